@@ -1,0 +1,6 @@
+// Registers the animation components ("Animator", "ParticleSystem") with the template registry.
+#pragma once
+
+namespace Tilora::Engine {
+void RegisterAnimComponents();
+}

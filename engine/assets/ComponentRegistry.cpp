@@ -1,0 +1,25 @@
+#include "engine/assets/ComponentRegistry.h"
+
+#include "engine/core/Component.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace Tilora::Engine {
+
+static std::map<std::string, ComponentRegistry::Factory>& Factories() {
+  static std::map<std::string, ComponentRegistry::Factory> f;
+  return f;
+}
+
+void ComponentRegistry::Register(const std::string& type, Factory factory) { Factories()[type] = std::move(factory); }
+
+bool ComponentRegistry::Has(const std::string& type) { return Factories().count(type) > 0; }
+
+std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
+  auto it = Factories().find(type);
+  if (it == Factories().end()) throw std::runtime_error("unknown component type \"" + type + "\"");
+  return it->second();
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,42 @@
+#include "engine/assets/Settings.h"
+
+#include "engine/assets/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace Tilora::Engine {
+
+namespace {
+std::map<std::string, std::string>& Values() {
+  static std::map<std::string, std::string> v;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    auto file = Resources::FindRootFile("settings.json");
+    if (!file) throw std::runtime_error("settings.json is missing from the assets");
+    std::ifstream in(*file);
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) throw std::runtime_error("settings.json is not a JSON object");
+    for (auto& [k, val] : j.items())
+        if (val.is_string()) v[k] = val.get<std::string>();
+  }
+  return v;
+}
+}  // namespace
+
+const std::string& Settings::Get(const std::string& key) {
+  auto& v = Values();
+  auto it = v.find(key);
+  if (it == v.end()) throw std::runtime_error("settings.json has no \"" + key + "\"");
+  return it->second;
+}
+
+bool Settings::Has(const std::string& key) { return Values().count(key) > 0; }
+
+void Settings::Reload() { Values().clear(); }
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,17 @@
+// The app's settings file (`settings.json` at the top of an asset root): identifiers and addresses.
+#pragma once
+
+#include <string>
+
+namespace Tilora::Engine {
+
+class Settings {
+ public:
+  // The string under `key`; throws std::runtime_error naming the key when it is missing.
+  static const std::string& Get(const std::string& key);
+  static bool Has(const std::string& key);
+  // Re-reads the file (tests).
+  static void Reload();
+};
+
+}  // namespace Tilora::Engine

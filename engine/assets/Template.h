@@ -1,0 +1,41 @@
+// A template object: a JSON node tree loaded by resource path and copied into the scene.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tilora::Engine {
+
+class Node;
+
+class Template {
+ public:
+  using Ptr = std::shared_ptr<const Template>;
+
+  // Cached; throws std::runtime_error naming the path when missing or broken.
+  static Ptr Load(const std::string& resourcePath);
+  // Every template directly inside a folder, in file-name order.
+  static std::vector<Ptr> LoadFolder(const std::string& folderPath);
+
+  Template(std::string path, nlohmann::json json) : m_path(std::move(path)), m_json(std::move(json)) {}
+  const std::string& path() const { return m_path; }
+  const nlohmann::json& json() const { return m_json; }
+
+  // A detached copy: components created and loaded, no notice delivered yet.
+  std::unique_ptr<Node> Build() const;
+  // A copy under `parent` (nullptr: the active scene's root) at the template's own local placement.
+  Node* Instantiate(Node* parent = nullptr) const;
+  // A copy under `parent` at a world position and rotation.
+  Node* Instantiate(Vec3 worldPosition, float worldRotation, Node* parent = nullptr) const;
+
+ private:
+  std::string m_path;
+  nlohmann::json m_json;
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,78 @@
+// The audio playback front: plays clips on music, sound and UI-sound channels, runs fades in
+// unscaled time, hands out audio ids, and pools finished audio for reuse. Music plays as
+// chunks on channels of its own so that two tracks can cross-fade. Without a device (headless)
+// it keeps the same bookkeeping, so what would be heard can be inspected.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+
+namespace Tilora::Engine {
+
+class AudioPlayback {
+ public:
+  static constexpr int kMusicChannels = 4;
+  static constexpr int kChannels = 32;
+  static constexpr int kChunkSamples = 1024;
+  static constexpr int kFrequency = 44100;
+
+  static AudioPlayback& Instance();
+
+  // Opens the audio device unless `headless` (or when it cannot be opened). Call once at boot,
+  // before clips are loaded.
+  void Init(bool headless);
+  // Stops everything and closes the device.
+  void Shutdown();
+  bool HasDevice() const { return device_; }
+
+  // Each returns the new audio's id, or -1 when nothing was created (no clip).
+  int PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, bool persist,
+                float fadeInSeconds, float fadeOutSeconds);
+  int PlaySound(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, bool persist);
+  int PlayUISound(const std::shared_ptr<AudioClip>& clip, float volume);
+
+  // Every music audio fades out over `fadeOutSeconds` (0: ends at the next update).
+  void StopAllMusic(float fadeOutSeconds);
+  // Stops every audio of that channel type playing `clip`: music over its own fade-out time,
+  // sounds at the next update. Nothing happens when the clip is not playing.
+  void StopMusic(const std::shared_ptr<AudioClip>& clip);
+  void StopSound(const std::shared_ptr<AudioClip>& clip);
+  void StopUISound(const std::shared_ptr<AudioClip>& clip);
+
+  // The playing audio with `audioId`, or null once it has ended. Valid until the next Update.
+  Audio* GetAudio(int audioId);
+
+  // Once per frame with the unscaled frame time: fades, ends, device volumes.
+  void Update(float unscaledDt);
+  // After a scene load: looping audio that does not persist stops; one-shots play out.
+  void OnSceneLoaded();
+
+  // Playing audio, oldest first.
+  std::vector<const Audio*> Playing() const;
+  // {"musicDb", "soundDb", "playing": resource paths of the audible or fading audio, oldest first}.
+  nlohmann::json StateJson() const;
+
+ private:
+  AudioPlayback() = default;
+
+  int Play(Audio::AudioType type, const std::shared_ptr<AudioClip>& clip, float volume, bool loop, bool persist,
+           float fadeInSeconds, float fadeOutSeconds);
+  void Stop(Audio::AudioType type, const std::shared_ptr<AudioClip>& clip);
+  // A free channel of the type's range; when all are busy, the oldest one-shot's.
+  int TakeChannel(Audio::AudioType type);
+  void Finish(std::size_t index);
+  void ApplyVolume(const Audio& audio) const;
+
+  bool device_ = false;
+  int nextId_ = 0;
+  std::vector<std::unique_ptr<Audio>> playing_;  // oldest first
+  std::vector<std::unique_ptr<Audio>> pool_;     // ended, ready for reuse
+  std::vector<Audio*> channels_ = std::vector<Audio*>(kChannels, nullptr);
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,124 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace Tilora::Engine {
+
+RoutineScheduler& RoutineScheduler::Instance() {
+  static RoutineScheduler scheduler;
+  return scheduler;
+}
+
+bool Routine::promise_type::ChildAwaiter::await_ready() noexcept {
+  auto& s = RoutineScheduler::Instance();
+  RoutineId childId = s.StartChild(parent->owner, Routine(child), s.m_running);
+  if (childId == 0) return true;  // ended inside its first step: go on at once
+  parent->wait = Wait::Child;
+  parent->child = childId;
+  return false;
+}
+
+RoutineId RoutineScheduler::Start(Component* owner, Routine routine) { return StartChild(owner, std::move(routine), 0); }
+
+RoutineId RoutineScheduler::StartChild(Component* owner, Routine routine, RoutineId parent) {
+  Routine::Handle h = routine.Release();
+  if (!h) return 0;
+  h.promise().owner = owner;
+  RoutineId id = m_nextId++;
+  m_entries.push_back(Entry{id, owner, h, parent, false, Time::frameCount()});
+  Resume(m_entries.back());
+  Entry* e = FindEntry(id);
+  return (e && !e->stopped) ? id : 0;
+}
+
+RoutineScheduler::Entry* RoutineScheduler::FindEntry(RoutineId id) {
+  for (auto& e : m_entries)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+void RoutineScheduler::Resume(Entry& entry) {
+  RoutineId id = entry.id;
+  Routine::Handle h = entry.handle;
+  h.promise().wait = Routine::Wait::None;
+  RoutineId saved = m_running;
+  m_running = id;
+  ++m_depth;
+  h.resume();
+  --m_depth;
+  m_running = saved;
+  Entry* e = FindEntry(id);  // the vector may have grown while it ran
+  if (!e) return;
+  if (h.promise().error) {
+    auto err = h.promise().error;
+    h.promise().error = nullptr;
+    e->stopped = true;
+    std::rethrow_exception(err);
+  }
+  if (h.done() && !e->stopped) {
+    e->stopped = true;
+    RoutineId parent = e->parent;
+    if (parent) {
+      if (Entry* p = FindEntry(parent); p && !p->stopped && p->handle.promise().wait == Routine::Wait::Child &&
+                                         p->handle.promise().child == id)
+        p->handle.promise().wait = Routine::Wait::Frame;  // resumes on the next tick
+    }
+  }
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+  if (Entry* e = FindEntry(id)) e->stopped = true;
+}
+
+void RoutineScheduler::StopAll(Component* owner) {
+  for (auto& e : m_entries)
+    if (e.owner == owner) e.stopped = true;
+}
+
+bool RoutineScheduler::IsRunning(RoutineId id) const {
+  for (const auto& e : m_entries)
+    if (e.id == id) return !e.stopped;
+  return false;
+}
+
+void RoutineScheduler::Tick(float scaledDt, float unscaledDt) {
+  const std::size_t count = m_entries.size();
+  for (std::size_t i = 0; i < count && i < m_entries.size(); ++i) {
+    Entry& e = m_entries[i];
+    if (e.stopped || e.startFrame == Time::frameCount()) continue;
+    auto& p = e.handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case Routine::Wait::None:
+      case Routine::Wait::Frame: ready = true; break;
+      case Routine::Wait::Seconds:
+        p.remaining -= scaledDt;
+        ready = p.remaining <= 1e-5f;
+        break;
+      case Routine::Wait::Realtime:
+        p.remaining -= unscaledDt;
+        ready = p.remaining <= 1e-5f;
+        break;
+      case Routine::Wait::Child: ready = false; break;
+    }
+    if (ready) Resume(m_entries[i]);
+  }
+  if (m_depth == 0) {
+    auto dead = std::stable_partition(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.stopped; });
+    for (auto it = dead; it != m_entries.end(); ++it) it->handle.destroy();
+    m_entries.erase(dead, m_entries.end());
+  }
+}
+
+std::size_t RoutineScheduler::Count() const {
+  return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.stopped; }));
+}
+
+void RoutineScheduler::Clear() {
+  for (auto& e : m_entries) e.handle.destroy();
+  m_entries.clear();
+}
+
+}  // namespace Tilora::Engine

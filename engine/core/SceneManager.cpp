@@ -1,0 +1,154 @@
+#include "engine/core/SceneManager.h"
+
+#include "engine/core/Component.h"
+
+#include <stdexcept>
+
+namespace Tilora::Engine {
+
+namespace {
+struct State {
+  std::map<std::string, SceneManager::Builder> builders;
+  std::unique_ptr<Scene> active;
+  std::unique_ptr<Scene> persistent;
+  std::string pending;
+  std::vector<Node*> destroyQueue;
+  std::vector<std::function<void()>> unloadListeners;
+  std::vector<Component*> components;
+  unsigned long long builtVersion = ~0ull;
+};
+State& S() {
+  static State s;
+  return s;
+}
+void Collect(Node* n, std::vector<Component*>& out) {
+  if (!n->activeInHierarchy()) return;
+  for (auto& c : n->components())
+    if (c->enabled()) out.push_back(c.get());
+  for (auto& ch : n->children()) Collect(ch.get(), out);
+}
+}  // namespace
+
+void SceneManager::Register(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+
+bool SceneManager::IsRegistered(const std::string& name) { return S().builders.count(name) > 0; }
+
+void SceneManager::LoadScene(const std::string& name) { S().pending = name; }
+
+Node* SceneManager::PersistentRoot() {
+  auto& s = S();
+  if (!s.persistent) s.persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+  return s.persistent->root();
+}
+
+void SceneManager::DontDestroyOnLoad(Node* node) {
+  if (node && !node->IsChildOf(PersistentRoot())) node->SetParent(PersistentRoot(), true);
+}
+
+void SceneManager::AddUnloadListener(std::function<void()> listener) { S().unloadListeners.push_back(std::move(listener)); }
+
+void SceneManager::LoadSceneNow(const std::string& name) {
+  auto& s = S();
+  auto it = s.builders.find(name);
+  if (it == s.builders.end()) throw std::runtime_error("unknown scene \"" + name + "\"");
+  PersistentRoot();
+  if (s.active) {
+    for (auto& l : s.unloadListeners) l();
+    s.destroyQueue.clear();
+    s.active->Unload();
+    s.active.reset();
+  }
+  s.pending.clear();
+  MarkStructureChanged();
+  s.active = std::make_unique<Scene>(name);
+  it->second(*s.active);
+}
+
+Scene* SceneManager::ActiveScene() { return S().active.get(); }
+
+const std::string& SceneManager::ActiveSceneName() {
+  static const std::string none;
+  return S().active ? S().active->name() : none;
+}
+
+const std::vector<Component*>& SceneManager::ActiveComponents() {
+  auto& s = S();
+  if (s.builtVersion != s_structureVersion) {
+    s.components.clear();
+    if (s.active) Collect(s.active->root(), s.components);
+    if (s.persistent) Collect(s.persistent->root(), s.components);
+    s.builtVersion = s_structureVersion;
+  }
+  return s.components;
+}
+
+void SceneManager::RunUpdate() {
+  // Copy: notices may create or destroy objects; destroyed ones are only freed at the end of the frame.
+  std::vector<Component*> list = ActiveComponents();
+  for (Component* c : list) {
+    if (!c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+      c->m_started = true;
+      c->Start();
+    }
+  }
+  for (Component* c : list)
+    if (c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) c->Update();
+}
+
+void SceneManager::RunLateUpdate() {
+  std::vector<Component*> list = ActiveComponents();
+  for (Component* c : list)
+    if (c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) c->LateUpdate();
+}
+
+void SceneManager::BroadcastPause(bool paused) {
+  std::vector<Component*> list = ActiveComponents();
+  for (Component* c : list)
+    if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+void SceneManager::BroadcastFocus(bool focused) {
+  std::vector<Component*> list = ActiveComponents();
+  for (Component* c : list)
+    if (c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+}
+
+void SceneManager::QueueDestroy(Node* node) {
+  S().destroyQueue.push_back(node);
+  MarkStructureChanged();
+}
+
+void SceneManager::EndOfFrame() {
+  auto& s = S();
+  while (!s.destroyQueue.empty()) {
+    std::vector<Node*> queue;
+    queue.swap(s.destroyQueue);
+    // Only the top-most pending nodes are freed; their descendants go with them.
+    std::vector<Node*> tops;
+    for (Node* n : queue) {
+      bool covered = false;
+      for (Node* p = n->parent(); p; p = p->parent())
+        if (p->destroyPending()) covered = true;
+      if (!covered) tops.push_back(n);
+    }
+    for (Node* n : tops) n->DestroyComponents();
+    for (Node* n : tops) n->DetachFromParent();  // the returned owner frees it here
+    MarkStructureChanged();
+  }
+  if (!s.pending.empty()) LoadSceneNow(std::string(s.pending));
+}
+
+void SceneManager::Shutdown() {
+  auto& s = S();
+  for (auto& l : s.unloadListeners) l();
+  s.destroyQueue.clear();
+  if (s.active) s.active->Unload();
+  s.active.reset();
+  if (s.persistent) s.persistent->Unload();
+  s.persistent.reset();
+  s.pending.clear();
+  s.components.clear();
+  MarkStructureChanged();
+}
+
+}  // namespace Tilora::Engine

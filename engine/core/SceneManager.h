@@ -1,0 +1,52 @@
+// Loads scenes by name (the switch happens at the end of the frame), keeps the nodes that
+// survive scene loads, runs the per-frame notices and the deferred destroys.
+#pragma once
+
+#include "engine/core/Scene.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tilora::Engine {
+
+class SceneManager {
+ public:
+  using Builder = std::function<void(Scene&)>;
+
+  static void Register(const std::string& name, Builder builder);
+  static bool IsRegistered(const std::string& name);
+  // Asks for `name` to replace the current scene at the end of this frame.
+  static void LoadScene(const std::string& name);
+  // Loads `name` at once (boot and tests); throws for an unknown scene.
+  static void LoadSceneNow(const std::string& name);
+  static Scene* ActiveScene();
+  static const std::string& ActiveSceneName();
+  // Root of the nodes that survive scene loads.
+  static Node* PersistentRoot();
+  static void DontDestroyOnLoad(Node* node);
+  // Called just before a scene is unloaded (e.g. to forget pooled copies).
+  static void AddUnloadListener(std::function<void()> listener);
+
+  // Frame steps, called by the main loop in this order.
+  static void RunUpdate();      // Start for new components, then Update
+  static void RunLateUpdate();  // LateUpdate
+  static void EndOfFrame();     // deferred destroys, then a pending scene load
+  static void BroadcastPause(bool paused);
+  static void BroadcastFocus(bool focused);
+
+  // Every active, enabled component of the scene and the persistent root, in tree order.
+  static const std::vector<Component*>& ActiveComponents();
+
+  static void MarkStructureChanged() { ++s_structureVersion; }
+  static void QueueDestroy(Node* node);
+  // Drops every scene and persistent node (tests and shutdown).
+  static void Shutdown();
+
+ private:
+  static inline unsigned long long s_structureVersion = 0;
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,316 @@
+#include "engine/driver/Driver.h"
+
+#include "engine/audio/AudioPlayback.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Renderable.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace Tilora::Engine {
+
+namespace {
+struct State {
+  std::map<std::string, Driver::Command> commands;
+  std::vector<Driver::StateProvider> providers;
+  bool quit = false;
+  Vec2 touch{0, 0};
+  bool touching = false;
+  bool builtins = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
+
+double Number(const std::vector<std::string>& a, std::size_t i) {
+  if (i >= a.size()) Fail("missing argument " + std::to_string(i + 1));
+  try {
+    std::size_t used = 0;
+    double v = std::stod(a[i], &used);
+    if (used != a[i].size() || !std::isfinite(v)) Fail("not a number: " + a[i]);
+    return v;
+  } catch (const std::invalid_argument&) {
+    Fail("not a number: " + a[i]);
+  } catch (const std::out_of_range&) {
+    Fail("number out of range: " + a[i]);
+  }
+}
+
+int Count(const std::vector<std::string>& a, std::size_t i) {
+  double v = Number(a, i);
+  if (v < 0 || v > 1e7 || v != std::floor(v)) Fail("not a frame count: " + a[i]);
+  return static_cast<int>(v);
+}
+
+void CollectByName(Node* n, const std::string& name, std::vector<Node*>& out) {
+  if (n->name() == name) out.push_back(n);
+  for (auto& c : n->children()) CollectByName(c.get(), name, out);
+}
+
+std::vector<Node*> NodesNamed(const std::string& name) {
+  std::vector<Node*> out;
+  if (Scene* s = SceneManager::ActiveScene()) CollectByName(s->root(), name, out);
+  CollectByName(SceneManager::PersistentRoot(), name, out);
+  return out;
+}
+
+// Among nodes, the one a finger would meet first: the latest in draw order.
+Node* Topmost(const std::vector<Node*>& nodes) {
+  if (nodes.empty()) return nullptr;
+  std::vector<Renderable*> order;
+  Renderer::CollectDrawOrder(order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    for (Node* n : nodes)
+      if ((*it)->node() == n) return n;
+  for (Node* n : nodes)
+    if (n->activeInHierarchy()) return n;
+  return nodes.front();
+}
+
+bool ScreenBox(Node* n, Bounds& out) {
+  if (auto* rt = n->GetComponent<RectTransform>()) {
+    out = rt->worldBounds();
+    return true;
+  }
+  if (auto* r = n->GetComponent<Renderable>()) {
+    out = r->bounds();
+    return true;
+  }
+  if (auto* c = n->GetComponent<BoxCollider2D>()) {
+    out = c->bounds();
+    return true;
+  }
+  Vec2 p = n->position().xy();
+  out = {p, p};
+  return false;
+}
+
+void RegisterBuiltins() {
+  auto& s = S();
+  if (s.builtins) return;
+  s.builtins = true;
+  auto& c = s.commands;
+  c["frames"] = [](const auto& a) { Driver::RunFrames(Count(a, 0)); return std::string(); };
+  c["wait"] = [](const auto& a) {
+    double sec = Number(a, 0);
+    if (sec < 0 || sec > 1e5) Fail("not a duration: " + a[0]);
+    Driver::RunFrames(static_cast<int>(std::ceil(sec * 60.0 - 1e-9)));
+    return std::string();
+  };
+  c["down"] = [](const auto& a) {
+    Driver::TouchDown({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["move"] = [](const auto& a) {
+    if (!S().touching) Fail("no touch is down");
+    Driver::TouchMove({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["up"] = [](const auto&) {
+    if (!S().touching) Fail("no touch is down");
+    Driver::TouchUp();
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["hold"] = [](const auto& a) {
+    if (!S().touching) Fail("no touch is down");
+    Driver::RunFrames(Count(a, 0));
+    return std::string();
+  };
+  c["tap"] = [](const auto& a) {
+    Driver::TouchDown({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::RunFrames(1);
+    Driver::TouchUp();
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["click"] = [](const auto& a) {
+    if (a.empty()) Fail("click needs a button name");
+    std::string name = a[0];
+    for (std::size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+    std::vector<Node*> buttons;
+    for (Node* n : NodesNamed(name))
+      if (n->activeInHierarchy() && n->GetComponent<Button>() && n->GetComponent<Button>()->isActiveAndEnabled()) buttons.push_back(n);
+    Node* n = Topmost(buttons);
+    if (!n) Fail("no active button named " + name);
+    Bounds b;
+    ScreenBox(n, b);
+    Vec2 p = Driver::WorldToScreenTopLeft(Vec3(b.center()));
+    Vec2 bottomLeft{p.x, static_cast<float>(Screen::height()) - p.y};
+    if (EventSystem::ButtonAt(bottomLeft) != n->GetComponent<Button>()) Fail("button " + name + " is covered or not interactable");
+    Driver::TouchDown(p);
+    Driver::RunFrames(1);
+    Driver::TouchUp();
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["pause"] = [](const auto&) { App::Instance().NotifyPause(true); return std::string(); };
+  c["resume"] = [](const auto&) { App::Instance().NotifyPause(false); return std::string(); };
+  c["focus"] = [](const auto& a) {
+    int v = Count(a, 0);
+    if (v > 1) Fail("focus takes 0 or 1");
+    App::Instance().NotifyFocus(v == 1);
+    return std::string();
+  };
+  c["net"] = [](const auto& a) {
+    int v = Count(a, 0);
+    if (v > 1) Fail("net takes 0 or 1");
+    Device::SetNetworkReachable(v == 1);
+    return std::string();
+  };
+  c["state"] = [](const auto&) { return Driver::State().dump(); };
+  c["prefs"] = [](const auto&) { return Prefs::All().dump(); };
+  c["find"] = [](const auto& a) {
+    if (a.empty()) Fail("find needs a name");
+    std::string name = a[0];
+    for (std::size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+    auto all = NodesNamed(name);
+    std::vector<Node*> active;
+    for (Node* n : all)
+      if (n->activeInHierarchy()) active.push_back(n);
+    Node* n = Topmost(active.empty() ? all : active);
+    nlohmann::json j{{"name", name}, {"found", n != nullptr}};
+    if (n) {
+      j["active"] = n->activeInHierarchy();
+      if (auto* t = n->GetComponent<Text>()) j["text"] = t->text();
+      else j["text"] = nullptr;
+      Bounds b;
+      ScreenBox(n, b);
+      Vec2 c0 = Driver::WorldToScreenTopLeft(Vec3(b.center()));
+      Camera* cam = Camera::main();
+      float ppu = cam ? cam->PixelsPerUnit() : 1.f;
+      j["x"] = std::round(c0.x * 10) / 10;
+      j["y"] = std::round(c0.y * 10) / 10;
+      j["w"] = std::round(b.size().x * ppu * 10) / 10;
+      j["h"] = std::round(b.size().y * ppu * 10) / 10;
+    }
+    return j.dump();
+  };
+  c["screen"] = [](const auto& a) {
+    if (a.empty()) Fail("screen needs a file name");
+    std::string err;
+    if (!App::Instance().SaveScreenshot(a[0], err)) Fail(err);
+    return std::string();
+  };
+  c["quit"] = [](const auto&) { S().quit = true; return std::string(); };
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream ss(line);
+  std::vector<std::string> words;
+  for (std::string w; ss >> w;) words.push_back(w);
+  return words;
+}
+}  // namespace
+
+void Driver::RegisterCommand(const std::string& name, Command command) {
+  RegisterBuiltins();
+  S().commands[name] = std::move(command);
+}
+
+void Driver::AddStateProvider(StateProvider provider) { S().providers.push_back(std::move(provider)); }
+
+bool Driver::quitRequested() { return S().quit; }
+
+void Driver::RunFrames(int n) {
+  for (int i = 0; i < n && !Application::quitRequested(); ++i) App::Instance().Frame(1.f / 60.f);
+}
+
+Vec2 Driver::WorldToScreenTopLeft(Vec3 world) {
+  Camera* cam = Camera::main();
+  if (!cam) return {0, 0};
+  Vec3 p = cam->WorldToScreenPoint(world);
+  return {p.x, static_cast<float>(Screen::height()) - p.y};
+}
+
+static Vec2 Flip(Vec2 topLeft) { return {topLeft.x, static_cast<float>(Screen::height()) - topLeft.y}; }
+
+void Driver::TouchDown(Vec2 p) {
+  S().touch = p;
+  S().touching = true;
+  Input::FingerDown(0, Flip(p));
+}
+
+void Driver::TouchMove(Vec2 p) {
+  S().touch = p;
+  Input::FingerMove(0, Flip(p));
+}
+
+void Driver::TouchUp() {
+  S().touching = false;
+  Input::FingerUp(0, Flip(S().touch));
+}
+
+nlohmann::json Driver::State() {
+  nlohmann::json j;
+  j["scene"] = SceneManager::ActiveSceneName();
+  j["audio"] = AudioPlayback::Instance().StateJson();
+  j["toast"] = nullptr;
+  j["ad"] = nullptr;
+  const auto& opened = Application::lastOpenedUrl();
+  j["opened"] = opened ? nlohmann::json(*opened) : nlohmann::json(nullptr);
+  j["share"] = nullptr;
+  for (auto& p : S().providers) p(j);
+  return j;
+}
+
+bool Driver::Execute(const std::string& rawLine, std::ostream& out) {
+  RegisterBuiltins();
+  std::string line = rawLine.substr(0, rawLine.find('#'));
+  auto words = Split(line);
+  if (words.empty()) return true;
+  auto it = S().commands.find(words[0]);
+  if (it == S().commands.end()) {
+    out << "error: unknown command " << words[0] << std::endl;
+    return false;
+  }
+  std::vector<std::string> args(words.begin() + 1, words.end());
+  try {
+    std::string result = it->second(args);
+    if (!result.empty()) out << result << std::endl;
+    return true;
+  } catch (const std::exception& e) {
+    out << "error: " << e.what() << std::endl;
+    return false;
+  }
+}
+
+int Driver::Run(std::istream& in, std::ostream& out) {
+  int status = 0;
+  std::string line;
+  while (!S().quit && !Application::quitRequested() && std::getline(in, line)) {
+    if (!Execute(line, out)) status = 1;
+  }
+  if (Application::quitRequested()) S().quit = true;  // the game asked to quit: orderly too
+  return status;
+}
+
+void Driver::Reset() {
+  S().quit = false;
+  S().touching = false;
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,45 @@
+// The headless command driver: one command a line, one output line per printing command,
+// `error: <reason>` for a failing one (the run goes on and the exit status becomes 1).
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Tilora::Engine {
+
+class Node;
+
+class Driver {
+ public:
+  // A command gets its arguments; it throws std::runtime_error to fail, and returns the line
+  // it prints (empty: prints nothing).
+  using Command = std::function<std::string(const std::vector<std::string>& args)>;
+  // Adds fields to `state` (the game's own fields).
+  using StateProvider = std::function<void(nlohmann::json& state)>;
+
+  static void RegisterCommand(const std::string& name, Command command);
+  static void AddStateProvider(StateProvider provider);
+  // Runs commands until end of input or `quit`; returns the exit status.
+  static int Run(std::istream& in, std::ostream& out);
+  // Runs one line; false when it failed (its output, including the error line, goes to `out`).
+  static bool Execute(const std::string& line, std::ostream& out);
+  static bool quitRequested();
+
+  // Helpers the game's commands use too.
+  static void RunFrames(int n);
+  static nlohmann::json State();
+  // Screen pixel (origin top-left) of a world point.
+  static Vec2 WorldToScreenTopLeft(Vec3 world);
+  static void TouchDown(Vec2 topLeftPixel);
+  static void TouchMove(Vec2 topLeftPixel);
+  static void TouchUp();
+  static void Reset();
+};
+
+}  // namespace Tilora::Engine

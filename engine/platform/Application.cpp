@@ -1,0 +1,51 @@
+#include "engine/platform/Application.h"
+
+#include <SDL.h>
+
+namespace Tilora::Engine {
+
+namespace {
+struct State {
+  bool quit = false;
+  int fps = 60;
+  std::optional<std::string> opened;
+  std::filesystem::path dataDir;
+  bool headless = true;
+  bool paused = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void Application::Quit() { S().quit = true; }
+bool Application::quitRequested() { return S().quit; }
+void Application::SetTargetFrameRate(int fps) { S().fps = fps > 0 ? fps : 60; }
+int Application::targetFrameRate() { return S().fps; }
+
+void Application::OpenURL(const std::string& url) {
+  S().opened = url;
+  if (S().headless) return;
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return;
+  SDL_OpenURL(url.c_str());
+}
+
+const std::optional<std::string>& Application::lastOpenedUrl() { return S().opened; }
+const std::filesystem::path& Application::persistentDataPath() { return S().dataDir; }
+bool Application::isHeadless() { return S().headless; }
+bool Application::isPaused() { return S().paused; }
+void Application::SetPaused(bool paused) { S().paused = paused; }
+
+void Application::Configure(bool headless, std::filesystem::path dataDir) {
+  S().headless = headless;
+  S().dataDir = std::move(dataDir);
+}
+
+void Application::ResetForTests() {
+  auto dir = S().dataDir;
+  S() = State{};
+  S().dataDir = dir;
+}
+
+}  // namespace Tilora::Engine

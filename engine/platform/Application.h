@@ -1,0 +1,29 @@
+// App-level services: quit, frame rate, open a URL in the browser, the data folder, headless.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Tilora::Engine {
+
+class Application {
+ public:
+  // The orderly quit: the pause notice first, then the process ends after this frame.
+  static void Quit();
+  static bool quitRequested();
+  static void SetTargetFrameRate(int fps);
+  static int targetFrameRate();
+  // Opens `url` in the browser; headless only records it. Only http(s) addresses are opened.
+  static void OpenURL(const std::string& url);
+  static const std::optional<std::string>& lastOpenedUrl();
+  static const std::filesystem::path& persistentDataPath();
+  static bool isHeadless();
+  static bool isPaused();
+  // Set by the app shell at boot.
+  static void Configure(bool headless, std::filesystem::path dataDir);
+  static void SetPaused(bool paused);
+  static void ResetForTests();
+};
+
+}  // namespace Tilora::Engine

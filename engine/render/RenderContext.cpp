@@ -1,0 +1,63 @@
+#include "engine/render/RenderContext.h"
+
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace Tilora::Engine {
+
+RenderContext::RenderContext(SDL_Renderer* r, const Camera& cam, int width, int height)
+    : m_renderer(r), m_camPos(cam.node()->position().xy()), m_ppu(static_cast<float>(height) / (2.f * cam.orthographicSize)),
+      m_width(width), m_height(height) {}
+
+Vec2 RenderContext::WorldToPixel(Vec2 w) const {
+  return {(w.x - m_camPos.x) * m_ppu + m_width * 0.5f, m_height * 0.5f - (w.y - m_camPos.y) * m_ppu};
+}
+
+void RenderContext::DrawSprite(Sprite& sprite, const Affine& xform, Bounds rect, Color tint, bool grayscale, Bounds uv) {
+  if (tint.a <= 0.002f) return;
+  Vec2 size = rect.size();
+  // The texture covers the whole sprite at the drawn size; uv crops it.
+  float pw = std::fabs(size.x * xform.ScaleX() * m_ppu) / std::max(uv.size().x, 1e-3f);
+  float ph = std::fabs(size.y * xform.ScaleY() * m_ppu) / std::max(uv.size().y, 1e-3f);
+  if (pw < 0.5f || ph < 0.5f) return;
+  SDL_Texture* tex = sprite.TextureFor(m_renderer, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), grayscale);
+  if (!tex) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  Blit(tex, tw, th, xform, rect, tint, uv);
+}
+
+void RenderContext::DrawTexture(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint) {
+  if (!tex || tint.a <= 0.002f) return;
+  Blit(tex, texW, texH, xform, rect, tint, {{0, 0}, {1, 1}});
+}
+
+void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint, Bounds uv) {
+  Vec2 c = WorldToPixel(xform.Apply(rect.center()));
+  float w = std::fabs(rect.size().x * xform.ScaleX() * m_ppu);
+  float h = std::fabs(rect.size().y * xform.ScaleY() * m_ppu);
+  // Skip what lies wholly off screen.
+  float reach = std::max(w, h);
+  if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > m_width || c.y - reach > m_height) return;
+  auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
+  SDL_SetTextureColorMod(tex, ch(tint.r), ch(tint.g), ch(tint.b));
+  SDL_SetTextureAlphaMod(tex, ch(tint.a));
+  SDL_Rect src{static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
+               std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
+               std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
+  SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+  int flip = SDL_FLIP_NONE;
+  if (xform.a * xform.d - xform.b * xform.c < 0) flip |= SDL_FLIP_HORIZONTAL;
+  double angle = -xform.RotationDegrees();
+  if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
+    SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+  else
+    SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+}  // namespace Tilora::Engine

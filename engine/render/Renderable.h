@@ -1,0 +1,52 @@
+// Base of everything drawn: a component with a sorting layer, an order within it and a tint.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+
+#include <string>
+
+namespace Tilora::Engine {
+
+class RenderContext;
+
+class Renderable : public Component {
+ public:
+  // Sorting layers, back to front.
+  static int SortingLayerIndex(const std::string& name);
+
+  const std::string& sortingLayerName() const { return m_sortingLayer; }
+  void SetSortingLayerName(const std::string& name) { m_sortingLayer = name; }
+  int sortingOrder() const { return m_sortingOrder; }
+  void SetSortingOrder(int order) { m_sortingOrder = order; }
+  Color color() const { return m_color; }
+  virtual void SetColor(Color c) { m_color = c; }
+  Material::Ptr material() const { return m_material; }
+  void SetMaterial(Material::Ptr m) { m_material = std::move(m); }
+  bool grayscale() const { return m_material && m_material->grayscale(); }
+
+  // Draws with `ctx`; the sorting key is taken by the renderer.
+  virtual void Draw(RenderContext& ctx) = 0;
+  // Key used to sort: UI graphics take their canvas's layer and order.
+  virtual void SortKey(int& layer, int& order) const {
+    layer = SortingLayerIndex(m_sortingLayer);
+    order = m_sortingOrder;
+  }
+  // World-space bounds of what is drawn.
+  virtual Bounds bounds() const = 0;
+
+  // Common template fields: "sortingLayer", "order", "color" ([r,g,b,a] or "#RRGGBB"), "material".
+  void Load(const nlohmann::json& j) override;
+
+ protected:
+  std::string m_sortingLayer = "Default";
+  int m_sortingOrder = 0;
+  Color m_color{1, 1, 1, 1};
+  Material::Ptr m_material;
+};
+
+// Reads a colour from a template: [r,g,b(,a)] in 0..1 or "#RRGGBB(AA)".
+Color ReadColor(const nlohmann::json& j, Color def);
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,56 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderable.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace Tilora::Engine {
+
+namespace {
+struct Item {
+  int layer, order;
+  Renderable* r;
+};
+}  // namespace
+
+void Renderer::CollectDrawOrder(std::vector<Renderable*>& out) {
+  std::vector<Item> items;
+  for (Component* c : SceneManager::ActiveComponents()) {
+    if (auto* r = dynamic_cast<Renderable*>(c)) {
+      if (r->node()->destroyPending()) continue;
+      Item it{0, 0, r};
+      r->SortKey(it.layer, it.order);
+      items.push_back(it);
+    }
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.layer != b.layer ? a.layer < b.layer : a.order < b.order; });
+  out.clear();
+  for (auto& it : items) out.push_back(it.r);
+}
+
+bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
+  Camera* cam = Camera::main();
+  if (!cam || !cam->isActiveAndEnabled()) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    return false;
+  }
+  auto ch = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.f); };
+  SDL_SetRenderDrawColor(renderer, ch(cam->backgroundColor.r), ch(cam->backgroundColor.g), ch(cam->backgroundColor.b), 255);
+  SDL_RenderClear(renderer);
+  RenderContext ctx(renderer, *cam, width, height);
+  static std::vector<Renderable*> order;
+  CollectDrawOrder(order);
+  for (Renderable* r : order) r->Draw(ctx);
+  return true;
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,20 @@
+// Draws a frame: collects every active renderable in draw order and draws it with the main camera.
+#pragma once
+
+#include <vector>
+
+struct SDL_Renderer;
+
+namespace Tilora::Engine {
+
+class Renderable;
+
+class Renderer {
+ public:
+  // Active, enabled renderables of the scene and the persistent nodes, back to front.
+  static void CollectDrawOrder(std::vector<Renderable*>& out);
+  // Clears with the camera's background and draws everything; false without a main camera.
+  static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,147 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/assets/Resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace Tilora::Engine {
+
+namespace {
+std::map<std::string, Sprite::Ptr>& Cache() {
+  static std::map<std::string, Sprite::Ptr> c;
+  return c;
+}
+std::vector<Sprite*>& Live() {
+  static std::vector<Sprite*> v;
+  return v;
+}
+
+// Reads a number attribute of the root <svg> element ("120", "120px"); 0 when absent.
+float RootAttr(const std::string& root, const char* name) {
+  std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([0-9.]+)");
+  std::smatch m;
+  if (std::regex_search(root, m, re)) return std::stof(m[1].str());
+  return 0.f;
+}
+
+Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
+  auto start = svg.find("<svg");
+  if (start == std::string::npos) throw std::runtime_error("sprite \"" + name + "\" is not an SVG");
+  auto end = svg.find('>', start);
+  std::string root = svg.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  float w = RootAttr(root, "width"), h = RootAttr(root, "height");
+  if (w <= 0 || h <= 0) {
+    std::regex vb("viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
+    std::smatch m;
+    if (std::regex_search(root, m, vb)) {
+      w = std::stof(m[1].str());
+      h = std::stof(m[2].str());
+    }
+  }
+  if (w <= 0 || h <= 0) throw std::runtime_error("sprite \"" + name + "\" has no width and height");
+  if (float p = RootAttr(root, "data-ppu"); p > 0) ppu = p;
+  return {w, h};
+}
+
+int Bucket(int v) {
+  // Few distinct sizes while something scales, sharp enough at every size.
+  if (v < 1) v = 1;
+  int step = v < 64 ? 2 : v < 256 ? 8 : 16;
+  v = (v + step - 1) / step * step;
+  return v > 2048 ? 2048 : v;
+}
+
+void Desaturate(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+      auto l = static_cast<Uint8>(0.299f * r + 0.587f * g + 0.114f * b);
+      row[x] = SDL_MapRGBA(s->format, l, l, l, a);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+}  // namespace
+
+Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu)
+    : m_path(std::move(path)), m_svg(std::move(svg)), m_pixelSize(pixelSize), m_ppu(ppu) {
+  Live().push_back(this);
+}
+
+Sprite::~Sprite() {
+  for (auto& [k, t] : m_textures) SDL_DestroyTexture(t);
+  auto& v = Live();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixelsPerUnit) {
+  float ppu = pixelsPerUnit;
+  Vec2 size = ParseSize(name, svg, ppu);
+  return Ptr(new Sprite(name, std::move(svg), size, ppu));
+}
+
+Sprite::Ptr Sprite::Load(const std::string& resourcePath) {
+  auto& cache = Cache();
+  if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
+  auto file = Resources::Require(resourcePath, ".svg");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto sprite = FromSvg(resourcePath, ss.str());
+  cache.emplace(resourcePath, sprite);
+  return sprite;
+}
+
+std::vector<Sprite::Ptr> Sprite::LoadFolder(const std::string& folderPath) {
+  std::vector<Ptr> out;
+  for (const auto& p : Resources::ListFolder(folderPath, ".svg")) out.push_back(Load(p));
+  return out;
+}
+
+SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grayscale) {
+  // The rasteriser keeps the SVG's own shape: ask for that shape, large enough on both axes,
+  // and let the blit stretch it.
+  float k = std::max(w / m_pixelSize.x, h / m_pixelSize.y);
+  w = static_cast<int>(std::ceil(m_pixelSize.x * k));
+  h = static_cast<int>(std::ceil(m_pixelSize.y * k));
+  Key key{renderer, Bucket(w), Bucket(h), grayscale};
+  if (auto it = m_textures.find(key); it != m_textures.end()) return it->second;
+  SDL_RWops* rw = SDL_RWFromConstMem(m_svg.data(), static_cast<int>(m_svg.size()));
+  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, key.w, key.h);
+  SDL_RWclose(rw);
+  if (!raw) throw std::runtime_error("sprite \"" + m_path + "\" could not be rasterised: " + IMG_GetError());
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return nullptr;
+  if (grayscale) Desaturate(s);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // A sprite drawn at many sizes keeps only its recent textures.
+  if (m_textures.size() >= 12) {
+    SDL_DestroyTexture(m_textures.begin()->second);
+    m_textures.erase(m_textures.begin());
+  }
+  m_textures[key] = t;
+  return t;
+}
+
+void Sprite::ReleaseTextures() {
+  for (Sprite* s : Live()) {
+    for (auto& [k, t] : s->m_textures) SDL_DestroyTexture(t);
+    s->m_textures.clear();
+  }
+}
+
+}  // namespace Tilora::Engine

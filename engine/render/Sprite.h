@@ -1,0 +1,56 @@
+// A vector sprite: an SVG file whose size in SVG pixels divided by pixels-per-unit is its world
+// size. Rasterised at the size it is drawn, cached by size.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Tilora::Engine {
+
+class Sprite {
+ public:
+  using Ptr = std::shared_ptr<Sprite>;
+  // Cached by path; throws std::runtime_error naming the path when missing or not a valid SVG.
+  static Ptr Load(const std::string& resourcePath);
+  // Every sprite directly inside a folder, in file-name order.
+  static std::vector<Ptr> LoadFolder(const std::string& folderPath);
+  // A sprite from SVG text (tests and generated art).
+  static Ptr FromSvg(const std::string& name, std::string svg, float pixelsPerUnit = 100.f);
+  ~Sprite();
+
+  const std::string& path() const { return m_path; }
+  Vec2 pixelSize() const { return m_pixelSize; }
+  float pixelsPerUnit() const { return m_ppu; }
+  // Size in world units at scale 1.
+  Vec2 size() const { return {m_pixelSize.x / m_ppu, m_pixelSize.y / m_ppu}; }
+
+  // A texture of about w × h pixels for `renderer` (grey-scale when asked); nullptr on failure.
+  SDL_Texture* TextureFor(SDL_Renderer* renderer, int w, int h, bool grayscale);
+  static void ReleaseTextures();  // before the renderer goes
+
+ private:
+  Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu);
+  std::string m_path;
+  std::string m_svg;
+  Vec2 m_pixelSize;
+  float m_ppu;
+  struct Key {
+    SDL_Renderer* r;
+    int w, h;
+    bool gray;
+    bool operator<(const Key& o) const {
+      return std::tie(r, w, h, gray) < std::tie(o.r, o.w, o.h, o.gray);
+    }
+  };
+  std::map<Key, SDL_Texture*> m_textures;
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,37 @@
+// A UI button: click handlers, an interactable flag and a pressed look (a little smaller and
+// darker while a finger holds it).
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <functional>
+#include <vector>
+
+namespace Tilora::Engine {
+
+class Graphic;
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+
+  void AddListener(std::function<void()> action) { m_listeners.push_back(std::move(action)); }
+  void RemoveAllListeners() { m_listeners.clear(); }
+  std::size_t listenerCount() const { return m_listeners.size(); }
+  // Calls every handler, in the order they were added.
+  void Invoke();
+  // The graphic a finger must hit: the Graphic on this node.
+  Graphic* targetGraphic() const;
+
+  void Load(const nlohmann::json& j) override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void SetPressed(bool pressed);
+  bool pressed() const { return m_pressed; }
+
+ private:
+  std::vector<std::function<void()>> m_listeners;
+  bool m_pressed = false;
+};
+
+}  // namespace Tilora::Engine

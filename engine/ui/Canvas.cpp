@@ -1,0 +1,42 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+
+namespace Tilora::Engine {
+
+void Canvas::Load(const nlohmann::json& j) {
+  if (j.contains("sortingLayer")) sortingLayer = j["sortingLayer"].get<std::string>();
+  if (j.contains("order")) sortingOrder = j["order"].get<int>();
+  if (j.contains("screenSpace")) screenSpace = j["screenSpace"].get<bool>();
+}
+
+void Canvas::Awake() { FollowCamera(); }
+
+void Canvas::LateUpdate() { FollowCamera(); }
+
+void Canvas::FollowCamera() {
+  if (!screenSpace) return;
+  Camera* cam = Camera::main();
+  float scale = cam ? cam->orthographicSize * 2.f / 1000.f : 0.01f;
+  Vec3 p = cam ? cam->node()->position() : Vec3{};
+  node()->SetPosition({p.x, p.y, 0.f});
+  node()->SetRotation(0.f);
+  Node* parent = node()->parent();
+  Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+  node()->SetLocalScale({scale / (ps.x == 0 ? 1 : ps.x), scale / (ps.y == 0 ? 1 : ps.y), 1.f});
+}
+
+Vec2 Canvas::size() const {
+  if (!screenSpace) return {1000.f, 1000.f};
+  float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+  return {1000.f * aspect, 1000.f};
+}
+
+Canvas* Canvas::Of(const Node* node) {
+  for (const Node* n = node; n; n = n->parent())
+    if (auto* c = n->GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,27 @@
+// Root of a UI tree. A screen canvas follows the main camera and scales its children so that
+// 100 canvas units are 1 world unit; its size is the screen in canvas units.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <string>
+
+namespace Tilora::Engine {
+
+class Canvas : public Component {
+ public:
+  std::string sortingLayer = "UI";
+  int sortingOrder = 0;
+  bool screenSpace = true;
+
+  void Load(const nlohmann::json& j) override;
+  void Awake() override;
+  void LateUpdate() override;
+  // Width and height of the canvas in canvas units.
+  Vec2 size() const;
+  static Canvas* Of(const Node* node);  // the nearest canvas at or above `node`
+  void FollowCamera();
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,88 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/Node.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+#include <vector>
+
+namespace Tilora::Engine {
+
+namespace {
+Button* g_pressed = nullptr;
+int g_finger = -1;
+}  // namespace
+
+Button* EventSystem::ButtonAt(Vec2 screen) {
+  Camera* cam = Camera::main();
+  if (!cam) return nullptr;
+  Vec2 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
+  std::vector<Renderable*> order;
+  Renderer::CollectDrawOrder(order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    auto* g = dynamic_cast<Graphic*>(*it);
+    if (!g || !g->raycastTarget) continue;
+    if (!g->bounds().Contains(world)) continue;
+    for (Node* n = g->node(); n; n = n->parent()) {
+      if (auto* b = n->GetComponent<Button>()) return (b->interactable && b->isActiveAndEnabled()) ? b : nullptr;
+      if (n->GetComponent<Canvas>()) break;
+    }
+    return nullptr;  // a graphic without a button blocks what lies below
+  }
+  return nullptr;
+}
+
+void EventSystem::Process() {
+  if (Input::touchCount() == 0) {
+    if (g_pressed) g_pressed->SetPressed(false);
+    g_pressed = nullptr;
+    g_finger = -1;
+    return;
+  }
+  Touch t = Input::GetTouch(0);
+  switch (t.phase) {
+    case TouchPhase::Began:
+      if (g_pressed) g_pressed->SetPressed(false);
+      g_pressed = ButtonAt(t.position);
+      g_finger = t.fingerId;
+      if (g_pressed) g_pressed->SetPressed(true);
+      break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+      if (g_pressed && t.fingerId == g_finger) g_pressed->SetPressed(ButtonAt(t.position) == g_pressed);
+      break;
+    case TouchPhase::Ended: {
+      Button* b = g_pressed;
+      g_pressed = nullptr;
+      if (b && t.fingerId == g_finger) {
+        b->SetPressed(false);
+        if (ButtonAt(t.position) == b) b->Invoke();
+      }
+      g_finger = -1;
+      break;
+    }
+    case TouchPhase::Canceled:
+      if (g_pressed) g_pressed->SetPressed(false);
+      g_pressed = nullptr;
+      g_finger = -1;
+      break;
+  }
+}
+
+void EventSystem::Forget(const Button* b) {
+  if (g_pressed == b) {
+    g_pressed = nullptr;
+    g_finger = -1;
+  }
+}
+
+void EventSystem::Reset() {
+  g_pressed = nullptr;
+  g_finger = -1;
+}
+
+}  // namespace Tilora::Engine

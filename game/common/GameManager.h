@@ -1,0 +1,49 @@
+// The app-wide state shared by both scenes: the chosen mode, the stored music and sound
+// switches and star count, the game's audio front and the piece templates by size group.
+#pragma once
+
+#include "engine/assets/Template.h"
+#include "game/common/Enums.h"
+
+#include <memory>
+#include <vector>
+
+namespace Tilora::Game::Audio {
+class AudioManager;
+}
+
+namespace Tilora::Game::Common {
+
+class GameManager {
+ public:
+  // Created on first access, with its audio and its four template groups.
+  static GameManager* Instance();
+  static Audio::AudioManager* InstanceAudio();
+
+  Common::GameMod GameMod() const { return gameMod; }
+  void SetGameMod(Common::GameMod mod) { gameMod = mod; }
+  // Stored switches: on only when the stored integer is exactly 1 (absent: on).
+  bool IsMusicOn() const;
+  void SetIsMusicOn(bool on);
+  bool IsSoundOn() const;
+  void SetIsSoundOn(bool on);
+  int StarCount() const;
+  void SetStarCount(int count);
+  // Element k holds every piece template of size group k + 1, in folder order.
+  const std::vector<std::vector<Engine::Template::Ptr>>& ListAllPuzzle() const { return listAllPuzzle; }
+
+  // Rows plus columns a piece template spans; throws naming the template when it has no blocks.
+  static int PieceSpan(const Engine::Template& piece);
+  // Drops the instance (tests, and the process end).
+  static void DestroyInstance();
+  ~GameManager();
+
+ private:
+  GameManager();
+  static inline GameManager* instance = nullptr;
+  Common::GameMod gameMod = Common::GameMod::Classic;
+  std::unique_ptr<Audio::AudioManager> audioManager;
+  std::vector<std::vector<Engine::Template::Ptr>> listAllPuzzle;
+};
+
+}  // namespace Tilora::Game::Common

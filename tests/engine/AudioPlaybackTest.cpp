@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioPlayback.h"
+#include "engine/core/Time.h"
+
+namespace Tilora::Engine {
+namespace {
+namespace fs = std::filesystem;
+using ClipPtr = std::shared_ptr<AudioClip>;
+constexpr float kFrame = 1.f / 60.f;
+
+// Headless playback over small generated clips in a private asset root (searched first).
+class AudioPlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("tilora-audio-test-" + std::to_string(::getpid()));
+    WriteWav("Test/Short", 0.5f);
+    WriteWav("Test/Tick", 1.f);
+    WriteWav("Test/MusicA", 4.f);
+    WriteWav("Test/MusicB", 4.f);
+    oldRoots_ = Resources::Roots();
+    std::vector<fs::path> roots = oldRoots_;
+    roots.insert(roots.begin(), root_);
+    Resources::SetRoots(roots);
+
+    mixer_ = AudioMixer::Load("AudioMixer");
+    mixer_->SetFloat("MusicVolume", 0.f);
+    mixer_->SetFloat("SoundVolume", 0.f);
+    playback_.Init(true);
+    shortClip_ = AudioClip::Load("Test/Short");
+    tick_ = AudioClip::Load("Test/Tick");
+    musicA_ = AudioClip::Load("Test/MusicA");
+    musicB_ = AudioClip::Load("Test/MusicB");
+  }
+
+  void TearDown() override {
+    playback_.Shutdown();
+    Time::SetTimeScale(1.f);
+    mixer_->SetFloat("MusicVolume", 0.f);
+    mixer_->SetFloat("SoundVolume", 0.f);
+    Resources::SetRoots(oldRoots_);
+    fs::remove_all(root_);
+  }
+
+  // A 16-bit mono 8 kHz PCM WAV of `seconds` at resource path `path`.
+  void WriteWav(const std::string& path, float seconds) {
+    const fs::path file = root_ / "Resources" / (path + ".wav");
+    fs::create_directories(file.parent_path());
+    const auto samples = static_cast<uint32_t>(seconds * 8000.f);
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    out << "RIFF";
+    put(36 + samples * 2, 4);
+    out << "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    out << "data";
+    put(samples * 2, 4);
+    for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(8000 * std::sin(i * 0.3)), 2);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) playback_.Update(kFrame);
+  }
+  std::vector<std::string> Playing() const {
+    return playback_.StateJson()["playing"].get<std::vector<std::string>>();
+  }
+  AudioMixerGroup* Group(const char* name) const { return mixer_->FindMatchingGroups(name).front(); }
+
+  AudioPlayback& playback_ = AudioPlayback::Instance();
+  AudioMixer* mixer_ = nullptr;
+  fs::path root_;
+  std::vector<fs::path> oldRoots_;
+  ClipPtr shortClip_, tick_, musicA_, musicB_;
+};
+
+TEST_F(AudioPlaybackTest, HeadlessClipKnowsItsLengthAndBrokenClipsFailNamingThePath) {
+  EXPECT_EQ(shortClip_->ResourcePath(), "Test/Short");
+  EXPECT_NEAR(shortClip_->Length(), 0.5f, 1e-4f);
+  EXPECT_EQ(shortClip_->Chunk(), nullptr);
+
+  auto messageOf = [](const std::string& path) -> std::string {
+    try {
+      AudioClip::Load(path);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "loaded";
+  };
+  EXPECT_NE(messageOf("Test/Missing").find("Test/Missing"), std::string::npos);
+  std::ofstream(root_ / "Resources/Test/Broken.wav") << "RIFF\x10\0\0\0JUNKdata";
+  EXPECT_NE(messageOf("Test/Broken").find("Test/Broken"), std::string::npos);
+}
+
+TEST_F(AudioPlaybackTest, NothingToPlayAnswersMinusOne) {
+  EXPECT_EQ(playback_.PlayMusic(nullptr, 1.f, true, true, 1.f, 1.f), -1);
+  EXPECT_EQ(playback_.PlaySound(nullptr, 1.f, false, false), -1);
+  EXPECT_EQ(playback_.PlayUISound(nullptr, 1.f), -1);
+  EXPECT_EQ(playback_.GetAudio(-1), nullptr);
+  EXPECT_TRUE(playback_.Playing().empty());
+}
+
+TEST_F(AudioPlaybackTest, PlayingAClipTwiceStartsTwoInstances) {
+  const int first = playback_.PlaySound(shortClip_, 1.f, false, false);
+  const int second = playback_.PlaySound(shortClip_, 1.f, false, false);
+  ASSERT_NE(first, -1);
+  ASSERT_NE(second, -1);
+  EXPECT_NE(first, second);
+  EXPECT_NE(playback_.GetAudio(first), playback_.GetAudio(second));
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/Short", "Test/Short"}));
+}
+
+TEST_F(AudioPlaybackTest, MusicCrossFadesOverOneSecondEvenWithTimeStopped) {
+  const int a = playback_.PlayMusic(musicA_, 0.5f, true, true, 1.f, 1.f);
+  playback_.GetAudio(a)->SetMixerGroup(Group("Music"));
+  Frames(60);
+  EXPECT_FLOAT_EQ(playback_.GetAudio(a)->Fade(), 1.f);
+
+  // The game is paused (time scale 0); fades still run on unscaled time.
+  Time::SetTimeScale(0.f);
+  playback_.StopAllMusic(1.f);
+  const int b = playback_.PlayMusic(musicB_, 0.5f, true, true, 1.f, 1.f);
+  playback_.GetAudio(b)->SetMixerGroup(Group("Music"));
+  for (int i = 0; i < 30; ++i) {
+    Time::BeginFrame(kFrame);
+    playback_.Update(Time::unscaledDeltaTime());
+  }
+  EXPECT_NEAR(playback_.GetAudio(a)->Fade(), 0.5f, 1e-3f);
+  EXPECT_NEAR(playback_.GetAudio(b)->Fade(), 0.5f, 1e-3f);
+  EXPECT_NEAR(playback_.GetAudio(b)->EffectiveVolume(), 0.25f, 1e-3f);
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/MusicA", "Test/MusicB"}));
+
+  Frames(29);
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/MusicA", "Test/MusicB"}));
+  Frames(1);
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/MusicB"}));
+  EXPECT_EQ(playback_.GetAudio(a), nullptr);
+  EXPECT_FLOAT_EQ(playback_.GetAudio(b)->Fade(), 1.f);
+}
+
+TEST_F(AudioPlaybackTest, StoppingMusicUsesItsOwnFadeOutAndLeavesOtherMusicAlone) {
+  const int a = playback_.PlayMusic(musicA_, 1.f, true, true, 0.f, 2.f);
+  const int b = playback_.PlayMusic(musicB_, 1.f, true, true, 0.f, 1.f);
+  playback_.StopMusic(musicA_);
+  Frames(60);
+  ASSERT_NE(playback_.GetAudio(a), nullptr);
+  EXPECT_NEAR(playback_.GetAudio(a)->Fade(), 0.5f, 1e-3f);
+  EXPECT_FALSE(playback_.GetAudio(b)->IsStopping());
+  Frames(60);
+  EXPECT_EQ(playback_.GetAudio(a), nullptr);
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/MusicB"}));
+}
+
+TEST_F(AudioPlaybackTest, StoppingAClipThatIsNotPlayingChangesNothing) {
+  const int tick = playback_.PlaySound(tick_, 1.f, true, false);
+  const int music = playback_.PlayMusic(musicA_, 1.f, true, true, 0.f, 1.f);
+  playback_.StopSound(shortClip_);  // never played
+  playback_.StopSound(musicA_);     // plays, but as music, not as a sound
+  playback_.StopMusic(tick_);       // plays, but as a sound
+  playback_.StopSound(nullptr);
+  Frames(1);
+  ASSERT_NE(playback_.GetAudio(tick), nullptr);
+  EXPECT_FALSE(playback_.GetAudio(tick)->IsStopping());
+  EXPECT_FALSE(playback_.GetAudio(music)->IsStopping());
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/Tick", "Test/MusicA"}));
+}
+
+TEST_F(AudioPlaybackTest, StoppedSoundEndsAtTheNextUpdateAndEveryInstanceStops) {
+  const int first = playback_.PlaySound(tick_, 1.f, true, false);
+  const int second = playback_.PlaySound(tick_, 1.f, true, false);
+  playback_.StopSound(tick_);
+  EXPECT_EQ(Playing().size(), 2u);
+  Frames(1);
+  EXPECT_EQ(playback_.GetAudio(first), nullptr);
+  EXPECT_EQ(playback_.GetAudio(second), nullptr);
+  EXPECT_TRUE(Playing().empty());
+}
+
+TEST_F(AudioPlaybackTest, OneShotEndsAfterItsLengthWhileALoopWrapsAround) {
+  const int once = playback_.PlaySound(shortClip_, 1.f, false, false);
+  const int loop = playback_.PlaySound(tick_, 1.f, true, false);
+  Frames(29);  // 0.483 s
+  EXPECT_NE(playback_.GetAudio(once), nullptr);
+  Frames(2);  // 0.517 s
+  EXPECT_EQ(playback_.GetAudio(once), nullptr);
+  Frames(119);  // 2.5 s in all
+  ASSERT_NE(playback_.GetAudio(loop), nullptr);
+  EXPECT_NEAR(playback_.GetAudio(loop)->Position(), 0.5f, 1e-3f);
+}
+
+TEST_F(AudioPlaybackTest, SilencedGroupMutesTheLoopWithoutStoppingIt) {
+  const int tick = playback_.PlaySound(tick_, 1.f, true, false);
+  playback_.GetAudio(tick)->SetMixerGroup(Group("Sound"));
+  const int music = playback_.PlayMusic(musicA_, 0.5f, true, true, 0.f, 1.f);
+  playback_.GetAudio(music)->SetMixerGroup(Group("Music"));
+
+  mixer_->SetFloat("SoundVolume", -80.f);
+  Frames(30);
+  ASSERT_NE(playback_.GetAudio(tick), nullptr);
+  EXPECT_EQ(playback_.GetAudio(tick)->EffectiveVolume(), 0.f);
+  EXPECT_EQ(playback_.StateJson().dump(), R"({"musicDb":0,"playing":["Test/MusicA"],"soundDb":-80})");
+
+  mixer_->SetFloat("SoundVolume", 0.f);
+  EXPECT_FLOAT_EQ(playback_.GetAudio(tick)->EffectiveVolume(), 1.f);
+  EXPECT_NEAR(playback_.GetAudio(tick)->Position(), 0.5f, 1e-3f);  // it kept its place
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/Tick", "Test/MusicA"}));
+}
+
+TEST_F(AudioPlaybackTest, BusySoundChannelsGiveUpTheOldestOneShotButNotLoopsOrMusic) {
+  const int music = playback_.PlayMusic(musicA_, 1.f, true, true, 0.f, 1.f);
+  const int clock = playback_.PlaySound(tick_, 1.f, true, false);
+  std::vector<int> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back(playback_.PlaySound(shortClip_, 1.f, false, false));
+  const int soundChannels = AudioPlayback::kChannels - AudioPlayback::kMusicChannels;
+  EXPECT_EQ(static_cast<int>(playback_.Playing().size()), soundChannels + 1);
+  EXPECT_EQ(playback_.GetAudio(ids.front()), nullptr);
+  EXPECT_NE(playback_.GetAudio(ids.back()), nullptr);
+  EXPECT_NE(playback_.GetAudio(clock), nullptr);
+  EXPECT_NE(playback_.GetAudio(music), nullptr);
+}
+
+TEST_F(AudioPlaybackTest, SceneLoadStopsLoopsThatDoNotPersist) {
+  const int music = playback_.PlayMusic(musicA_, 1.f, true, true, 0.f, 1.f);
+  const int loop = playback_.PlaySound(tick_, 1.f, true, false);
+  const int once = playback_.PlaySound(shortClip_, 1.f, false, false);
+  playback_.OnSceneLoaded();
+  Frames(1);
+  EXPECT_NE(playback_.GetAudio(music), nullptr);
+  EXPECT_EQ(playback_.GetAudio(loop), nullptr);
+  EXPECT_NE(playback_.GetAudio(once), nullptr);  // a click that loads a scene is still heard
+}
+
+}  // namespace
+}  // namespace Tilora::Engine

@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+# Generates the menu and HUD art: rating stars, crown, popup cards, mode and
+# pill buttons, score bar, toast, dim square, time bar and hourglass, and the
+# game-over ribbon, as SVG files under assets/Resources/Ui/. Same rules as
+# make_art.py (which calls main() here): light from the top, glossy upper
+# halves, darker rims below, shapes and gradients only. Run it with
+# /usr/bin/python3; its output is committed.
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svglib import Svg, n, gloss_path, star_points, sparkle_path, mix
+
+GOLD_EDGE = '#B35A00'
+
+
+# ---- stars and crown ----------------------------------------------------------
+
+def star_geom():
+    R, r = 52, 23
+    cy = 60 + 0.0955 * R + 1
+    return star_points(60, cy, R, r), cy, R, r
+
+
+def star():
+    s = Svg(120, 120)
+    p, cy, R, r = star_geom()
+    sp = star_points(60, cy + 4, R, r)
+    s.poly(sp, fill='#000000', fill_opacity=0.22, stroke='#000000', stroke_opacity=0.22,
+           stroke_width=12, stroke_linejoin='round')
+    s.poly(p, fill=GOLD_EDGE, stroke=GOLD_EDGE, stroke_width=11, stroke_linejoin='round')
+    body = s.lin([(0, '#FFF0A0'), (0.45, '#FFC83D'), (1, '#FF9A10')])
+    s.poly(p, fill=body, stroke=body, stroke_width=4, stroke_linejoin='round')
+    # bevel: the right half of every arm a shade darker
+    for i in range(5):
+        tip, inner = p[2 * i], p[(2 * i + 1) % 10]
+        s.poly([(60, cy), tip, inner], fill='#D97800', fill_opacity=0.28)
+    # gloss over the upper half
+    g = star_points(60, cy - 5, R * 0.78, r * 0.78)
+    s.poly(g, fill=s.lin([(0, '#FFFFFF', 0.7), (0.5, '#FFFFFF', 0.12), (0.62, '#FFFFFF', 0)]))
+    s.path(sparkle_path(38, 40, 9, 0.2), fill='#FFFFFF', fill_opacity=0.95)
+    s.save("Ui/Star")
+
+    s = Svg(120, 120)
+    s.poly(p, fill='#120E34', fill_opacity=0.55, stroke='#120E34', stroke_opacity=0.55,
+           stroke_width=11, stroke_linejoin='round')
+    s.poly(p, fill=s.lin([(0, '#2C2468'), (1, '#3C3282')]), stroke='#8A7FE0',
+           stroke_opacity=0.8, stroke_width=4, stroke_linejoin='round')
+    inner = star_points(60, cy, R * 0.72, r * 0.72)
+    s.poly(inner, fill='none', stroke='#FFFFFF', stroke_opacity=0.08, stroke_width=3,
+           stroke_linejoin='round')
+    s.save("Ui/StarEmpty")
+
+
+def crown():
+    s = Svg(64, 64)
+    body = "M10,46L6,20L21,31L32,12L43,31L58,20L54,46Z"
+    edge = '#6E3A00'
+    s.ellipse(32, 57, 24, 4, fill='#000000', fill_opacity=0.25)
+    s.path(body, fill=edge, stroke=edge, stroke_width=6, stroke_linejoin='round')
+    for x, y in ((6, 19), (32, 11), (58, 19)):
+        s.circle(x, y, 5.5, fill=edge)
+    s.rect(8, 42, 48, 14, 4, fill=edge, stroke=edge, stroke_width=5)
+    gold = s.lin([(0, '#FFF0A0'), (0.5, '#FFC83D'), (1, '#F09A00')])
+    s.path(body, fill=gold)
+    s.path("M21,31L32,12L43,31L32,44Z", fill='#FFFFFF', fill_opacity=0.22)
+    for x, y in ((6, 19), (32, 11), (58, 19)):
+        s.circle(x, y, 3.8, fill='#FFE27A')
+        s.circle(x - 1, y - 1.2, 1.3, fill='#FFFFFF')
+    s.rect(8, 42, 48, 14, 4, fill=s.lin([(0, '#FFD64A'), (1, '#E08A00')]))
+    s.path("M12,45H52", stroke='#FFFFFF', stroke_opacity=0.6, stroke_width=1.6,
+           stroke_linecap='round')
+    s.circle(32, 49, 3.6, fill='#FF4D5E', stroke='#8A1020', stroke_width=1.2)
+    s.circle(20, 49, 2.6, fill='#4CA6FF', stroke='#143C9A', stroke_width=1.2)
+    s.circle(44, 49, 2.6, fill='#4CA6FF', stroke='#143C9A', stroke_width=1.2)
+    s.save("Ui/Crown")
+
+
+# ---- popups -----------------------------------------------------------------
+
+def popup(name, w, h):
+    s = Svg(w, h)
+    s.rect(0, 0, w, h, 40, fill=s.lin([(0, '#3A2E7A'), (1, '#241B55')]))
+    band = s.lin([(0, '#5646AE'), (1, '#43369A')])
+    s.path(gloss_path(3, 3, w - 6, 117, 37), fill=band)
+    s.path(f"M40,9H{w - 40}", stroke='#FFFFFF', stroke_opacity=0.22, stroke_width=3,
+           stroke_linecap='round')
+    s.path(f"M3,120H{w - 3}", stroke='#1A1240', stroke_opacity=0.7, stroke_width=3)
+    s.path(f"M3,123H{w - 3}", stroke='#FFFFFF', stroke_opacity=0.07, stroke_width=2)
+    s.rect(1.5, 1.5, w - 3, h - 3, 38.5, fill='none', stroke='#A898FF', stroke_opacity=0.6,
+           stroke_width=3)
+    s.save(name)
+
+
+# ---- pill buttons -----------------------------------------------------------
+
+MODE_TONES = {
+    # light, base, dark, depth, icon well top, icon well bottom
+    'Classic': ('#8FEAFF', '#33A6FF', '#1E63DA', '#133A96', '#16489E', '#2A6FDC'),
+    'Time': ('#9AF7BE', '#22CF8C', '#0E9868', '#0A6647', '#0A6B4C', '#15A273'),
+    'Bomb': ('#FFD07A', '#FF8A3A', '#F0452E', '#A0241A', '#A3281A', '#DE4F2C'),
+}
+
+PILL_TONES = {
+    'Pill': ('#FFEE9A', '#FFBE33', '#FF8A12', '#A8560A'),
+    'PillGreen': ('#B4F7A0', '#45D862', '#1FA444', '#0F6A2C'),
+    'PillGrey': ('#E2E6F0', '#A4ABC4', '#737B98', '#474D68'),
+}
+
+
+def pill(s, w, h, light, base, dark, depth):
+    r = (h - 10) / 2
+    s.rect(6, 10, w - 12, h - 10, r, fill='#000000', fill_opacity=0.22)
+    s.rect(3, 8, w - 6, h - 10, r, fill=depth)
+    s.rect(3, 2, w - 6, h - 10, r, fill=s.lin([(0, light), (0.45, base), (1, dark)]))
+    gh = (h - 10) * 0.42
+    s.rect(3 + r * 0.32, 6, w - 6 - r * 0.64, gh, gh / 2,
+           fill=s.lin([(0, '#FFFFFF', 0.6), (0.7, '#FFFFFF', 0.12), (1, '#FFFFFF', 0)]))
+    s.rect(4, 3, w - 8, h - 12, r - 1, fill='none', stroke='#FFFFFF', stroke_opacity=0.35,
+           stroke_width=2)
+
+
+def mini_block(s, x, y, size, colours):
+    light, base, dark = colours
+    k = size / 30.0
+    s.rect(x, y, size, size, 6 * k, fill=dark)
+    s.rect(x, y, size, size - 2.5 * k, 6 * k, fill=s.lin([(0, light), (0.4, base), (1, dark)]))
+    s.rect(x + 4 * k, y + 4 * k, size - 8 * k, size - 10 * k, 3.5 * k, fill=base)
+    s.path(gloss_path(x + 5 * k, y + 5 * k, size - 10 * k, 7 * k, 3 * k, sag=2 * k),
+           fill='#FFFFFF', fill_opacity=0.45)
+
+
+def icon_classic(s, cx, cy):
+    cols = [('#FFFDB0', '#FFF11C', '#E0A800'), ('#CCFFAA', '#50F520', '#1E9A0A'),
+            ('#FFBADB', '#FF3496', '#B80C5C'), ('#FFDDFF', '#F980FF', '#A83CC0')]
+    size, gap = 32, 4
+    x0, y0 = cx - size - gap / 2, cy - size - gap / 2
+    s.rect(x0 - 4, y0 - 3, 2 * size + gap + 8, 2 * size + gap + 9, 12, fill='#000000',
+           fill_opacity=0.22)
+    for i, c in enumerate(cols):
+        mini_block(s, x0 + (i % 2) * (size + gap), y0 + (i // 2) * (size + gap), size, c)
+
+
+def stopwatch(s, cx, cy, R, edge='#1B1440'):
+    s.path(f"M{n(cx - 6)},{n(cy - R - 9)}H{n(cx + 6)}", stroke=edge, stroke_width=13,
+           stroke_linecap='round')
+    s.path(f"M{n(cx)},{n(cy - R - 6)}V{n(cy - R)}", stroke=edge, stroke_width=10)
+    s.path(f"M{n(cx + R * 0.72)},{n(cy - R * 0.92)}L{n(cx + R * 0.92)},{n(cy - R * 0.72)}",
+           stroke=edge, stroke_width=11, stroke_linecap='round')
+    s.circle(cx, cy, R + 4, fill=edge)
+    s.path(f"M{n(cx - 6)},{n(cy - R - 9)}H{n(cx + 6)}", stroke='#FFD34A', stroke_width=6,
+           stroke_linecap='round')
+    s.path(f"M{n(cx + R * 0.72)},{n(cy - R * 0.92)}L{n(cx + R * 0.92)},{n(cy - R * 0.72)}",
+           stroke='#FFD34A', stroke_width=5, stroke_linecap='round')
+    s.circle(cx, cy, R, fill=s.lin([(0, '#FFFFFF'), (1, '#D8E4FF')]))
+    s.path(f"M{n(cx)},{n(cy)}L{n(cx)},{n(cy - R)}A{n(R)},{n(R)} 0 0 1 {n(cx + R * 0.87)},"
+           f"{n(cy + R * 0.5)}Z", fill='#22CF8C', fill_opacity=0.45)
+    for i in range(0, 360, 45):
+        a = math.radians(i)
+        s.line(cx + (R - 6) * math.cos(a), cy + (R - 6) * math.sin(a), cx + (R - 2.5) * math.cos(a),
+               cy + (R - 2.5) * math.sin(a), stroke='#2B3468', stroke_width=2.5,
+               stroke_linecap='round')
+    s.path(f"M{n(cx)},{n(cy)}L{n(cx + R * 0.55)},{n(cy + R * 0.32)}", stroke=edge,
+           stroke_width=4.5, stroke_linecap='round')
+    s.circle(cx, cy, 4, fill='#FF4D5E', stroke=edge, stroke_width=1.5)
+    s.path(gloss_path(cx - R * 0.6, cy - R * 0.82, R * 1.2, R * 0.45, R * 0.4, sag=R * 0.2),
+           fill='#FFFFFF', fill_opacity=0.5)
+
+
+def icon_time(s, cx, cy):
+    s.circle(cx + 2, cy + 5, 30, fill='#000000', fill_opacity=0.2)
+    stopwatch(s, cx, cy + 4, 26)
+
+
+def icon_bomb(s, cx, cy):
+    from make_art import draw_bomb
+    s.circle(cx + 1, cy + 12, 30, fill='#000000', fill_opacity=0.22)
+    draw_bomb(s, cx - 5, cy + 9, 28, halo=False)
+
+
+def mode_buttons():
+    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb}
+    for name, (light, base, dark, depth, well_t, well_b) in MODE_TONES.items():
+        s = Svg(460, 150)
+        pill(s, 460, 150, light, base, dark, depth)
+        cx, cy = 73, 70
+        s.circle(cx, cy, 60, fill='#FFFFFF', fill_opacity=0.28)
+        s.circle(cx, cy, 55, fill=s.lin([(0, well_t), (1, well_b)]))
+        s.path(f"M{cx - 44},{cy + 22}A50,50 0 0 0 {cx + 44},{cy + 22}", fill='none',
+               stroke='#FFFFFF', stroke_opacity=0.2, stroke_width=3, stroke_linecap='round')
+        icons[name](s, cx, cy)
+        s.save(f"Ui/Mode{name}")
+
+
+def pills():
+    for name, (light, base, dark, depth) in PILL_TONES.items():
+        s = Svg(300, 110)
+        pill(s, 300, 110, light, base, dark, depth)
+        s.save(f"Ui/{name}")
+
+
+# ---- bars -------------------------------------------------------------------
+
+def bars():
+    s = Svg(560, 120)
+    s.rect(0, 0, 560, 120, 60, fill='#080B24', fill_opacity=0.55)
+    s.rect(1, 1, 558, 118, 59, fill='none', stroke='#FFFFFF', stroke_opacity=0.12,
+           stroke_width=2)
+    s.path("M60,5H500", stroke='#FFFFFF', stroke_opacity=0.1, stroke_width=2,
+           stroke_linecap='round')
+    s.save("Ui/ScoreBar")
+
+    s = Svg(500, 90)
+    s.rect(0, 0, 500, 90, 45, fill='#000000', fill_opacity=0.75)
+    s.rect(1, 1, 498, 88, 44, fill='none', stroke='#FFFFFF', stroke_opacity=0.1, stroke_width=2)
+    s.save("Ui/Toast")
+
+    s = Svg(16, 16)
+    s.rect(0, 0, 16, 16, fill='#000000')
+    s.save("Ui/Dim")
+
+    s = Svg(520, 44)
+    s.rect(0, 0, 520, 44, 22, fill='#080B24', fill_opacity=0.85)
+    s.rect(10, 8, 500, 28, 14, fill='#03051A', fill_opacity=0.7)
+    s.path("M24,33H496", stroke='#FFFFFF', stroke_opacity=0.06, stroke_width=2,
+           stroke_linecap='round')
+    s.rect(1, 1, 518, 42, 21, fill='none', stroke='#9AA8F0', stroke_opacity=0.4, stroke_width=2)
+    s.save("Ui/TimebarFrame")
+
+    s = Svg(500, 28)
+    s.rect(0, 0, 500, 28, 14, fill=s.lin([(0, '#22D66A'), (0.55, '#A6EE3A'), (1, '#FFE14A')],
+                                         0, 0, 1, 0))
+    s.rect(0, 0, 500, 28, 14, fill=s.lin([(0, '#FFFFFF', 0), (0.6, '#000000', 0),
+                                          (1, '#000000', 0.22)]))
+    s.rect(8, 3, 484, 10, 5, fill=s.lin([(0, '#FFFFFF', 0.6), (1, '#FFFFFF', 0.1)]))
+    s.save("Ui/TimebarFill")
+
+    s = Svg(64, 64)
+    edge = '#3A2A10'
+    glass = "M18,13C18,26 29,28 29,32C29,36 18,38 18,51H46C46,38 35,36 35,32C35,28 46,26 46,13Z"
+    s.path(glass, fill=edge, stroke=edge, stroke_width=5, stroke_linejoin='round')
+    s.path(glass, fill=s.lin([(0, '#DFF4FF'), (1, '#9CCBF2')]))
+    s.path("M22,19H42C41,25 33,27 32,30C31,27 23,25 22,19Z", fill='#FFC83D')
+    s.path("M31,33V44", stroke='#FFC83D', stroke_width=2, stroke_linecap='round')
+    s.path("M19.5,50C21,43 27,41 32,41C37,41 43,43 44.5,50Z", fill=s.lin([(0, '#FFD95A'),
+                                                                       (1, '#F09A00')]))
+    s.path("M23,16C23,22 26,25 28,27", fill='none', stroke='#FFFFFF', stroke_opacity=0.8,
+           stroke_width=2.2, stroke_linecap='round')
+    wood = s.lin([(0, '#FFD56A'), (1, '#D98A10')])
+    for y in (5, 51):
+        s.rect(10, y, 44, 8, 4, fill=wood, stroke=edge, stroke_width=2.5)
+        s.path(f"M14,{y + 2.5}H50", stroke='#FFFFFF', stroke_opacity=0.55, stroke_width=1.5,
+               stroke_linecap='round')
+    s.save("Ui/Hourglass")
+
+
+def reason_banner():
+    s = Svg(600, 140)
+    s.rect(66, 24, 468, 98, 12, fill='#000000', fill_opacity=0.22)
+    tail = s.lin([(0, '#E8384E'), (1, '#A8182E')])
+    s.poly([(104, 42), (104, 130), (6, 130), (36, 86), (6, 42)], fill=tail)
+    s.poly([(496, 42), (496, 130), (594, 130), (564, 86), (594, 42)], fill=tail)
+    s.poly([(6, 42), (104, 42), (104, 52), (14, 52)], fill='#FFFFFF', fill_opacity=0.12)
+    s.poly([(594, 42), (496, 42), (496, 52), (586, 52)], fill='#FFFFFF', fill_opacity=0.12)
+    s.poly([(60, 108), (104, 108), (104, 130)], fill='#6E0C1C')
+    s.poly([(540, 108), (496, 108), (496, 130)], fill='#6E0C1C')
+    s.rect(60, 12, 480, 96, 10, fill=s.lin([(0, '#FF8C98'), (0.4, '#FF4D5E'), (1, '#D8223A')]))
+    s.path(gloss_path(66, 15, 468, 36, 8, sag=6), fill=s.lin([(0, '#FFFFFF', 0.45),
+                                                             (1, '#FFFFFF', 0.05)]))
+    for y in (21, 99):
+        s.path(f"M74,{y}H526", stroke='#FFFFFF', stroke_opacity=0.4, stroke_width=2,
+               stroke_dasharray='8,6', stroke_linecap='round')
+    s.rect(60, 12, 480, 96, 10, fill='none', stroke='#FFC0C6', stroke_opacity=0.5, stroke_width=2)
+    s.save("Ui/ReasonBanner")
+
+
+def main():
+    star()
+    crown()
+    popup("Ui/Popup", 600, 760)
+    popup("Ui/PopupSmall", 600, 520)
+    mode_buttons()
+    pills()
+    bars()
+    reason_banner()
+
+
+if __name__ == '__main__':
+    main()
