@@ -67,7 +67,7 @@ void Evaluate(const AnimTrack& t, float time, float out[4]) {
   const auto& k = t.keys;
   const AnimKey* a = &k.front();
   const AnimKey* b = nullptr;
-  if (time > k.back().time) {
+  if (time >= k.back().time) {
     a = &k.back();
   } else if (time > k.front().time) {
     auto it = std::upper_bound(k.begin(), k.end(), time, [](float tm, const AnimKey& key) { return tm < key.time; });

@@ -29,10 +29,11 @@
 // r,g,b(,a) of the target's first renderable; "alpha" of every renderable on the target;
 // "active" (0 or 1, stepped). Keys are interpolated linearly, or with the track's "ease":
 // "in", "out", "inOut", "outBack" (overshoots). A path names descendants by name ("a/b"), "" the
-// animator's own node.
+// animator's own node. An event is sent once each time the clip time passes its time (on every
+// lap of a looping clip; an event at the length of a non-looping clip is sent when it ends).
 //
 // Rest pose: the animated values as they are when the animator first runs (its Start, or an
-// earlier Play or reset), after the layout of UI children has been applied. Entering a state
+// earlier Play), after the layout of UI children has been applied. Entering a state
 // puts every animated value that state does not key back to its rest value.
 #pragma once
 
@@ -92,7 +93,8 @@ class Animator : public Component {
   void Update() override;
   void OnDisable() override;
 
-  // Restarts `stateName` from time 0; false (and nothing changes) for an unknown state.
+  // Restarts `stateName` from time 0 and poses it at once; false (and nothing changes) for an
+  // unknown state. On a switched-off object the default state still wins when it is switched on.
   bool Play(const std::string& stateName);
   bool HasState(const std::string& stateName) const { return StateIndex(stateName) >= 0; }
 

@@ -11,11 +11,12 @@
 namespace Tilora::Engine {
 
 namespace {
+bool g_loaded = false;
 std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> v;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
+  if (!g_loaded) {
+    g_loaded = true;
+    v.clear();
     auto file = Resources::FindRootFile("settings.json");
     if (!file) throw std::runtime_error("settings.json is missing from the assets");
     std::ifstream in(*file);
@@ -37,6 +38,6 @@ const std::string& Settings::Get(const std::string& key) {
 
 bool Settings::Has(const std::string& key) { return Values().count(key) > 0; }
 
-void Settings::Reload() { Values().clear(); }
+void Settings::Reload() { g_loaded = false; }
 
 }  // namespace Tilora::Engine

@@ -204,7 +204,7 @@ SDL_Renderer* App::OffscreenRenderer() {
   return m_offscreenRenderer;
 }
 
-bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+bool App::RenderFrameOffscreen(std::string& error) {
   SDL_Renderer* r = OffscreenRenderer();
   if (!r) {
     error = std::string("no renderer: ") + SDL_GetError();
@@ -212,6 +212,11 @@ bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) 
   }
   Renderer::DrawFrame(r, Screen::width(), Screen::height());
   SDL_RenderPresent(r);
+  return true;
+}
+
+bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+  if (!RenderFrameOffscreen(error)) return false;
   if (IMG_SavePNG(m_offscreen, file.c_str()) != 0) {
     error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
     return false;

@@ -43,6 +43,8 @@ class App {
   void NotifyFocus(bool focused);
   // Draws the current frame into a PNG at the render resolution (software renderer).
   bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+  // Draws the current frame with the software renderer without saving it (benchmarks).
+  bool RenderFrameOffscreen(std::string& error);
   const AppConfig& config() const { return m_config; }
   bool booted() const { return m_booted; }
 

@@ -54,10 +54,18 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   int flip = SDL_FLIP_NONE;
   if (xform.a * xform.d - xform.b * xform.c < 0) flip |= SDL_FLIP_HORIZONTAL;
   double angle = -xform.RotationDegrees();
-  if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
-    SDL_RenderCopyF(m_renderer, tex, &src, &dst);
-  else
+  if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
+    // Within half a pixel of the texture's own size: an unscaled, pixel-aligned copy, which
+    // the software renderer does without its slow scaling path.
+    if (std::fabs(w - src.w) < 0.75f && std::fabs(h - src.h) < 0.75f) {
+      SDL_Rect exact{static_cast<int>(std::lround(c.x - src.w * 0.5f)), static_cast<int>(std::lround(c.y - src.h * 0.5f)), src.w, src.h};
+      SDL_RenderCopy(m_renderer, tex, &src, &exact);
+    } else {
+      SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+    }
+  } else {
     SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
 }
 
 }  // namespace Tilora::Engine

@@ -15,13 +15,14 @@
 namespace Tilora::Engine {
 
 namespace {
+// Both live for the whole process (never destroyed at exit, when SDL is already gone).
 std::map<std::string, Sprite::Ptr>& Cache() {
-  static std::map<std::string, Sprite::Ptr> c;
-  return c;
+  static auto* c = new std::map<std::string, Sprite::Ptr>();
+  return *c;
 }
 std::vector<Sprite*>& Live() {
-  static std::vector<Sprite*> v;
-  return v;
+  static auto* v = new std::vector<Sprite*>();
+  return *v;
 }
 
 // Reads a number attribute of the root <svg> element ("120", "120px"); 0 when absent.
@@ -52,11 +53,27 @@ Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
 }
 
 int Bucket(int v) {
-  // Few distinct sizes while something scales, sharp enough at every size.
+  // Small sprites are rasterised at their exact size, so they blit without scaling; large ones
+  // in steps, so a scaling animation makes few textures.
   if (v < 1) v = 1;
-  int step = v < 64 ? 2 : v < 256 ? 8 : 16;
+  int step = v <= 160 ? 1 : v < 512 ? 8 : 16;
   v = (v + step - 1) / step * step;
   return v > 2048 ? 2048 : v;
+}
+
+bool Opaque(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
 }
 
 void Desaturate(SDL_Surface* s) {
@@ -113,8 +130,8 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   // The rasteriser keeps the SVG's own shape: ask for that shape, large enough on both axes,
   // and let the blit stretch it.
   float k = std::max(w / m_pixelSize.x, h / m_pixelSize.y);
-  w = static_cast<int>(std::ceil(m_pixelSize.x * k));
-  h = static_cast<int>(std::ceil(m_pixelSize.y * k));
+  w = static_cast<int>(std::lround(m_pixelSize.x * k));
+  h = static_cast<int>(std::lround(m_pixelSize.y * k));
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
   if (auto it = m_textures.find(key); it != m_textures.end()) return it->second;
   SDL_RWops* rw = SDL_RWFromConstMem(m_svg.data(), static_cast<int>(m_svg.size()));
@@ -125,9 +142,11 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   SDL_FreeSurface(raw);
   if (!s) return nullptr;
   if (grayscale) Desaturate(s);
+  bool opaque = Opaque(s);
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
   SDL_FreeSurface(s);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Opaque art (the backdrop) is copied, not blended: much cheaper in software.
+  if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // A sprite drawn at many sizes keeps only its recent textures.
   if (m_textures.size() >= 12) {
     SDL_DestroyTexture(m_textures.begin()->second);
