@@ -14,6 +14,7 @@ struct State {
   std::string pending;
   std::vector<Node*> destroyQueue;
   std::vector<std::function<void()>> unloadListeners;
+  std::vector<std::function<void()>> loadedListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
 };
@@ -47,6 +48,8 @@ void SceneManager::DontDestroyOnLoad(Node* node) {
 
 void SceneManager::AddUnloadListener(std::function<void()> listener) { S().unloadListeners.push_back(std::move(listener)); }
 
+void SceneManager::AddLoadedListener(std::function<void()> listener) { S().loadedListeners.push_back(std::move(listener)); }
+
 void SceneManager::LoadSceneNow(const std::string& name) {
   auto& s = S();
   auto it = s.builders.find(name);
@@ -62,6 +65,7 @@ void SceneManager::LoadSceneNow(const std::string& name) {
   MarkStructureChanged();
   s.active = std::make_unique<Scene>(name);
   it->second(*s.active);
+  for (auto& l : s.loadedListeners) l();
 }
 
 Scene* SceneManager::ActiveScene() { return S().active.get(); }

@@ -29,6 +29,8 @@ class SceneManager {
   static void DontDestroyOnLoad(Node* node);
   // Called just before a scene is unloaded (e.g. to forget pooled copies).
   static void AddUnloadListener(std::function<void()> listener);
+  // Called after a scene was built (e.g. to stop the sounds that do not persist).
+  static void AddLoadedListener(std::function<void()> listener);
 
   // Frame steps, called by the main loop in this order.
   static void RunUpdate();      // Start for new components, then Update

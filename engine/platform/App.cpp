@@ -72,6 +72,11 @@ void App::Boot(const AppConfig& config) {
     SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
   }
   AudioPlayback::Instance().Init(m_config.headless);
+  static bool listening = false;
+  if (!listening) {
+    listening = true;
+    SceneManager::AddLoadedListener([] { AudioPlayback::Instance().OnSceneLoaded(); });
+  }
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);

@@ -152,6 +152,7 @@ TEST_F(AudioManagerTest, MusicOffMutesTheTrackWhichResumesAudiblyAtOnce) {
   Frames(120);
   const Engine::Audio* music = AudioOf(am_->musicGamePlay);
   ASSERT_NE(music, nullptr);
+  ASSERT_NE(music->MixerGroup(), nullptr);
   EXPECT_EQ(music->MixerGroup()->Name(), AudioManager::MUSIC_GROUP);
 
   am_->MusicOff();
@@ -172,6 +173,7 @@ TEST_F(AudioManagerTest, SoundOffSilencesTheLoopingClockToo) {
   Frames(120);
   const Engine::Audio* clock = AudioOf(am_->clipClock);
   ASSERT_NE(clock, nullptr);
+  ASSERT_NE(clock->MixerGroup(), nullptr);
   EXPECT_EQ(clock->MixerGroup()->Name(), AudioManager::SOUND_GROUP);
   EXPECT_EQ(clock->EffectiveVolume(), 0.f);
   EXPECT_TRUE(Playing().empty());
@@ -213,6 +215,7 @@ TEST_F(AudioManagerTest, ShortcutsPlayTheirClipOnTheSoundGroup) {
     EXPECT_EQ(audio->Type(), Engine::Audio::AudioType::Sound);
     EXPECT_FALSE(audio->Loop());
     EXPECT_FLOAT_EQ(audio->Volume(), 1.f);
+    ASSERT_NE(audio->MixerGroup(), nullptr);
     EXPECT_EQ(audio->MixerGroup()->Name(), AudioManager::SOUND_GROUP);
   }
   // One-shots end by themselves; game over and new record can be cut short.
