@@ -47,6 +47,11 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
   SDL_SetTextureColorMod(tex, ch(tint.r), ch(tint.g), ch(tint.b));
   SDL_SetTextureAlphaMod(tex, ch(tint.a));
+  // Opaque art is copied without blending, unless it is drawn see-through.
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &mode);
+  bool seeThrough = mode == SDL_BLENDMODE_NONE && tint.a < 0.998f;
+  if (seeThrough) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_Rect src{static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
                std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
                std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
@@ -66,6 +71,7 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   } else {
     SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
+  if (seeThrough) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
 }
 
 }  // namespace Tilora::Engine

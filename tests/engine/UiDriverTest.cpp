@@ -2,6 +2,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "support/HeadlessApp.h"
 #include "tests/engine/TestComponents.h"
@@ -77,6 +78,36 @@ TEST_F(UiDriverTest, ScreenshotShowsWhatWasDrawn) {
   EXPECT_GT(onButton[0], 200);
   EXPECT_LT(onButton[2], 40);
   EXPECT_EQ(pixel(10, 10), (std::array<int, 3>{0, 0, 0})) << "the camera's background";
+  SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+class SeeThroughTest : public Tilora::Testing::HeadlessApp {};
+
+// Opaque art is copied without blending for speed; drawn see-through it must still blend.
+TEST_F(SeeThroughTest, OpaqueSpriteDrawnHalfTransparentBlendsWithWhatIsBelow) {
+  Boot("SeeThrough", [](Scene& s) {
+    s.CreateNode("Main Camera")->AddComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+    Node* n = s.CreateNode("Half");
+    n->SetLocalScale({20, 20, 1});
+    auto* sr = n->AddComponent<SpriteRenderer>();
+    sr->SetSprite(Sprite::Load("Test/Square"));
+    sr->SetColor({1, 1, 1, 0.5f});
+  });
+  Frames(1);
+  auto file = dataDir / "half.png";
+  Driver("screen " + file.string());
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  Uint8 r, g, b;
+  SDL_GetRGB(static_cast<Uint32*>(s->pixels)[640 * s->w + 360], s->format, &r, &g, &b);
+  EXPECT_NEAR(r, 128, 3);
+  EXPECT_NEAR(b, 128, 3);
   SDL_FreeSurface(s);
 }
 
