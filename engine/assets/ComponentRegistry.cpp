@@ -1,5 +1,6 @@
 #include "engine/assets/ComponentRegistry.h"
 
+#include "engine/assets/BuiltinComponents.h"
 #include "engine/core/Component.h"
 
 #include <map>
@@ -17,6 +18,12 @@ void ComponentRegistry::Register(const std::string& type, Factory factory) { Fac
 bool ComponentRegistry::Has(const std::string& type) { return Factories().count(type) > 0; }
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
+  // The engine's own types are there even before the app boots (tools and tests load templates).
+  static bool builtins = false;
+  if (!builtins) {
+    builtins = true;
+    RegisterBuiltinComponents();
+  }
   auto it = Factories().find(type);
   if (it == Factories().end()) throw std::runtime_error("unknown component type \"" + type + "\"");
   return it->second();
