@@ -23,6 +23,7 @@ State& S() {
   if (!s.listening) {
     s.listening = true;
     SceneManager::AddUnloadListener([] { ObjectPool::ForgetAll(); });  // copies die with their scene
+    SceneManager::AddDestroyListener([](Node* gone) { ObjectPool::Forget(gone); });
   }
   return s;
 }
@@ -74,6 +75,13 @@ bool ObjectPool::IsSpawned(const Node* node) {
   for (auto& [path, pool] : S().pools)
     if (std::find(pool.spawned.begin(), pool.spawned.end(), node) != pool.spawned.end()) return true;
   return false;
+}
+
+void ObjectPool::Forget(const Node* node) {
+  for (auto& [path, pool] : S().pools) {
+    std::erase(pool.spawned, node);
+    std::erase(pool.free, node);
+  }
 }
 
 void ObjectPool::ForgetAll() { S().pools.clear(); }

@@ -16,6 +16,8 @@ class ObjectPool {
   // Takes a spawned copy back (switched off). Nodes that no pool knows are destroyed.
   static void Despawn(Node* node);
   static bool IsSpawned(const Node* node);
+  // A destroyed copy leaves its pool (the engine calls this for every destroyed node).
+  static void Forget(const Node* node);
   static void ForgetAll();
   static int FreeCount(const Template::Ptr& t);
 };

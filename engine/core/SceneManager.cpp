@@ -15,12 +15,17 @@ struct State {
   std::vector<Node*> destroyQueue;
   std::vector<std::function<void()>> unloadListeners;
   std::vector<std::function<void()>> loadedListeners;
+  std::vector<std::function<void(Node*)>> destroyListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
 };
 State& S() {
   static State s;
   return s;
+}
+void ForEachInTree(Node* n, const std::function<void(Node*)>& fn) {
+  fn(n);
+  for (auto& ch : n->children()) ForEachInTree(ch.get(), fn);
 }
 void Collect(Node* n, std::vector<Component*>& out) {
   if (!n->activeInHierarchy()) return;
@@ -47,6 +52,10 @@ void SceneManager::DontDestroyOnLoad(Node* node) {
 }
 
 void SceneManager::AddUnloadListener(std::function<void()> listener) { S().unloadListeners.push_back(std::move(listener)); }
+
+void SceneManager::AddDestroyListener(std::function<void(Node*)> listener) {
+  S().destroyListeners.push_back(std::move(listener));
+}
 
 void SceneManager::AddLoadedListener(std::function<void()> listener) { S().loadedListeners.push_back(std::move(listener)); }
 
@@ -136,6 +145,8 @@ void SceneManager::EndOfFrame() {
       if (!covered) tops.push_back(n);
     }
     for (Node* n : tops) n->DestroyComponents();
+    for (Node* n : tops)
+      for (auto& l : s.destroyListeners) ForEachInTree(n, l);
     for (Node* n : tops) n->DetachFromParent();  // the returned owner frees it here
     MarkStructureChanged();
   }

@@ -29,6 +29,8 @@ class SceneManager {
   static void DontDestroyOnLoad(Node* node);
   // Called just before a scene is unloaded (e.g. to forget pooled copies).
   static void AddUnloadListener(std::function<void()> listener);
+  // Called for every node freed by a deferred destroy (not for scene unloads), before it goes.
+  static void AddDestroyListener(std::function<void(Node*)> listener);
   // Called after a scene was built (e.g. to stop the sounds that do not persist).
   static void AddLoadedListener(std::function<void()> listener);
 

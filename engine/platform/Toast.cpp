@@ -30,6 +30,7 @@ constexpr float kAboveBottom = 165.f;
 constexpr float kFadeIn = 0.15f;
 constexpr float kFadeOut = 0.3f;
 constexpr int kMeasurePx = 64;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 // Width of `text` in canvas units at `fontSize`.
 float MeasureWidth(const std::string& text, float fontSize) {
@@ -125,12 +126,26 @@ void Toast::Present(const std::string& text, float seconds) {
   float textWidth = MeasureWidth(text, fontSize);
   if (textWidth + 2.f * kPadding > maxWidth && textWidth > 0.f)
     fontSize = std::max(kMinFontSize, fontSize * (maxWidth - 2.f * kPadding) / textWidth);
-  textWidth = MeasureWidth(text, fontSize);
+  // Still too long at the smallest size: cut it (at a character boundary) and end it with "…".
+  std::string shown = text;
+  textWidth = MeasureWidth(shown, fontSize);
+  if (textWidth + 2.f * kPadding > maxWidth && textWidth > 0.f) {
+    // A first cut in proportion, so a very long text costs only a few measurements.
+    auto keep = static_cast<std::size_t>(static_cast<float>(shown.size()) * (maxWidth - 2.f * kPadding) / textWidth) + 2;
+    if (keep < shown.size()) shown = shown.substr(0, keep);
+  }
+  while (textWidth + 2.f * kPadding > maxWidth && shown.size() > 1) {
+    std::size_t cut = shown.size() - 1;
+    if (shown.size() >= 4 && shown.compare(shown.size() - 3, 3, kEllipsis) == 0) cut = shown.size() - 4;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + kEllipsis;
+    textWidth = MeasureWidth(shown, fontSize);
+  }
   float width = std::clamp(textWidth + 2.f * kPadding, kMinWidth, std::max(kMinWidth, maxWidth));
   m_rect->size = {width, kHeight};
   m_textRect->size = {width - kPadding, kHeight};
   m_text->fontSize = fontSize;
-  m_text->SetText(text);
+  m_text->SetText(shown);
   m_panel->SetActive(true);
   Apply(0.f, 0.9f);
 }

@@ -159,6 +159,11 @@ TEST_F(CoreTest, PoolReusesTakenBackCopyAsLeftAndSendsEnableAgain) {
   EXPECT_EQ(ProbeLog(), (std::vector<std::string>{"root:enable", "child:enable"})) << "no second awake";
   Node* c = ObjectPool::Spawn(t, {0, 0, 0}, 0.f);
   EXPECT_NE(c, b) << "no free copy: a new one";
+  // A destroyed copy leaves its pool: it is never handed out again.
+  ObjectPool::Despawn(c);
+  c->Destroy();
+  Frames(1);
+  EXPECT_EQ(ObjectPool::FreeCount(t), 0);
   ObjectPool::ForgetAll();
   ObjectPool::Despawn(b);  // a copy no pool knows is destroyed
   Frames(1);
