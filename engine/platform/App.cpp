@@ -91,6 +91,9 @@ void App::Frame(float dt) {
   SceneManager::RunLateUpdate();
   AudioPlayback::Instance().Update(Time::unscaledDeltaTime());
   if (m_renderer) {
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+    if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
     Renderer::DrawFrame(m_renderer, Screen::width(), Screen::height());
     SDL_RenderPresent(m_renderer);
   }
