@@ -2,7 +2,7 @@
 # Installs the Debian packages Tilora needs to build, run and test, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the command to run.
 set -eu
-packages=(cmake g++ ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+packages=(cmake g++ ninja-build pkg-config python3 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

@@ -67,7 +67,7 @@ bool AndroidBridge::IsPackageName(const std::string& name) {
 
 bool AndroidBridge::IsHttpsAddress(const std::string& url) {
   const std::string scheme = "https://";
-  if (url.compare(0, scheme.size(), scheme) != 0) return false;
+  if (!url.starts_with(scheme)) return false;
   for (unsigned char c : url)
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' || c == '`') return false;
   std::size_t end = url.find_first_of("/?#", scheme.size());

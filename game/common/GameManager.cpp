@@ -35,6 +35,8 @@ GameManager::GameManager() {
   audioManager = std::make_unique<Audio::AudioManager>(this);
   for (int i = 1; i <= Const::puzzleLevel; ++i) {
     auto group = Engine::Template::LoadFolder("Play/Puzzle/Level" + std::to_string(i));
+    // The tray draws an index into every group: an empty one is a broken install.
+    if (group.empty()) throw std::runtime_error("no piece templates in Play/Puzzle/Level" + std::to_string(i));
     for (const auto& t : group) {
       // A piece completes at most as many lines as it spans, and the line scores go to six.
       if (PieceSpan(*t) > GameConfig::MAX_PIECE_SPAN)

@@ -7,6 +7,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "game/home/HomeManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/ScoreManager.h"
 
 #include <algorithm>
 
@@ -35,13 +39,23 @@ void BuildStage(Scene& scene) {
 }  // namespace
 
 void GameSetup::Register() {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    Home::HomeManager::RegisterComponents();
+    Play::PlayManager::RegisterComponents();
+    Play::PuzzleManager::RegisterComponents();
+    Play::ScoreManager::RegisterComponents();
+  }
   SceneManager::Register("HomeScene", [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
+    Home::HomeManager::BuildScene(scene);
   });
   SceneManager::Register("PlayScene", [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
+    Play::PlayManager::BuildScene(scene);
   });
 }
 

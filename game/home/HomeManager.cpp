@@ -1,0 +1,95 @@
+#include "game/home/HomeManager.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Settings.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/platform/AndroidBridge.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/GameManager.h"
+#include "game/home/BasePopup.h"
+#include "game/home/PanelHome.h"
+#include "game/home/PopupManager.h"
+
+#include <memory>
+
+namespace Tilora::Game::Home {
+
+using Common::GameManager;
+
+namespace {
+constexpr const char* kSceneName = "HomeScene";
+// Settings the home screen relies on: the share link and store page, and the privacy page.
+constexpr const char* kRequiredSettings[] = {"packageName", "storeHost", "privacyUrl"};
+
+// A full-screen container under the canvas (laid out when it joins the scene).
+Engine::Node* AddContainer(Engine::Node* canvas, const char* name) {
+  auto node = std::make_unique<Engine::Node>(name);
+  node->AddComponent<Engine::RectTransform>()->stretch = true;
+  return canvas->AddChild(std::move(node));
+}
+}  // namespace
+
+HomeManager::HomeManager() = default;
+HomeManager::~HomeManager() = default;
+
+void HomeManager::Awake() { s_instance = this; }
+
+void HomeManager::Start() {
+  Engine::Camera* cam = Engine::Camera::main();
+  float aspect = cam ? cam->aspect()
+                     : static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height());
+  Engine::Screen::SetResolution(RENDER_WIDTH, static_cast<int>(static_cast<float>(RENDER_WIDTH) / aspect));
+  Engine::Application::SetTargetFrameRate(FRAME_RATE);
+
+  auto* audio = GameManager::InstanceAudio();
+  audio->StopMusic(audio->musicGamePlay);
+  audio->PlayMusic(audio->musicHomeScreen, MUSIC_VOLUME);
+
+  panelHome = std::make_unique<PanelHome>(mainView, this);
+  // Building the settings popup applies the stored music and sound switches to the mixer.
+  popupManager = std::make_unique<Home::PopupManager>(popupContainer, this);
+}
+
+void HomeManager::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void HomeManager::RegisterComponents() {
+  Engine::ComponentRegistry::Register<HomeManager>("HomeManager");
+  Engine::AndroidBridge::RegisterDriverState();
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Engine::Driver::AddStateProvider([](nlohmann::json& state) {
+    if (Engine::SceneManager::ActiveSceneName() != kSceneName) return;
+    const BasePopup* visible = nullptr;
+    if (HomeManager* home = Instance(); home && home->popupManager) visible = home->popupManager->Visible();
+    state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
+  });
+}
+
+void HomeManager::BuildScene(Engine::Scene& scene) {
+  for (const char* key : kRequiredSettings) Engine::Settings::Get(key);  // throws naming a missing one
+
+  Engine::Node* canvas = scene.Find("Canvas");
+  if (!canvas) {
+    canvas = scene.CreateNode("Canvas");
+    canvas->AddComponent<Engine::Canvas>();
+  }
+  Engine::Node* view = AddContainer(canvas, "mainView");
+  // After the view, so popups draw over the panel.
+  Engine::Node* container = AddContainer(canvas, "popupContainer");
+
+  auto* home = scene.CreateNode("HomeManager")->AddComponent<HomeManager>();
+  home->mainView = view;
+  home->popupContainer = container;
+}
+
+}  // namespace Tilora::Game::Home

@@ -1,0 +1,52 @@
+// Controller of the home scene: when the scene has loaded it sets the render resolution and frame
+// rate, switches to the home music and builds the home panel and its popups.
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <memory>
+
+namespace Tilora::Engine {
+class Node;
+class Scene;
+}  // namespace Tilora::Engine
+
+namespace Tilora::Game::Home {
+
+class PanelHome;
+class PopupManager;
+
+class HomeManager : public Engine::Component {
+ public:
+  static constexpr int RENDER_WIDTH = 720;
+  static constexpr int FRAME_RATE = 60;
+  static constexpr float MUSIC_VOLUME = 0.5f;
+
+  HomeManager();
+  ~HomeManager() override;
+
+  void Awake() override;
+  // Builds the screen, in this order: resolution and frame rate, music, panel, popups.
+  void Start() override;
+  void OnDestroy() override;
+
+  // The live home controller (nullptr outside the home scene).
+  static HomeManager* Instance() { return s_instance; }
+
+  // Registers the home scene's driver fields ("popup", and the bridge's "share" and "toast").
+  static void RegisterComponents();
+  // Adds "mainView", "popupContainer" (under the scene's "Canvas") and the controller's node to a
+  // scene that already has its camera, background and canvas. Fails naming the setting when one
+  // the home screen needs is missing from the settings file.
+  static void BuildScene(Engine::Scene& scene);
+
+  Engine::Node* mainView = nullptr;
+  Engine::Node* popupContainer = nullptr;
+  std::unique_ptr<Home::PopupManager> popupManager;
+
+ private:
+  static inline HomeManager* s_instance = nullptr;
+  std::unique_ptr<PanelHome> panelHome;
+};
+
+}  // namespace Tilora::Game::Home

@@ -1,0 +1,120 @@
+#include "game/home/PanelHome.h"
+
+#include "engine/assets/Template.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
+#include "game/common/ExtensionMethod.h"
+#include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
+#include "game/home/HomeManager.h"
+#include "game/home/PopupManager.h"
+#include "game/utils/ApplicationUtils.h"
+
+#include <stdexcept>
+
+namespace Tilora::Game::Home {
+
+using Common::GameManager;
+using Common::GameMod;
+using Utils::TransformUtils;
+
+namespace {
+[[noreturn]] void Missing(const std::string& name) {
+  throw std::runtime_error(std::string("template \"") + PanelHome::PATH + "\" has no button \"" + name + "\"");
+}
+
+Engine::Button* DirectButton(Engine::Node* root, const std::string& name) {
+  Engine::Node* n = root->FindChild(name);
+  Engine::Button* b = n ? n->GetComponent<Engine::Button>() : nullptr;
+  if (!b) Missing(name);
+  return b;
+}
+
+Engine::Button* AnyButton(Engine::Node* root, const std::string& name) {
+  Engine::Button* b = TransformUtils::GetButtonRecursive(root, name);
+  if (!b) Missing(name);
+  return b;
+}
+
+void PlayClick() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->PlaySound(audio->clipClicked, 1.f);
+}
+}  // namespace
+
+PanelHome::PanelHome(Engine::Node* mainView, HomeManager* controller) : controller(controller) {
+  panel = Engine::Template::Load(PATH)->Instantiate(mainView);
+
+  btnClassic = DirectButton(panel, "btnClassic");
+  ExtensionMethod::SetAction(btnClassic, [this] { onPlayClassicMode(); });
+  btnTime = DirectButton(panel, "btnTime");
+  ExtensionMethod::SetAction(btnTime, [this] { onPlayTimeMode(); });
+  Engine::Button* btnBomb = DirectButton(panel, "btnBomb");
+  ExtensionMethod::SetAction(btnBomb, [this] { onPlayBombMode(); });
+  btnSetting = DirectButton(panel, "btnSetting");
+  ExtensionMethod::SetAction(btnSetting, [this] { onClickSetting(); });
+  btnShare = AnyButton(panel, "btnShare");
+  ExtensionMethod::SetAction(btnShare, [this] { onClickSharing(); });
+  btnRate = AnyButton(panel, "btnRate");
+  ExtensionMethod::SetAction(btnRate, [this] { onClickRating(); });
+
+  ShowBestScore(btnClassic->node(), GameMod::Classic);
+  ShowBestScore(btnTime->node(), GameMod::Time);
+  ShowBestScore(btnBomb->node(), GameMod::Bomb);
+}
+
+std::string PanelHome::BestScoreText(int best) {
+  if (best < 0) best = 0;
+  std::string digits = std::to_string(best), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return "Best " + grouped;
+}
+
+void PanelHome::ShowBestScore(Engine::Node* modeButton, GameMod mode) {
+  Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
+  if (!text) return;  // a mode button may go without its best score line
+  std::string key = std::to_string(static_cast<int>(mode)) + Common::Const::PREF_BEST_SCORE;
+  text->SetText(BestScoreText(Engine::Prefs::GetInt(key, 0)));
+}
+
+void PanelHome::onPlayClassicMode() { onPlay(GameMod::Classic); }
+void PanelHome::onPlayTimeMode() { onPlay(GameMod::Time); }
+void PanelHome::onPlayBombMode() { onPlay(GameMod::Bomb); }
+
+void PanelHome::onPlay(GameMod gameMod) {
+  ChangeMusic();
+  PlayClick();
+  GameManager::Instance()->SetGameMod(gameMod);
+  Engine::SceneManager::LoadScene("PlayScene");
+}
+
+void PanelHome::ChangeMusic() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->StopMusic(audio->musicHomeScreen);
+  audio->PlayMusic(audio->musicGamePlay, HomeManager::MUSIC_VOLUME);
+}
+
+void PanelHome::onClickSetting() {
+  PlayClick();
+  controller->popupManager->Show(PopupKey::SETTING);
+}
+
+void PanelHome::onClickRating() {
+  PlayClick();
+  controller->popupManager->Show(PopupKey::RATING);
+}
+
+void PanelHome::onClickSharing() {
+  PlayClick();
+  Utils::ApplicationUtils::ShareApp();
+}
+
+}  // namespace Tilora::Game::Home

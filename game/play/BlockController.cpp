@@ -1,0 +1,282 @@
+#include "game/play/BlockController.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/assets/ObjectPool.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
+#include "game/play/GridManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
+#include "game/play/TimebarManager.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Tilora::Game::Play {
+
+using namespace Tilora::Engine;
+using Common::BlockColor;
+using Common::BlockState;
+using Common::BlockType;
+using Common::Const;
+using Utils::TransformUtils;
+
+namespace {
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
+constexpr Color kClear{0, 0, 0, 0};
+
+// The palette tint of a block colour, as the play controller holds it (white for other values).
+Color PieceTint(BlockColor c) {
+  PlayManager* play = PlayManager::Instance();
+  if (!play) return kWhite;
+  switch (c) {
+    case BlockColor::YELLOW: return play->Yellow();
+    case BlockColor::GREEN: return play->Green();
+    case BlockColor::PURPLE: return play->Purple();
+    case BlockColor::BLUE: return play->Blue();
+    case BlockColor::MAGENTA: return play->Magenta();
+    case BlockColor::RED: return play->Red();
+  }
+  return kWhite;
+}
+
+Sprite::Ptr BlockSprite(BlockColor c) {
+  PlayManager* play = PlayManager::Instance();
+  if (!play) return nullptr;
+  auto& sprs = play->DictBlockSprs();
+  auto it = sprs.find(c);
+  return it == sprs.end() ? nullptr : it->second;
+}
+
+Sprite::Ptr ItemSprite(BlockType t) {
+  PlayManager* play = PlayManager::Instance();
+  if (!play) return nullptr;
+  auto& sprs = play->DictBlockItems();
+  auto it = sprs.find(t);
+  return it == sprs.end() ? nullptr : it->second;
+}
+
+// The line-preview rim of a block colour: one piece of art per colour, drawn untinted.
+Sprite::Ptr GlowSprite(BlockColor c) {
+  const int i = static_cast<int>(c);
+  if (i < 0 || i > 5) return nullptr;
+  return Sprite::Load("Play/Grid/LineGlow/" + std::to_string(i + 1));
+}
+
+// Gives the break effect (its system and every child system) a start colour.
+void TintEffect(Node* effect, Color c) {
+  if (!effect) return;
+  std::vector<ParticleSystem*> systems;
+  effect->GetComponentsInChildren<ParticleSystem>(systems, true);
+  for (auto* ps : systems) ps->main().startColor = c;
+}
+
+template <class T>
+T* PartOf(Node* root, const char* name) {
+  Node* n = TransformUtils::GetTransformRecursive(root, name);
+  return n ? n->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void BlockController::Awake() {
+  Node* root = node();
+  sprBlock = PartOf<SpriteRenderer>(root, Const::SPRITE_BLOCK);
+  effectVirtualBlock = TransformUtils::GetTransformRecursive(root, Const::EFFECT_VIRTUAL_BLOCK);
+  brokenFx = effectVirtualBlock ? effectVirtualBlock->GetComponent<ParticleSystem>() : nullptr;
+  if (Node* item = TransformUtils::GetTransformRecursive(root, Const::ITEM_BLOCK)) {
+    sprItem = item->GetComponent<SpriteRenderer>();
+    animatorItem = item->GetComponent<Animator>();
+  }
+  txtCount = PartOf<Text>(root, Const::TEXT_COUNT_BLOCK);
+  glowBlock = TransformUtils::GetTransformRecursive(root, "glowBlock");
+}
+
+void BlockController::SetGlow(bool on, BlockColor c) {
+  if (!glowBlock) return;
+  if (on)
+    if (auto* sr = glowBlock->GetComponent<SpriteRenderer>()) sr->SetSprite(GlowSprite(c));
+  if (glowBlock->activeSelf() != on) glowBlock->SetActive(on);
+}
+
+void BlockController::SetCountText(const std::string& s) {
+  if (txtCount) txtCount->SetText(s);
+}
+
+void BlockController::SetBlockColor(BlockColor c) {
+  color = c;
+  if (sprBlock) sprBlock->SetSprite(BlockSprite(c));
+}
+
+void BlockController::VirtualCheck(BlockColor c) {
+  color = c;
+  status = BlockState::IS_CHECKING;
+  if (!sprBlock) return;
+  sprBlock->SetSprite(BlockSprite(c));
+  sprBlock->SetColor(kGrey);
+}
+
+void BlockController::onCheck() {
+  if (status != BlockState::IS_CHECKING) return;
+  status = BlockState::IS_CHECKED;
+  if (!sprBlock) return;
+  sprBlock->SetColor(kWhite);
+  // A small settle of the block as it lands.
+  if (auto* anim = sprBlock->node()->GetComponent<Animator>()) anim->Play("Fill");
+}
+
+void BlockController::Uncheck() {
+  status = BlockState::UN_CHECK;
+  SetGlow(false, color);
+  if (!sprBlock) return;
+  sprBlock->SetSprite(nullptr);
+  sprBlock->SetColor(kClear);
+}
+
+void BlockController::onCheckCanDelete(BlockColor c) {
+  if (sprBlock) sprBlock->SetSprite(BlockSprite(c));
+  TintEffect(effectVirtualBlock, PieceTint(c));
+  fxTinted = true;
+  SetGlow(true, c);  // the glow takes the colour the line will break in
+}
+
+void BlockController::onReturnCheckedBox() {
+  fxTinted = false;
+  SetGlow(false, color);
+  if (!sprBlock) return;
+  sprBlock->SetColor(kWhite);
+  if (status == BlockState::IS_CHECKED) {
+    sprBlock->SetSprite(BlockSprite(color));
+    sprBlock->SetColor(kWhite);
+  } else {
+    sprBlock->SetColor(kClear);
+  }
+}
+
+bool BlockController::DeleteBox() {
+  if (status != BlockState::IS_CHECKED) return false;
+  // A cell reached by a rocket was never part of a line preview: it breaks in its own colour.
+  if (!fxTinted) TintEffect(effectVirtualBlock, PieceTint(color));
+  fxTinted = false;
+  Uncheck();
+  if (effectVirtualBlock) {
+    if (effectVirtualBlock->activeSelf()) effectVirtualBlock->SetActive(false);  // restart a break still playing
+    effectVirtualBlock->SetActive(true);
+  }
+  if (type == BlockType::NONE) {
+    gridMng->RemoveListFilledBlockEmpty(this);
+    return false;
+  }
+  const bool rocket = type == BlockType::ROCKET;
+  if (rocket) gridMng->LaunchRocket(node()->position(), id);
+  if (type == BlockType::TIME)
+    if (auto* bar = PlayManager::Instance()->TimebarManager()) bar->GenerateTimeBonus(node()->position(), remainingTime);
+  DisableItem(true);
+  return rocket;
+}
+
+// ---- items ----
+
+void BlockController::EnableRocketItem() {
+  type = BlockType::ROCKET;
+  if (sprItem) sprItem->SetSprite(ItemSprite(BlockType::ROCKET));
+  if (animatorItem) animatorItem->Play("Appear");
+}
+
+void BlockController::EnableTimeItem(float time) {
+  remainingTime = time;
+  type = BlockType::TIME;
+  if (sprItem) sprItem->SetSprite(ItemSprite(BlockType::TIME));
+  if (animatorItem) animatorItem->Play("Appear");
+}
+
+void BlockController::CountDownTimeItem() {
+  if (remainingTime > 0.f) {
+    remainingTime -= Time::deltaTime();
+    SetCountText(std::to_string(static_cast<int>(std::trunc(remainingTime)) + 1));
+  } else {
+    DisableItem(true);
+    gridMng->AddListFilledBlockEmpty(this);
+  }
+}
+
+void BlockController::EnableBombItem(int cooldown) {
+  cooldownBomb = cooldown;
+  type = BlockType::BOMB;
+  if (sprItem) sprItem->SetSprite(ItemSprite(BlockType::BOMB));
+  SetCountText(std::to_string(cooldownBomb));
+  if (animatorItem) animatorItem->Play("Appear");
+  effectBomb = ObjectPool::Spawn(gridMng->TemplateBombEffect(), {0.f, 0.f, 0.f}, 0.f);
+  effectBomb->SetParent(node(), false);
+  effectBomb->SetLocalPosition({0.f, 0.f, 0.f});
+  effectWire = PartOf<ParticleSystem>(effectBomb, Const::EFFECT_WIRE);
+  effectLight = PartOf<ParticleSystem>(effectBomb, Const::EFFECT_LIGHT);
+  effectBlast = PartOf<ParticleSystem>(effectBomb, Const::EFFECT_BLAST);
+  if (effectWire) effectWire->Play();
+  EnableEffectBoom();
+}
+
+void BlockController::EnableEffectBoom() {
+  if (cooldownBomb > 3) return;
+  if (animatorItem) {
+    if (cooldownBomb == 3) animatorItem->SetFloat(Const::ANIMATION_SPEED, 1.f * Const::bombShakeAcceleration);
+    else if (cooldownBomb == 2) animatorItem->SetFloat(Const::ANIMATION_SPEED, 2.f * Const::bombShakeAcceleration);
+    else if (cooldownBomb == 1) animatorItem->SetFloat(Const::ANIMATION_SPEED, 3.f * Const::bombShakeAcceleration);
+    animatorItem->Play(Const::ANIMATION_BOMB_SHAKE);
+  }
+  if (effectLight) effectLight->Play();
+}
+
+void BlockController::CountDownBombItem() {
+  --cooldownBomb;
+  SetCountText(std::to_string(cooldownBomb));
+  EnableEffectBoom();
+  if (cooldownBomb > 0) return;
+  // The blast empties the cell and ends the game.
+  status = BlockState::UN_CHECK;
+  if (sprBlock) {
+    sprBlock->SetSprite(nullptr);
+    sprBlock->SetColor(kClear);
+  }
+  if (effectBlast) effectBlast->Play();
+  Common::GameManager::InstanceAudio()->playExplosion();
+  DisableItem(false);
+  // A game already ending (another bomb this move) is not ended twice.
+  PlayManager* play = PlayManager::Instance();
+  auto* popups = play->PopupManager();
+  if (popups && play->GameStatus() != Common::GameState::IS_GAME_OVER) {
+    popups->SetReason(GameConfig::BOMB_BLAST);
+    StartRoutine(popups->ShowGameOverReason());
+  }
+}
+
+void BlockController::DisableItem(bool desapwnBombFX) {
+  if (type == BlockType::BOMB) {
+    if (animatorItem) animatorItem->ResetToDefault();
+    if (effectWire) effectWire->Stop();
+    if (effectLight) effectLight->Stop();
+    if (desapwnBombFX && effectBomb) {
+      ObjectPool::Despawn(effectBomb);
+      effectBomb = nullptr;
+    }
+    gridMng->RemoveListBlockBomb(this);
+  } else if (type == BlockType::TIME) {
+    gridMng->RemoveListBlockTime(this);
+  }
+  type = BlockType::NONE;
+  remainingTime = 0.f;
+  cooldownBomb = 0;
+  if (sprItem) sprItem->SetSprite(nullptr);
+  if (animatorItem) animatorItem->ResetToDefault();  // also ends an item's appearing pop
+  SetCountText("");
+}
+
+}  // namespace Tilora::Game::Play

@@ -1,0 +1,102 @@
+// One grid cell: its check state (empty, ghost of a dragged piece, filled), colour and item, and
+// the look that follows them (block sprite, line-preview glow, break effect, item and count).
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "game/common/Block.h"
+#include "game/common/Enums.h"
+
+#include <string>
+
+namespace Tilora::Engine {
+class Node;
+class SpriteRenderer;
+class ParticleSystem;
+class Animator;
+class Text;
+}  // namespace Tilora::Engine
+
+namespace Tilora::Game::Play {
+
+class GridManager;
+
+class BlockController : public Engine::Component {
+ public:
+  // Finds the cell's parts by name: "sprBlock", "effectVirtualBlock", "itemBlock",
+  // "txtCountBlock" (and the optional "glowBlock" of the line preview).
+  void Awake() override;
+
+  Common::BlockState Status() const { return status; }
+  void SetStatus(Common::BlockState s) { status = s; }
+  Common::Block Id() const { return id; }
+  void SetId(Common::Block b) { id = b; }
+  Common::BlockColor Color() const { return color; }
+  Common::BlockType Type() const { return type; }
+  void SetType(Common::BlockType t) { type = t; }
+  float RemainingTime() const { return remainingTime; }
+  void SetRemainingTime(float t) { remainingTime = t; }
+  int CooldownBomb() const { return cooldownBomb; }
+  void SetCooldownBomb(int c) { cooldownBomb = c; }
+
+  void SetGridManager(Play::GridManager* grid) { gridMng = grid; }
+  // color = c and the block sprite of c.
+  void SetBlockColor(Common::BlockColor c);
+  // Ghost of a dragged piece: IS_CHECKING, sprite of c, grey.
+  void VirtualCheck(Common::BlockColor c);
+  // Ghost → filled (white); nothing for any other state.
+  void onCheck();
+  // Empty: UN_CHECK, no sprite, clear tint.
+  void Uncheck();
+  // Part of a line the dragged piece would complete: drawn in c, break effect tinted c.
+  void onCheckCanDelete(Common::BlockColor c);
+  // Back to the cell's own look after a line preview.
+  void onReturnCheckedBox();
+  // Clears a filled cell (break effect, item handed on); true when it launched a rocket.
+  bool DeleteBox();
+
+  // Items.
+  void EnableRocketItem();
+  void EnableTimeItem(float time);
+  void CountDownTimeItem();
+  void EnableBombItem(int cooldown);
+  void EnableEffectBoom();
+  void CountDownBombItem();
+  void DisableItem(bool desapwnBombFX);
+
+  // Parts, for tests and the driver.
+  Engine::SpriteRenderer* SprBlock() const { return sprBlock; }
+  Engine::SpriteRenderer* SprItem() const { return sprItem; }
+  Engine::Node* EffectVirtualBlock() const { return effectVirtualBlock; }
+  Engine::ParticleSystem* BrokenFx() const { return brokenFx; }
+  Engine::Node* GlowBlock() const { return glowBlock; }
+  Engine::Text* TxtCount() const { return txtCount; }
+
+ private:
+  void SetGlow(bool on, Common::BlockColor c);
+  void SetCountText(const std::string& s);
+
+  Common::BlockState status = Common::BlockState::UN_CHECK;
+  Play::GridManager* gridMng = nullptr;
+  Common::Block id;
+  Common::BlockColor color = Common::BlockColor::YELLOW;
+  Common::BlockType type = Common::BlockType::NONE;
+  Engine::SpriteRenderer* sprBlock = nullptr;
+  Engine::Node* effectVirtualBlock = nullptr;
+  // The break effect's particle systems (the main one and its children), tinted together.
+  Engine::ParticleSystem* brokenFx = nullptr;
+  Engine::SpriteRenderer* sprItem = nullptr;
+  Engine::Animator* animatorItem = nullptr;
+  Engine::Node* effectBomb = nullptr;
+  Engine::ParticleSystem* effectWire = nullptr;
+  Engine::ParticleSystem* effectLight = nullptr;
+  Engine::ParticleSystem* effectBlast = nullptr;
+  Engine::Text* txtCount = nullptr;
+  Engine::Node* glowBlock = nullptr;
+  float remainingTime = 0.f;
+  int cooldownBomb = 0;
+  // The break effect already carries the colour of the line preview that will clear the cell.
+  bool fxTinted = false;
+};
+
+}  // namespace Tilora::Game::Play

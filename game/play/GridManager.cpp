@@ -1,0 +1,386 @@
+#include "game/play/GridManager.h"
+
+#include "engine/assets/ObjectPool.h"
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/play/BlockController.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/TextComboController.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace Tilora::Game::Play {
+
+using namespace Tilora::Engine;
+using Common::BlockColor;
+using Common::BlockState;
+using Common::BlockType;
+using Common::Const;
+using Common::GameManager;
+using Common::GameMod;
+
+namespace {
+// A rocket clears one cell outward per step.
+constexpr float kRocketStep = 0.06f;
+// Frame times summed in floats fall a hair short of the step times they add up to.
+constexpr float kTimeSlack = 1e-5f;
+
+void RemoveFirst(GridManager::Cells& list, BlockController* block) {
+  auto it = std::find(list.begin(), list.end(), block);
+  if (it != list.end()) list.erase(it);
+}
+// World size of the sprite on a node (its own renderer) as it stands.
+Vec2 SpriteWorldSize(const Node* n) {
+  auto* sr = n->GetComponent<SpriteRenderer>();
+  if (!sr || !sr->sprite()) return {1.f, 1.f};
+  Vec2 s = sr->sprite()->size();
+  Vec3 k = n->lossyScale();
+  return {s.x * k.x, s.y * k.y};
+}
+}  // namespace
+
+GridManager::GridManager(Node* mainView, PlayManager* controller_) : controller(controller_) {
+  // 2. Effect templates, with pooled copies ready.
+  templateComboBonus = Template::Load("Play/Grid/sprCombo");
+  templateRocket = Template::Load("Play/Grid/Rocket");
+  templateBombEffect = Template::Load("Play/Grid/EffectBomb");
+  ObjectPool::Preload(templateComboBonus, 1);
+  ObjectPool::Preload(templateRocket, 3);
+  ObjectPool::Preload(templateBombEffect, 2);
+
+  // 3-4. Size by mode.
+  const int n = GameManager::Instance()->GameMod() == GameMod::Classic ? 10 : 8;
+  GameConfig::GRID_WIDTH = GameConfig::GRID_HEIGHT = n;
+  listBlock.assign(GameConfig::GRID_WIDTH, std::vector<BlockController*>(GameConfig::GRID_HEIGHT, nullptr));
+
+  // 5. The panel, at its template's own placement.
+  grid = Template::Load("Play/Grid/PanelGrid")->Instantiate(mainView);
+
+  // 6. Scale to the view's width, smaller on a squat view.
+  const float w0 = SpriteWorldSize(grid).x / grid->localScale().x;
+  float s = (controller->CamWidth() - GameConfig::GRID_MARGIN_SIDE) / w0;
+  if (controller->CamHeight() / controller->CamWidth() <= Const::screenRatio) s *= Const::scaleRatio;
+  gridScale = s;
+  grid->SetLocalScale({s, s, 0.f});
+
+  // 7-9. Cell size in panel units and the cell template's scale.
+  const Vec2 wh = SpriteWorldSize(grid);
+  const Vec2 c{(wh.x - GameConfig::GRID_MARGIN_IN) / GameConfig::GRID_WIDTH / s,
+               (wh.y - GameConfig::GRID_MARGIN_IN) / GameConfig::GRID_HEIGHT / s};
+  Template::Ptr cellTemplate = Template::Load("Play/Grid/Block");
+  Vec2 b{1.f, 1.f};
+  {
+    const auto& root = cellTemplate->json();
+    for (const auto& comp : root.value("components", nlohmann::json::array()))
+      if (comp.value("type", "") == "SpriteRenderer" && comp.contains("sprite")) {
+        Vec2 sz = Sprite::Load(comp["sprite"].get<std::string>())->size();
+        Vec3 sc{1.f, 1.f, 1.f};
+        if (root.contains("scale")) sc = {root["scale"][0].get<float>(), root["scale"][1].get<float>(), 1.f};
+        b = {sz.x * sc.x, sz.y * sc.y};
+      }
+  }
+  blockScale = {c.x / b.x, c.y / b.y};
+
+  // 10. The cells, column by column.
+  for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
+    for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) {
+      Vec3 p{-c.x / 2 - c.x * static_cast<float>(GameConfig::GRID_WIDTH / 2) + static_cast<float>(x + 1) * c.x,
+             -c.y / 2 - c.y * static_cast<float>(GameConfig::GRID_HEIGHT / 2) + static_cast<float>(y + 1) * c.y, 0.f};
+      Node* cell = cellTemplate->Instantiate(grid);
+      cell->SetLocalPosition(p);
+      cell->SetLocalRotation(0.f);
+      cell->SetName(std::to_string(x) + "-" + std::to_string(y));
+      cell->SetLocalScale({blockScale.x, blockScale.y, 0.f});
+      auto* block = cell->GetComponent<BlockController>();
+      if (!block) throw std::runtime_error("Play/Grid/Block: the root has no BlockController");
+      listBlock[x][y] = block;
+      block->SetGridManager(this);
+      block->SetStatus(BlockState::UN_CHECK);
+      block->SetId({x, y});
+    }
+
+  // 11. Limits.
+  Vec3 pp = grid->position();
+  maxLimit = {pp.x + wh.x / 2, pp.y + wh.y / 2};
+  minLimit = {pp.x - wh.x / 2, pp.y - wh.y / 2};
+}
+
+void GridManager::AddListFilledBlockEmpty(BlockController* block) { listFilledBlockEmpty.push_back(block); }
+void GridManager::RemoveListFilledBlockEmpty(BlockController* block) { RemoveFirst(listFilledBlockEmpty, block); }
+void GridManager::RemoveListBlockTime(BlockController* block) { RemoveFirst(listBlockTime, block); }
+void GridManager::RemoveListBlockBomb(BlockController* block) { RemoveFirst(listBlockBomb, block); }
+
+void GridManager::LoadGrid(const std::vector<Model::RBlock>& listDataBlock) {
+  for (const auto& r : listDataBlock) {
+    if (r.x < 0 || r.y < 0 || r.x >= GameConfig::GRID_WIDTH || r.y >= GameConfig::GRID_HEIGHT) continue;
+    if (r.blockColor < 0 || r.blockColor > 5) continue;
+    BlockController* cell = listBlock[r.x][r.y];
+    cell->SetStatus(static_cast<BlockState>(r.status));
+    cell->SetBlockColor(static_cast<BlockColor>(r.blockColor));
+    switch (static_cast<BlockType>(r.blockType)) {
+      case BlockType::ROCKET: cell->EnableRocketItem(); break;
+      case BlockType::TIME:
+        cell->EnableTimeItem(r.remainingTime);
+        listBlockTime.push_back(cell);
+        break;
+      case BlockType::BOMB:
+        cell->EnableBombItem(r.cooldownBomb);
+        listBlockBomb.push_back(cell);
+        break;
+      default: listFilledBlockEmpty.push_back(cell); break;
+    }
+    cell->SetType(static_cast<BlockType>(r.blockType));
+  }
+}
+
+// ---- placement and lines ----
+
+GridManager::Cells GridManager::GetFillBlocks(Node* targetBlockInGrid, const std::vector<Common::Block>& listBlockInPuzzle,
+                                              BlockColor color) {
+  auto* target = targetBlockInGrid ? targetBlockInGrid->GetComponent<BlockController>() : nullptr;
+  if (!target) return {};
+  const Common::Block anchor = target->Id();
+  Cells result;
+  result.reserve(listBlockInPuzzle.size());
+  for (const auto& b : listBlockInPuzzle) {
+    const int x = anchor.x + b.x, y = anchor.y + b.y;
+    if (x < 0 || y < 0 || x >= GameConfig::GRID_WIDTH || y >= GameConfig::GRID_HEIGHT ||
+        listBlock[x][y]->Status() == BlockState::IS_CHECKED)
+      return {};
+    result.push_back(listBlock[x][y]);
+  }
+  VirtualFill(result, color);
+  return result;
+}
+
+void GridManager::VirtualFill(const Cells& listFillBlock, BlockColor color) {
+  for (auto* cell : listFillBlock) cell->VirtualCheck(color);
+}
+
+GridManager::Lines GridManager::GetDeleteLines(const Cells& listVirtualFillBlock) {
+  std::set<int> rowsSeen, columnsSeen;
+  Lines result;
+  for (auto* cell : listVirtualFillBlock) {
+    const Common::Block id = cell->Id();
+    if (rowsSeen.insert(id.y).second)
+      if (auto row = GetRowBlock(id.y)) result.push_back(std::move(*row));
+    if (columnsSeen.insert(id.x).second)
+      if (auto column = GetColumnBlock(id.x)) result.push_back(std::move(*column));
+  }
+  return result;
+}
+
+std::optional<GridManager::Cells> GridManager::GetRowBlock(int row) const {
+  Cells line;
+  line.reserve(GameConfig::GRID_WIDTH);
+  for (int x = 0; x < GameConfig::GRID_WIDTH; ++x) {
+    if (listBlock[x][row]->Status() == BlockState::UN_CHECK) return std::nullopt;
+    line.push_back(listBlock[x][row]);
+  }
+  return line;
+}
+
+std::optional<GridManager::Cells> GridManager::GetColumnBlock(int column) const {
+  Cells line;
+  line.reserve(GameConfig::GRID_HEIGHT);
+  for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) {
+    if (listBlock[column][y]->Status() == BlockState::UN_CHECK) return std::nullopt;
+    line.push_back(listBlock[column][y]);
+  }
+  return line;
+}
+
+void GridManager::FillBlock(const Cells& listFillBlock) {
+  for (auto* cell : listFillBlock) cell->onCheck();
+  listFilledBlockEmpty.insert(listFilledBlockEmpty.end(), listFillBlock.begin(), listFillBlock.end());
+}
+
+int GridManager::DeleteBlock(Lines& listDeleteLines) {
+  const int n = static_cast<int>(listDeleteLines.size());
+  if (n == 0) return 0;
+  // More lines than the table knows (no piece set allows it) score as the largest entry.
+  const int score = GameConfig::SCORE_PER_LINE[std::min<std::size_t>(n, GameConfig::SCORE_PER_LINE.size()) - 1];
+  controller->SetIsPlayEffect(true);
+  // A clearing still under way (a drop made while one runs) keeps its counts, so that its own
+  // rockets and lines still bring the end-of-move step.
+  if (runningLines == 0 && childRocket == maxChildRocket) {
+    maxChildRocket = 0;
+    childRocket = 0;
+  }
+  for (auto& line : listDeleteLines) {
+    ++runningLines;
+    controller->StartRoutine(onDeleteBlock(line));
+  }
+  if (n >= 2) GenerateTextCombo(listDeleteLines);
+  listDeleteLines.clear();
+  return score;
+}
+
+Routine GridManager::onDeleteBlock(Cells line) {
+  float clock = 0.f;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    line[k]->DeleteBox();  // a rocket it launches raises the rocket count the step waits for
+    // Steps are timed from the start, so cell k goes 0.03 × k s after the drop on any frame rate.
+    while (clock + kTimeSlack < Const::delayBrokenBlock * static_cast<float>(k + 1)) {
+      co_await NextFrame();
+      clock += Time::deltaTime();
+    }
+  }
+  OnLineDone();
+}
+
+void GridManager::OnLineDone() {
+  --runningLines;
+  // The last line ends the clearing unless rockets it launched still fly; the last of them then
+  // brings the step.
+  if (runningLines == 0 && childRocket == maxChildRocket) EndOfMove();
+}
+
+void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
+  const int n = static_cast<int>(listDeleteLines.size());
+  const int type = std::min(n - 2, static_cast<int>(Common::ComboType::EXCELLENT));
+  Node* banner = ObjectPool::Spawn(templateComboBonus, {0.f, 1.5f, 0.f}, 0.f);
+  auto& sprs = controller->DictComboSprs();
+  auto it = sprs.find(static_cast<Common::ComboType>(type));
+  if (auto* combo = banner->GetComponent<TextComboController>(); combo && it != sprs.end()) combo->SetSprite(it->second);
+}
+
+bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const {
+  const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
+  for (int ax = 0; ax < w; ++ax)
+    for (int ay = 0; ay < h; ++ay) {
+      bool fits = true;
+      for (const auto& b : offsets) {
+        const int x = ax + b.x, y = ay + b.y;
+        if (x < 0 || y < 0 || x >= w || y >= h || listBlock[x][y]->Status() == BlockState::IS_CHECKED) {
+          fits = false;
+          break;
+        }
+      }
+      if (fits) return true;
+    }
+  return false;
+}
+
+bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle) {
+  const bool fits = FitsAnywhere(puzzle->ListBlock());
+  puzzle->SetAllowRaycast(fits);
+  return fits;
+}
+
+void GridManager::EndOfMove() {
+  controller->SetIsPlayEffect(false);
+  GenerateItem();
+  auto* tray = controller->PuzzleManager();
+  if (tray && !tray->onCheckAllPuzzles() && controller->PopupManager()) controller->PopupManager()->NoMoveGameOver();
+}
+
+// ---- items ----
+
+void GridManager::GenerateItem() {
+  auto* tray = controller->PuzzleManager();
+  if (!tray) return;
+  tray->SetRocketMoveCount(tray->RocketMoveCount() + 1);
+  if (tray->RocketMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_ROCKET_ITEM && GenerateRocketItem())
+    tray->SetRocketMoveCount(0);
+  const GameMod mode = GameManager::Instance()->GameMod();
+  if (mode == GameMod::Classic) return;
+  tray->SetOtherMoveCount(tray->OtherMoveCount() + 1);
+  if (mode == GameMod::Time) {
+    if (tray->OtherMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM && GenerateTimeItem()) tray->SetOtherMoveCount(0);
+  } else if (mode == GameMod::Bomb) {
+    CountDownAllBombItem();
+    if (tray->OtherMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM && GenerateBombItem()) tray->SetOtherMoveCount(0);
+  }
+}
+
+bool GridManager::GenerateRocketItem() {
+  if (listFilledBlockEmpty.empty()) return false;
+  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
+  listFilledBlockEmpty[i]->EnableRocketItem();
+  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
+  return true;
+}
+
+bool GridManager::GenerateTimeItem() {
+  if (listFilledBlockEmpty.empty()) return false;
+  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
+  BlockController* cell = listFilledBlockEmpty[i];
+  cell->EnableTimeItem(static_cast<float>(GameConfig::MAX_TIME_IN_BOX));
+  listBlockTime.push_back(cell);
+  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
+  return true;
+}
+
+bool GridManager::GenerateBombItem() {
+  if (listFilledBlockEmpty.empty()) return false;
+  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
+  BlockController* cell = listFilledBlockEmpty[i];
+  cell->EnableBombItem(GameConfig::MAX_COOLDOWN_BOMB_IN_BOX);
+  listBlockBomb.push_back(cell);
+  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
+  return true;
+}
+
+void GridManager::CountDownAllTimeItem() {
+  for (std::size_t i = listBlockTime.size(); i-- > 0;)
+    if (i < listBlockTime.size()) listBlockTime[i]->CountDownTimeItem();
+}
+
+void GridManager::CountDownAllBombItem() {
+  for (std::size_t i = listBlockBomb.size(); i-- > 0;)
+    if (i < listBlockBomb.size()) listBlockBomb[i]->CountDownBombItem();
+}
+
+void GridManager::LaunchRocket(Vec3 position, Common::Block id) {
+  maxChildRocket += 4;
+  onRocketClearBlock(id);
+  ObjectPool::Spawn(templateRocket, position, 0.f);
+  GameManager::InstanceAudio()->playRocket();
+}
+
+void GridManager::onRocketClearBlock(Common::Block blockRocket) {
+  controller->SetIsPlayEffect(true);
+  const int x = blockRocket.x, y = blockRocket.y, n = GameConfig::GRID_WIDTH;
+  auto done = [this] { onChecketDone(); };
+  Cells down, up, left, right;
+  for (int j = y - 1; j >= 0; --j) down.push_back(listBlock[x][j]);
+  controller->StartRoutine(onRocketDeleteLine(std::move(down), done));
+  for (int j = y + 1; j < n; ++j) up.push_back(listBlock[x][j]);
+  controller->StartRoutine(onRocketDeleteLine(std::move(up), done));
+  for (int i = x - 1; i >= 0; --i) left.push_back(listBlock[i][y]);
+  controller->StartRoutine(onRocketDeleteLine(std::move(left), done));
+  for (int i = x + 1; i < n; ++i) right.push_back(listBlock[i][y]);
+  controller->StartRoutine(onRocketDeleteLine(std::move(right), done));
+}
+
+Routine GridManager::onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete) {
+  float clock = 0.f;
+  for (std::size_t k = 0; k < listBlocks.size(); ++k) {
+    if (listBlocks[k]->Status() == BlockState::IS_CHECKED) listBlocks[k]->DeleteBox();
+    while (clock + kTimeSlack < kRocketStep * static_cast<float>(k + 1)) {
+      co_await NextFrame();
+      clock += Time::deltaTime();
+    }
+  }
+  onComplete();
+}
+
+void GridManager::onChecketDone() {
+  ++childRocket;
+  if (childRocket == maxChildRocket && runningLines == 0) EndOfMove();
+}
+
+}  // namespace Tilora::Game::Play

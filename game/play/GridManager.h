@@ -1,0 +1,127 @@
+// The board: builds and lays out the grid of cells over its panel, places a piece's blocks, finds
+// and clears complete rows and columns cell by cell, tests whether a piece fits anywhere, runs
+// the end-of-move step, and keeps the item bookkeeping (lists, rockets).
+#pragma once
+
+#include "engine/assets/Template.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "game/common/Block.h"
+#include "game/common/Enums.h"
+#include "game/model/RBlock.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace Tilora::Engine {
+class Node;
+}
+
+namespace Tilora::Game::Play {
+
+class PlayManager;
+class BlockController;
+class PuzzleController;
+
+class GridManager {
+ public:
+  using Cells = std::vector<BlockController*>;
+  using Lines = std::vector<std::vector<BlockController*>>;
+
+  // Builds the grid under `mainView`: 10 × 10 in Classic, 8 × 8 otherwise, sized to the view.
+  GridManager(Engine::Node* mainView, PlayManager* controller);
+  GridManager(const GridManager&) = delete;
+  GridManager& operator=(const GridManager&) = delete;
+
+  // The cells, indexed [x][y] (x = column from the left, y = row from the bottom).
+  const std::vector<std::vector<BlockController*>>& ListBlock() const { return listBlock; }
+  // World corners of the panel, and the scales chosen at construction.
+  Engine::Vec2 MaxLimit() const { return maxLimit; }
+  Engine::Vec2 MinLimit() const { return minLimit; }
+  float GridScale() const { return gridScale; }
+  Engine::Vec2 BlockScale() const { return blockScale; }
+  Engine::Node* Grid() const { return grid; }
+  Engine::Template::Ptr TemplateBombEffect() const { return templateBombEffect; }
+  void SetTemplateBombEffect(Engine::Template::Ptr t) { templateBombEffect = std::move(t); }
+
+  const Cells& ListFilledBlockEmpty() const { return listFilledBlockEmpty; }
+  const Cells& ListBlockTime() const { return listBlockTime; }
+  const Cells& ListBlockBomb() const { return listBlockBomb; }
+  void AddListFilledBlockEmpty(BlockController* block);
+  void RemoveListFilledBlockEmpty(BlockController* block);
+  void RemoveListBlockTime(BlockController* block);
+  void RemoveListBlockBomb(BlockController* block);
+
+  // Applies saved cells to a fresh grid; records outside the grid or with an unknown colour are
+  // skipped.
+  void LoadGrid(const std::vector<Model::RBlock>& listDataBlock);
+
+  // Placement and lines.
+  // The cells a piece covers with its first block on the cell `targetBlockInGrid`, shown as
+  // ghosts of `color`; empty (nothing shown) when a block is off the grid or on a filled cell.
+  Cells GetFillBlocks(Engine::Node* targetBlockInGrid, const std::vector<Common::Block>& listBlockInPuzzle,
+                      Common::BlockColor color);
+  void VirtualFill(const Cells& listFillBlock, Common::BlockColor color);
+  // Complete rows and columns through the cells (ghosts count as filled), each cell's row before
+  // its column, each line once.
+  Lines GetDeleteLines(const Cells& listVirtualFillBlock);
+  std::optional<Cells> GetRowBlock(int row) const;
+  std::optional<Cells> GetColumnBlock(int column) const;
+  // Ghosts become filled and join the item-less filled cells.
+  void FillBlock(const Cells& listFillBlock);
+  // Starts clearing the lines (first cells at once), shows the combo banner for two or more,
+  // empties `listDeleteLines` and returns the line score.
+  int DeleteBlock(Lines& listDeleteLines);
+  // Clears one line cell by cell, 0.03 s apart.
+  Engine::Routine onDeleteBlock(Cells line);
+  void GenerateTextCombo(const Lines& listDeleteLines);
+  // Whether the piece fits with its first block on some cell; greys it or not accordingly.
+  bool CheckPuzzleOnGrid(PuzzleController* puzzle);
+  // The same test on plain offsets, with no look changed.
+  bool FitsAnywhere(const std::vector<Common::Block>& offsets) const;
+
+  // What follows every move once its clearing has ended: the clearing flag off, item pacing, and
+  // the no-move test.
+  void EndOfMove();
+
+  // Items.
+  void GenerateItem();
+  bool GenerateRocketItem();
+  bool GenerateTimeItem();
+  bool GenerateBombItem();
+  void CountDownAllTimeItem();
+  void CountDownAllBombItem();
+  void LaunchRocket(Engine::Vec3 position, Common::Block id);
+  void onRocketClearBlock(Common::Block blockRocket);
+  Engine::Routine onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete);
+  void onChecketDone();
+
+  int MaxChildRocket() const { return maxChildRocket; }
+  int ChildRocket() const { return childRocket; }
+  // Line routines of the clearing still running (the end-of-move step waits for them).
+  int RunningLines() const { return runningLines; }
+
+ private:
+  void OnLineDone();
+
+  PlayManager* controller = nullptr;
+  Engine::Node* grid = nullptr;
+  std::vector<std::vector<BlockController*>> listBlock;
+  Engine::Vec2 maxLimit;
+  Engine::Vec2 minLimit;
+  float gridScale = 1.f;
+  Engine::Vec2 blockScale{1.f, 1.f};
+  Cells listFilledBlockEmpty;
+  Cells listBlockTime;
+  Cells listBlockBomb;
+  Engine::Template::Ptr templateComboBonus;
+  Engine::Template::Ptr templateRocket;
+  Engine::Template::Ptr templateBombEffect;
+  int maxChildRocket = 0;
+  int childRocket = 0;
+  // Line routines of the clearing still running.
+  int runningLines = 0;
+};
+
+}  // namespace Tilora::Game::Play

@@ -1,0 +1,196 @@
+#include "game/play/PlayManager.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ObjectPool.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "game/common/Const.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/play/BlockController.h"
+#include "game/play/GridManager.h"
+#include "game/play/PopupManager.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/ScoreManager.h"
+#include "game/play/TimebarManager.h"
+#include "game/play/TouchController.h"
+
+#include <cmath>
+#include <string>
+
+namespace Tilora::Game::Play {
+
+using namespace Tilora::Engine;
+using Common::BlockColor;
+using Common::BlockState;
+using Common::BlockType;
+using Common::ComboType;
+using Common::Const;
+using Common::GameManager;
+using Common::GameMod;
+using Common::GameState;
+
+namespace {
+Color ParseHex(const char* hex) {
+  Color c{1, 1, 1, 1};
+  Color::TryParseHtml((std::string("#") + hex).c_str(), c);
+  c.a = 1.f;
+  return c;
+}
+}  // namespace
+
+PlayManager::PlayManager() = default;
+
+PlayManager::~PlayManager() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+PlayManager* PlayManager::Instance() { return s_instance; }
+
+void PlayManager::Awake() {
+  s_instance = this;
+  for (int n = 1; n <= 6; ++n) dictBlockSprs[static_cast<BlockColor>(n - 1)] = Sprite::Load("Color/" + std::to_string(n));
+  for (int n = 1; n <= 3; ++n) dictBlockItems[static_cast<BlockType>(n)] = Sprite::Load("Items/" + std::to_string(n));
+  auto combos = Sprite::LoadFolder("Cool text");
+  for (std::size_t k = 0; k < combos.size(); ++k) dictComboSprs[static_cast<ComboType>(k)] = combos[k];
+  gameStatus = GameState::IS_PLAYING;
+  if (Camera* cam = Camera::main()) {
+    camHeight = 2.f * cam->orthographicSize;
+    camWidth = camHeight * cam->aspect();
+  }
+  yellow = ParseHex("FFF11C");
+  green = ParseHex("50F520");
+  purple = ParseHex("F980FF");
+  blue = ParseHex("4CA6FF");
+  magenta = ParseHex("FF3496");
+  red = ParseHex("FF4125");
+
+  Node* touchNode = node()->scene()->CreateNode("TouchController");
+  m_touch = touchNode->AddComponent<Play::TouchController>()->RegisterController(this);
+}
+
+void PlayManager::Start() {
+  ObjectPool::ForgetAll();
+  gridManager = std::make_unique<Play::GridManager>(mainView, this);
+  puzzleManager = std::make_unique<Play::PuzzleManager>(mainView, this);
+  scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
+  popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
+  if (GameManager::Instance()->GameMod() == GameMod::Time) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
+  if (!LoadGame()) InstantiateGame();
+  gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
+}
+
+Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {
+  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
+    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
+    current = static_cast<Common::GameLevel>(i);
+  }
+  return current;
+}
+
+void PlayManager::InstantiateGame() {
+  life = GameConfig::LIFE;
+  puzzleManager->GenerateAllPuzzles(false);
+}
+
+bool PlayManager::LoadGame() {
+  // Restoring a saved game comes with the saved-game record; until then every start is new.
+  return false;
+}
+
+void PlayManager::SaveGame() {}
+
+void PlayManager::Update() {
+  if (scoreManager) scoreManager->ShowScore();
+  if (gameStatus != GameState::IS_PLAYING) return;
+  if (m_touch) m_touch->onUpdate();
+  if (timebarManager) timebarManager->CountDown([this] {
+      if (m_touch) m_touch->onReturnDefaultState();
+    });
+}
+
+void PlayManager::OnApplicationPause(bool paused) {
+  if (paused && gameStatus != GameState::IS_GAME_OVER) SaveGame();
+}
+
+void PlayManager::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+std::string PlayManager::PrefKeySaveGame() const {
+  switch (GameManager::Instance()->GameMod()) {
+    case GameMod::Classic: return Const::PREF_SAVE_CLASSICAL;
+    case GameMod::Time: return Const::PREF_SAVE_TIME;
+    case GameMod::Bomb: return Const::PREF_SAVE_BOMB;
+  }
+  return "";
+}
+
+namespace {
+std::string BestScoreKey() {
+  return std::to_string(static_cast<int>(GameManager::Instance()->GameMod())) + Const::PREF_BEST_SCORE;
+}
+}  // namespace
+
+int PlayManager::PrefBestScore() const { return Prefs::GetInt(BestScoreKey(), 0); }
+void PlayManager::SetPrefBestScore(int score) { Prefs::SetInt(BestScoreKey(), score); }
+
+void PlayManager::RegisterComponents() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ComponentRegistry::Register<PlayManager>("PlayManager");
+  ComponentRegistry::Register<BlockController>("BlockController");
+  Driver::AddStateProvider([](nlohmann::json& state) {
+    if (SceneManager::ActiveSceneName() != "PlayScene") return;
+    PlayManager* play = PlayManager::Instance();
+    if (!play) return;
+    state["mode"] = static_cast<int>(GameManager::Instance()->GameMod());
+    state["status"] = static_cast<int>(play->GameStatus());
+    state["level"] = static_cast<int>(play->GameLevel());
+    state["life"] = play->Life();
+    state["effect"] = play->IsPlayEffect();
+    nlohmann::json cells = nlohmann::json::array();
+    int size = GameConfig::GRID_WIDTH;
+    if (auto* grid = play->GridManager()) {
+      for (const auto& column : grid->ListBlock())
+        for (const BlockController* cell : column) {
+          if (cell->Status() == BlockState::UN_CHECK && cell->Type() == BlockType::NONE) continue;
+          int count = 0;
+          if (cell->Type() == BlockType::TIME) count = static_cast<int>(std::ceil(cell->RemainingTime()));
+          else if (cell->Type() == BlockType::BOMB) count = cell->CooldownBomb();
+          cells.push_back({cell->Id().x, cell->Id().y, static_cast<int>(cell->Status()), static_cast<int>(cell->Color()),
+                           static_cast<int>(cell->Type()), count});
+        }
+    }
+    state["grid"] = {{"size", size}, {"cells", cells}};
+    if (auto* tray = play->PuzzleManager())
+      state["counters"] = {tray->RocketMoveCount(), tray->OtherMoveCount()};
+    else
+      state["counters"] = {0, 0};
+    if (auto* bar = play->TimebarManager())
+      state["time"] = bar->RemainingTime();
+    else
+      state["time"] = nullptr;
+  });
+}
+
+void PlayManager::BuildScene(Scene& scene) {
+  Node* view = scene.CreateNode("mainView");
+  Node* canvas = scene.Find("Canvas");
+  if (!canvas) {
+    canvas = scene.CreateNode("Canvas");
+    canvas->AddComponent<Canvas>();
+  }
+  Node* holder = scene.CreateNode("PlayManager");
+  auto* play = holder->AddComponent<PlayManager>();
+  play->SetMainView(view);
+  play->SetMainCanvas(canvas);
+}
+
+}  // namespace Tilora::Game::Play

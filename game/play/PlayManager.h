@@ -1,0 +1,141 @@
+// Controller of the play scene: the hub every part of a game in progress reaches through
+// `Instance()`. Holds the shared state (status, level, lives, clearing flag, visible area, sprite
+// tables, block colours), creates the managers when the scene starts and runs the frame loop.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+#include "game/common/Enums.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Tilora::Engine {
+class Node;
+class Scene;
+}  // namespace Tilora::Engine
+
+class TimebarManager;
+
+namespace Tilora::Game::Play {
+
+class GridManager;
+class PuzzleManager;
+class ScoreManager;
+class PopupManager;
+class TouchController;
+
+class PlayManager : public Engine::Component {
+ public:
+  PlayManager();
+  ~PlayManager() override;
+
+  // The live controller of the play scene (nullptr when none is loaded).
+  static PlayManager* Instance();
+
+  // Engine notices: created (Awake), scene start (Start), each frame, app pause.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+  // A new game: lives back to full and three new pieces.
+  void InstantiateGame();
+  // Restores the mode's saved game (true when there was one) / writes the game in progress.
+  bool LoadGame();
+  void SaveGame();
+
+  // Shared state.
+  Common::GameState GameStatus() const { return gameStatus; }
+  void SetGameStatus(Common::GameState s) { gameStatus = s; }
+  Common::GameLevel GameLevel() const { return gameLevel; }
+  void SetGameLevel(Common::GameLevel l) { gameLevel = l; }
+  int Life() const { return life; }
+  void SetLife(int l) { life = l; }
+  bool IsPlayEffect() const { return isPlayEffect; }
+  void SetIsPlayEffect(bool on) { isPlayEffect = on; }
+  float CamWidth() const { return camWidth; }
+  float CamHeight() const { return camHeight; }
+
+  // Managers (TimebarManager is nullptr outside Time mode).
+  Play::GridManager* GridManager() const { return gridManager.get(); }
+  Play::PuzzleManager* PuzzleManager() const { return puzzleManager.get(); }
+  Play::ScoreManager* ScoreManager() const { return scoreManager.get(); }
+  Play::PopupManager* PopupManager() const { return popupManager.get(); }
+  ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
+  Play::TouchController* TouchController() const { return m_touch; }
+
+  // Sprite tables: block sprite by colour, item sprite by type, combo banner by combo type.
+  std::map<Common::BlockColor, Engine::Sprite::Ptr>& DictBlockSprs() { return dictBlockSprs; }
+  std::map<Common::BlockType, Engine::Sprite::Ptr>& DictBlockItems() { return dictBlockItems; }
+  std::map<Common::ComboType, Engine::Sprite::Ptr>& DictComboSprs() { return dictComboSprs; }
+
+  // Preference keys of the current mode: the saved game ("" for an unknown mode) and the best
+  // score ("<mode>best_score", absent reads 0). Not cached.
+  std::string PrefKeySaveGame() const;
+  int PrefBestScore() const;
+  void SetPrefBestScore(int score);
+
+  // Block tints, in BlockColor order.
+  Engine::Color Yellow() const { return yellow; }
+  void SetYellow(Engine::Color c) { yellow = c; }
+  Engine::Color Green() const { return green; }
+  void SetGreen(Engine::Color c) { green = c; }
+  Engine::Color Purple() const { return purple; }
+  void SetPurple(Engine::Color c) { purple = c; }
+  Engine::Color Blue() const { return blue; }
+  void SetBlue(Engine::Color c) { blue = c; }
+  Engine::Color Magenta() const { return magenta; }
+  void SetMagenta(Engine::Color c) { magenta = c; }
+  Engine::Color Red() const { return red; }
+  void SetRed(Engine::Color c) { red = c; }
+
+  // The scene's parents: world-space (grid, tray) and screen-space UI.
+  Engine::Node* MainView() const { return mainView; }
+  void SetMainView(Engine::Node* n) { mainView = n; }
+  Engine::Node* MainCanvas() const { return mainCanvas; }
+  void SetMainCanvas(Engine::Node* n) { mainCanvas = n; }
+
+  // The level the score rule gives for a total (unchanged when the total is not above the first
+  // threshold).
+  static Common::GameLevel LevelForScore(int totalScore, Common::GameLevel current);
+
+  // Registers the board's component types and the driver's mode, status, level, life, effect,
+  // grid, counters and time fields.
+  static void RegisterComponents();
+  // Adds the play scene's own objects ("mainView", the controller's node) to a scene that already
+  // has its camera, background and "Canvas" (used as mainCanvas).
+  static void BuildScene(Engine::Scene& scene);
+
+ private:
+  static inline PlayManager* s_instance = nullptr;
+
+  Engine::Node* mainView = nullptr;
+  Engine::Node* mainCanvas = nullptr;
+  Common::GameState gameStatus = Common::GameState::IS_PLAYING;
+  Common::GameLevel gameLevel = Common::GameLevel::VERY_EASY;
+  std::unique_ptr<Play::GridManager> gridManager;
+  std::unique_ptr<Play::PuzzleManager> puzzleManager;
+  std::unique_ptr<Play::ScoreManager> scoreManager;
+  std::unique_ptr<Play::PopupManager> popupManager;
+  std::unique_ptr<::TimebarManager> timebarManager;
+  std::map<Common::BlockColor, Engine::Sprite::Ptr> dictBlockSprs;
+  std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;
+  std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;
+  float camWidth = 0.f;
+  float camHeight = 0.f;
+  int life = 0;
+  bool isPlayEffect = false;
+  Engine::Color yellow{0, 0, 0, 0};
+  Engine::Color green{0, 0, 0, 0};
+  Engine::Color purple{0, 0, 0, 0};
+  Engine::Color blue{0, 0, 0, 0};
+  Engine::Color magenta{0, 0, 0, 0};
+  Engine::Color red{0, 0, 0, 0};
+  Play::TouchController* m_touch = nullptr;
+};
+
+}  // namespace Tilora::Game::Play

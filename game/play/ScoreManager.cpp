@@ -1,0 +1,259 @@
+#include "game/play/ScoreManager.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ObjectPool.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/driver/Driver.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
+#include "game/common/ExtensionMethod.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
+#include "game/play/FadingScore.h"
+#include "game/play/GridManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/RocketController.h"
+#include "game/play/TextComboController.h"
+#include "game/play/TimebarManager.h"
+
+#include <string>
+
+namespace Tilora::Game::Play {
+
+using namespace Tilora::Engine;
+using Common::Const;
+using Common::GameManager;
+using Common::GameMod;
+using Common::GameState;
+using Utils::TransformUtils;
+
+namespace {
+
+bool IsTimeMode() { return GameManager::Instance()->GameMod() == GameMod::Time; }
+
+void StopClockInTimeMode() {
+  if (IsTimeMode()) GameManager::InstanceAudio()->StopSoundLoop(GameManager::InstanceAudio()->clipClock);
+}
+
+void PlayClick() { GameManager::InstanceAudio()->PlaySound(GameManager::InstanceAudio()->clipClicked, 1.f); }
+
+void PlayBarAnimation(Node* bar, const char* state) {
+  if (auto* animator = bar->GetComponent<Animator>()) animator->Play(state);
+}
+
+// The number a label shows, or the fallback when it shows none.
+int LabelNumber(const Text* label, int fallback) {
+  if (!label) return fallback;
+  try {
+    return std::stoi(label->text());
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+}  // namespace
+
+ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCanvas(mainCanvas_), controller(controller_) {
+  grayScale = Material::Load("GrayScale");
+
+  templateScore = Template::Load("Play/Grid/FadedScore");
+  ObjectPool::Preload(templateScore, 1, mainCanvas);
+
+  panelPause = Template::Load("Play/UIGameplay/PanelPause")->Instantiate(mainCanvas);
+  panelPause->SetActive(false);
+
+  scoreTaskbar = Template::Load("Play/UIGameplay/PanelScoreTaskbar")->Instantiate(mainCanvas);
+  float camWidth = controller->CamWidth(), camHeight = controller->CamHeight();
+  if (camWidth > 0.f && camHeight / camWidth <= Const::screenRatio) {
+    Vec3 s = scoreTaskbar->localScale();
+    scoreTaskbar->SetLocalScale({s.x * Const::scaleRatio, s.y * Const::scaleRatio, s.z * Const::scaleRatio});
+  }
+  Vec3 barPos = scoreTaskbar->position();
+  barPos.y = (camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
+  scoreTaskbar->SetPosition(barPos);
+
+  txtBestScore = TransformUtils::GetTextRecursive(scoreTaskbar, "txtBestScore");
+  bestScore = controller->PrefBestScore();
+  txtBestScore->SetText(std::to_string(bestScore));
+  txtScore = TransformUtils::GetTextRecursive(scoreTaskbar, "txtScore");
+
+  btnPause = TransformUtils::GetButtonRecursive(scoreTaskbar, "btnPause");
+  ExtensionMethod::SetAction(btnPause, [this] { onPause(); });
+  btnHome = TransformUtils::GetButtonRecursive(scoreTaskbar, "btnHome");
+  ExtensionMethod::SetAction(btnHome, [this] { onReturnHome(); });
+  btnReplay = TransformUtils::GetButtonRecursive(scoreTaskbar, "btnReplay");
+  ExtensionMethod::SetAction(btnReplay, [this] { onReplay(); });
+  btnMusic = TransformUtils::GetButtonRecursive(scoreTaskbar, "btnMusic");
+  ExtensionMethod::SetAction(btnMusic, [this] { onTurnMusic(); });
+  icMusicOff = TransformUtils::GetTransformRecursive(scoreTaskbar, "icMusicOff");
+  icMusicOn = TransformUtils::GetTransformRecursive(scoreTaskbar, "icMusicOn");
+  TurnMusic();
+
+  btnSound = TransformUtils::GetButtonRecursive(scoreTaskbar, "btnSound");
+  ExtensionMethod::SetAction(btnSound, [this] { onTurnSound(); });
+  icSoundOff = TransformUtils::GetTransformRecursive(scoreTaskbar, "icSoundOff");
+  icSoundOn = TransformUtils::GetTransformRecursive(scoreTaskbar, "icSoundOn");
+  TurnSound();
+
+  // The pause panel's big play button resumes, as the pause button does.
+  ExtensionMethod::SetAction(TransformUtils::GetButtonRecursive(panelPause, "btnResume"), [this] { onPause(); });
+
+  auto* rect = scoreTaskbar->GetComponent<RectTransform>();
+  botPosition = scoreTaskbar->position().y - (rect ? rect->size.y : 0.f) / 200.f;
+}
+
+void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
+  // Spawned straight under the canvas, so that a fresh copy (when the pooled one is still
+  // floating) lands at the release point as the pooled one does.
+  Node* label = ObjectPool::Spawn(templateScore, position, 0.f, mainCanvas);
+  if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText("+" + std::to_string(score));
+  totalScore += score;
+  GainLevel();
+}
+
+void ScoreManager::AddScore(std::int32_t score) {
+  totalScore += score;
+  GainLevel();
+}
+
+void ScoreManager::LoadScore(std::int32_t score) {
+  totalScore = score;
+  iScore = score;
+  SetTextScore();
+  GainLevel();
+}
+
+void ScoreManager::GainLevel() {
+  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
+    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
+    controller->SetGameLevel(static_cast<Common::GameLevel>(i));
+  }
+}
+
+void ScoreManager::ShowScore() {
+  if (iScore == totalScore) return;
+  std::int32_t gap = totalScore - iScore;
+  std::int32_t step = gap < 100 ? 1 : 10;
+  // Toward the total without passing it.
+  if (gap > 0)
+    iScore = gap < step ? totalScore : iScore + step;
+  else
+    iScore = -gap < step ? totalScore : iScore - step;
+  SetTextScore();
+}
+
+void ScoreManager::SetTextScore() {
+  txtScore->SetText(std::to_string(iScore));
+  if (iScore > bestScore) txtBestScore->SetText(std::to_string(iScore));
+}
+
+void ScoreManager::onPause() {
+  if (Input::touchCount() >= 2) return;
+  PlayClick();
+  auto* audio = GameManager::InstanceAudio();
+  ::TimebarManager* timebar = controller->TimebarManager();
+  bool warning = IsTimeMode() && timebar && timebar->IsPlayEffectTime();
+  if (controller->GameStatus() == GameState::IS_PLAYING) {
+    controller->SetGameStatus(GameState::IS_PAUSED);
+    if (warning) audio->StopSoundLoop(audio->clipClock);
+    PlayBarAnimation(scoreTaskbar, Const::ANIMATION_SHOW_SETTINGS);
+    // The dim covers everything of the play screen but the bar, whose buttons stay in reach.
+    panelPause->SetAsLastSibling();
+    scoreTaskbar->SetAsLastSibling();
+    panelPause->SetActive(true);
+    Time::SetTimeScale(0.f);
+  } else if (controller->GameStatus() == GameState::IS_PAUSED) {
+    controller->SetGameStatus(GameState::IS_PLAYING);
+    if (warning) audio->PlaySoundLoop(audio->clipClock);
+    PlayBarAnimation(scoreTaskbar, Const::ANIMATION_SHOW_SCORES);
+    panelPause->SetActive(false);
+    Time::SetTimeScale(1.f);
+  }
+}
+
+void ScoreManager::onReturnHome() {
+  StopClockInTimeMode();
+  PlayClick();
+  Time::SetTimeScale(1.f);
+  controller->SaveGame();
+  SceneManager::LoadScene("HomeScene");
+}
+
+void ScoreManager::onReplay() {
+  StopClockInTimeMode();
+  PlayClick();
+  Time::SetTimeScale(1.f);
+  Prefs::SetString(controller->PrefKeySaveGame(), "");
+  SceneManager::LoadScene("PlayScene");
+}
+
+void ScoreManager::onTurnMusic() {
+  PlayClick();
+  GameManager::Instance()->SetIsMusicOn(!GameManager::Instance()->IsMusicOn());
+  TurnMusic();
+}
+
+void ScoreManager::onTurnSound() {
+  PlayClick();
+  GameManager::Instance()->SetIsSoundOn(!GameManager::Instance()->IsSoundOn());
+  TurnSound();
+}
+
+namespace {
+void ApplySwitch(bool on, Node* icOn, Node* icOff, Button* button, const Material::Ptr& grayScale) {
+  if (icOn) icOn->SetActive(on);
+  if (icOff) icOff->SetActive(!on);
+  auto* image = button ? button->node()->GetComponent<Image>() : nullptr;
+  if (image) image->SetMaterial(on ? image->defaultMaterial() : grayScale);
+}
+}  // namespace
+
+void ScoreManager::TurnMusic() {
+  bool on = GameManager::Instance()->IsMusicOn();
+  ApplySwitch(on, icMusicOn, icMusicOff, btnMusic, grayScale);
+  if (on)
+    GameManager::InstanceAudio()->MusicOn();
+  else
+    GameManager::InstanceAudio()->MusicOff();
+}
+
+void ScoreManager::TurnSound() {
+  bool on = GameManager::Instance()->IsSoundOn();
+  ApplySwitch(on, icSoundOn, icSoundOff, btnSound, grayScale);
+  if (on)
+    GameManager::InstanceAudio()->SoundOn();
+  else
+    GameManager::InstanceAudio()->SoundOff();
+}
+
+void ScoreManager::RegisterComponents() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ComponentRegistry::Register<FadingScore>("FadingScore");
+  ComponentRegistry::Register<TextComboController>("TextComboController");
+  ComponentRegistry::Register<::RocketController>("RocketController");
+  Driver::AddStateProvider([](nlohmann::json& state) {
+    if (SceneManager::ActiveSceneName() != "PlayScene") return;
+    PlayManager* play = PlayManager::Instance();
+    ScoreManager* score = play ? play->ScoreManager() : nullptr;
+    if (!score) return;
+    state["score"] = score->TotalScore();
+    state["shown"] = score->IScore();
+    // What the best label shows: the stored best until the counting score passes it.
+    state["best"] = LabelNumber(score->TxtBestScore(), score->BestScore());
+    state["timeScale"] = Time::timeScale();
+  });
+}
+
+}  // namespace Tilora::Game::Play

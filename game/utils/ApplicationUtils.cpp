@@ -1,0 +1,48 @@
+#include "game/utils/ApplicationUtils.h"
+
+#include "engine/assets/Settings.h"
+#include "engine/platform/AndroidBridge.h"
+#include "game/play/PlayManager.h"
+
+namespace Tilora::Game::Utils {
+
+using Engine::AndroidBridge;
+
+std::string ApplicationUtils::ShareText(const std::string& packageName) {
+  return "https://" + Engine::Settings::Get("storeHost") + STORE_DETAILS_PATH + "?id=" + packageName;
+}
+
+void ApplicationUtils::ShareApp() {
+  std::string packageName = AndroidBridge::PackageName();
+  if (packageName.empty()) return;  // no context to ask: nothing to share
+  AndroidBridge::Share({SHARE_SUBJECT, SHARE_TITLE, SHARE_TYPE, ShareText(packageName)});
+}
+
+void ApplicationUtils::RateApp() { AndroidBridge::OpenAppStoreMarket(); }
+
+void ApplicationUtils::ShowShortToast(const std::string& msg) { _ShowToast(msg, 0); }
+
+void ApplicationUtils::ShowLongToast(const std::string& msg) { _ShowToast(msg, 1); }
+
+void ApplicationUtils::_ShowToast(const std::string& msg, int type) {
+  if (type <= 0)
+    AndroidBridge::ShowShortToast(msg);
+  else
+    AndroidBridge::ShowLongToast(msg);
+}
+
+Engine::Color ApplicationUtils::GetColor(Common::BlockColor color) {
+  const Play::PlayManager* play = Play::PlayManager::Instance();
+  if (!play) return {1.f, 1.f, 1.f, 1.f};
+  switch (color) {
+    case Common::BlockColor::YELLOW: return play->Yellow();
+    case Common::BlockColor::GREEN: return play->Green();
+    case Common::BlockColor::PURPLE: return play->Purple();
+    case Common::BlockColor::BLUE: return play->Blue();
+    case Common::BlockColor::MAGENTA: return play->Magenta();
+    case Common::BlockColor::RED: return play->Red();
+  }
+  return {1.f, 1.f, 1.f, 1.f};
+}
+
+}  // namespace Tilora::Game::Utils
