@@ -17,7 +17,14 @@ namespace Tilora::Game::Common {
 using Tilora::Engine::Prefs;
 
 GameManager* GameManager::Instance() {
-  if (!instance) instance = new GameManager();
+  if (!instance) {
+    try {
+      new GameManager();  // publishes itself while it loads
+    } catch (...) {
+      instance = nullptr;  // a broken asset: nothing half-built stays behind
+      throw;
+    }
+  }
   return instance;
 }
 

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace Tilora::Engine;
@@ -29,18 +30,14 @@ AppConfig Headless(const std::string& scene, const std::filesystem::path& dir) {
   return c;
 }
 
-void BM_BootToFirstFrame(benchmark::State& state) {
+// The whole process, as a player starts it: boot, the home screen's first frame, exit.
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   Tilora::Testing::TempDir dir;
-  Tilora::Game::Common::GameSetup::Register();
-  for (auto _ : state) {
-    App::Instance().Boot(Headless("HomeScene", dir.path));
-    Driver::RunFrames(1);
-    state.PauseTiming();
-    App::Instance().Shutdown();
-    state.ResumeTiming();
-  }
+  const std::string cmd = "printf 'frames 1\\n' | '" TILORA_BINARY "' --headless --data-dir '" + dir.path.string() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("tilora failed");
 }
-BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BuildBusyScene(Scene& s) {
   s.CreateNode("Main Camera")->AddComponent<Camera>();

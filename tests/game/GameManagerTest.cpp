@@ -7,7 +7,10 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
+#include "engine/assets/Resources.h"
 #include "support/HeadlessApp.h"
+
+#include <fstream>
 
 using Tilora::Engine::Prefs;
 using Tilora::Game::Common::GameManager;
@@ -85,6 +88,37 @@ TEST_F(GameManagerTest, PieceSpanCountsRowsPlusColumns) {
   EXPECT_EQ(GameManager::PieceSpan(*Tilora::Engine::Template::Load("Test/WidePiece")), 7);
   EXPECT_THROW(GameManager::PieceSpan(*Tilora::Engine::Template::Load("Test/Folder/a_first")), std::runtime_error)
       << "a piece without blocks";
+}
+
+}  // namespace
+
+namespace {
+
+class GameManagerLoadTest : public GameManagerTest {
+ protected:
+  // An extra asset root whose piece folder adds one template to the real ones.
+  void AddPieceTemplate(const std::string& folder, const std::string& file, const std::string& json) {
+    std::filesystem::create_directories(extra_.path / "Resources" / folder);
+    std::ofstream(extra_.path / "Resources" / folder / file) << json;
+    Tilora::Engine::Resources::SetRoots({extra_.path, TILORA_TEST_ASSETS, TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
+  }
+  void TearDown() override {
+    GameManagerTest::TearDown();
+    Tilora::Engine::Resources::SetRoots({TILORA_TEST_ASSETS, TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
+  }
+  Tilora::Testing::TempDir extra_;
+};
+
+TEST_F(GameManagerLoadTest, APieceSpanningMoreThanSixRowsAndColumnsFailsAtLoadNamingIt) {
+  Boot("EmptyForGameManager", [](Tilora::Engine::Scene&) {});
+  std::ifstream wide(std::string(TILORA_TEST_ASSETS) + "/Resources/Test/WidePiece.json");
+  AddPieceTemplate("Play/Puzzle/Level3", "zz_Wide.json", std::string(std::istreambuf_iterator<char>(wide), {}));
+  try {
+    GameManager::Instance();
+    FAIL() << "a too wide piece was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Play/Puzzle/Level3/zz_Wide"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
