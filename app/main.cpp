@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       std::string v = next("--seed");
       char* end = nullptr;
       unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0') {
+      if (v.empty() || v[0] == '-' || *end != '\0') {
         std::fprintf(stderr, "tilora: --seed needs a whole number\n");
         return 2;
       }

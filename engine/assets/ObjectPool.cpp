@@ -42,6 +42,8 @@ void ObjectPool::Preload(const Template::Ptr& t, int count, Node* parent) {
 Node* ObjectPool::Spawn(const Template::Ptr& t, Vec3 position, float rotation, Node* parent) {
   auto& pool = S().pools[t->path()];
   Node* n = nullptr;
+  // A copy freed at the end of this frame (it, or its parent, was destroyed) is not handed out.
+  std::erase_if(pool.free, [](const Node* f) { return f->destroyPending(); });
   if (!pool.free.empty()) {
     n = pool.free.front();
     pool.free.erase(pool.free.begin());

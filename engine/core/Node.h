@@ -98,7 +98,8 @@ class Node {
   // Sends a named message to every component of this node; true when one handled it.
   bool SendMessage(const std::string& method);
 
-  // Destroyed at the end of the frame (deactivated at once).
+  // Destroyed at the end of the frame; until then it keeps its notices but is skipped by updates,
+  // drawing and hit tests.
   void Destroy();
   bool destroyPending() const { return m_destroyPending; }
 

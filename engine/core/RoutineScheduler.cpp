@@ -69,7 +69,13 @@ void RoutineScheduler::Resume(Entry& entry) {
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
-  if (Entry* e = FindEntry(id)) e->stopped = true;
+  // A routine waiting on another one stops that one too: it runs as a part of it.
+  while (Entry* e = FindEntry(id)) {
+    if (e->stopped) return;
+    e->stopped = true;
+    if (e->handle.promise().wait != Routine::Wait::Child) return;
+    id = e->handle.promise().child;
+  }
 }
 
 void RoutineScheduler::StopAll(Component* owner) {

@@ -24,6 +24,9 @@ Node* Scene::Find(const std::string& name) const { return FindIn(m_root.get(), n
 
 void Scene::Unload() {
   if (!m_root) return;
+  // Everything goes now: a Destroy asked for by a teardown notice must not queue a node that
+  // is freed here.
+  m_root->MarkDestroyPending();
   m_root->DestroyComponents();
   m_root.reset();
 }

@@ -66,7 +66,9 @@ void SceneManager::LoadSceneNow(const std::string& name) {
   PersistentRoot();
   if (s.active) {
     for (auto& l : s.unloadListeners) l();
-    s.destroyQueue.clear();
+    // The scene's own nodes go with it; destroys of surviving nodes still happen.
+    Scene* gone = s.active.get();
+    std::erase_if(s.destroyQueue, [gone](Node* n) { return n->scene() == gone; });
     s.active->Unload();
     s.active.reset();
   }
@@ -156,11 +158,11 @@ void SceneManager::EndOfFrame() {
 void SceneManager::Shutdown() {
   auto& s = S();
   for (auto& l : s.unloadListeners) l();
-  s.destroyQueue.clear();
   if (s.active) s.active->Unload();
   s.active.reset();
   if (s.persistent) s.persistent->Unload();
   s.persistent.reset();
+  s.destroyQueue.clear();  // after the teardown notices, which may have asked for destroys
   s.pending.clear();
   s.components.clear();
   MarkStructureChanged();

@@ -63,6 +63,23 @@ int Count(const std::vector<std::string>& a, std::size_t i) {
   return static_cast<int>(v);
 }
 
+// A screen pixel: any number within a generous reach of the screen (no float overflow downstream).
+float Pixel(const std::vector<std::string>& a, std::size_t i) {
+  double v = Number(a, i);
+  if (std::fabs(v) > 1e6) Fail("pixel out of range: " + a[i]);
+  return static_cast<float>(v);
+}
+
+// A switch argument: 0 or 1.
+bool Switch(const std::vector<std::string>& a, const char* command) {
+  double v = Number(a, 0);
+  if (v != 0 && v != 1) Fail(std::string(command) + " takes 0 or 1");
+  return v == 1;
+}
+
+// Pixels to one decimal, rounded in double so the printed number is the rounded one.
+double Tenth(float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; }
+
 void CollectByName(Node* n, const std::string& name, std::vector<Node*>& out) {
   if (n->name() == name) out.push_back(n);
   for (auto& c : n->children()) CollectByName(c.get(), name, out);
@@ -119,13 +136,13 @@ void RegisterBuiltins() {
     return std::string();
   };
   c["down"] = [](const auto& a) {
-    Driver::TouchDown({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::TouchDown({Pixel(a, 0), Pixel(a, 1)});
     Driver::RunFrames(1);
     return std::string();
   };
   c["move"] = [](const auto& a) {
     if (!S().touching) Fail("no touch is down");
-    Driver::TouchMove({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::TouchMove({Pixel(a, 0), Pixel(a, 1)});
     Driver::RunFrames(1);
     return std::string();
   };
@@ -141,7 +158,7 @@ void RegisterBuiltins() {
     return std::string();
   };
   c["tap"] = [](const auto& a) {
-    Driver::TouchDown({static_cast<float>(Number(a, 0)), static_cast<float>(Number(a, 1))});
+    Driver::TouchDown({Pixel(a, 0), Pixel(a, 1)});
     Driver::RunFrames(1);
     Driver::TouchUp();
     Driver::RunFrames(1);
@@ -170,15 +187,11 @@ void RegisterBuiltins() {
   c["pause"] = [](const auto&) { App::Instance().NotifyPause(true); return std::string(); };
   c["resume"] = [](const auto&) { App::Instance().NotifyPause(false); return std::string(); };
   c["focus"] = [](const auto& a) {
-    int v = Count(a, 0);
-    if (v > 1) Fail("focus takes 0 or 1");
-    App::Instance().NotifyFocus(v == 1);
+    App::Instance().NotifyFocus(Switch(a, "focus"));
     return std::string();
   };
   c["net"] = [](const auto& a) {
-    int v = Count(a, 0);
-    if (v > 1) Fail("net takes 0 or 1");
-    Device::SetNetworkReachable(v == 1);
+    Device::SetNetworkReachable(Switch(a, "net"));
     return std::string();
   };
   c["state"] = [](const auto&) { return Driver::State().dump(); };
@@ -192,7 +205,9 @@ void RegisterBuiltins() {
     for (Node* n : all)
       if (n->activeInHierarchy()) active.push_back(n);
     Node* n = Topmost(active.empty() ? all : active);
-    nlohmann::json j{{"name", name}, {"found", n != nullptr}};
+    // Every field is there, null when nothing was found.
+    nlohmann::json j{{"name", name}, {"found", n != nullptr}, {"active", false}, {"text", nullptr},
+                     {"x", nullptr},  {"y", nullptr},         {"w", nullptr},     {"h", nullptr}};
     if (n) {
       j["active"] = n->activeInHierarchy();
       if (auto* t = n->GetComponent<Text>()) j["text"] = t->text();
@@ -202,10 +217,10 @@ void RegisterBuiltins() {
       Vec2 c0 = Driver::WorldToScreenTopLeft(Vec3(b.center()));
       Camera* cam = Camera::main();
       float ppu = cam ? cam->PixelsPerUnit() : 1.f;
-      j["x"] = std::round(c0.x * 10) / 10;
-      j["y"] = std::round(c0.y * 10) / 10;
-      j["w"] = std::round(b.size().x * ppu * 10) / 10;
-      j["h"] = std::round(b.size().y * ppu * 10) / 10;
+      j["x"] = Tenth(c0.x);
+      j["y"] = Tenth(c0.y);
+      j["w"] = Tenth(b.size().x * ppu);
+      j["h"] = Tenth(b.size().y * ppu);
     }
     return j.dump();
   };

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Tilora::Engine {
 
@@ -13,6 +14,7 @@ struct Event {
 struct State {
   std::vector<Touch> touches;
   std::vector<Event> queue;
+  std::map<long long, int> fingerIds;  // platform finger -> touch id
 };
 State& S() {
   static State s;
@@ -37,6 +39,25 @@ void Input::FingerDown(int fingerId, Vec2 position) { S().queue.push_back({Event
 void Input::FingerMove(int fingerId, Vec2 position) { S().queue.push_back({Event::Move, fingerId, position}); }
 void Input::FingerUp(int fingerId, Vec2 position) { S().queue.push_back({Event::Up, fingerId, position}); }
 void Input::FingerCancel(int fingerId) { S().queue.push_back({Event::Cancel, fingerId, {}}); }
+
+int Input::TouchIdFor(long long platformFinger) {
+  auto& ids = S().fingerIds;
+  if (auto it = ids.find(platformFinger); it != ids.end()) return it->second;
+  int id = 1;
+  for (bool taken = true; taken; ) {
+    taken = false;
+    for (const auto& [finger, used] : ids)
+      if (used == id) {
+        taken = true;
+        ++id;
+        break;
+      }
+  }
+  ids[platformFinger] = id;
+  return id;
+}
+
+void Input::ReleaseTouchId(long long platformFinger) { S().fingerIds.erase(platformFinger); }
 
 void Input::CancelAll() {
   for (auto& t : S().touches) FingerCancel(t.fingerId);
@@ -98,6 +119,7 @@ void Input::BeginFrame() {
 void Input::Reset() {
   S().touches.clear();
   S().queue.clear();
+  S().fingerIds.clear();
 }
 
 }  // namespace Tilora::Engine

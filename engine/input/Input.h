@@ -27,6 +27,10 @@ class Input {
   static void FingerMove(int fingerId, Vec2 position);
   static void FingerUp(int fingerId, Vec2 position);
   static void FingerCancel(int fingerId);
+  // The touch id of a platform finger: the one it was given at its down, else the smallest id
+  // from 1 that no held finger has (0 is the mouse). Released at the finger's up.
+  static int TouchIdFor(long long platformFinger);
+  static void ReleaseTouchId(long long platformFinger);
   static void CancelAll();
   // Called by the main loop at the start of each frame: ends last frame's ended touches and
   // gives each touch this frame's phase.

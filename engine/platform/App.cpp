@@ -22,7 +22,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 
 namespace Tilora::Engine {
@@ -34,6 +33,9 @@ App& App::Instance() {
 
 void App::Boot(const AppConfig& config) {
   m_config = config;
+  // SDL turns SIGINT and SIGTERM into a quit event, which only the windowed loop reads: headless
+  // keeps the default, so a signal ends the run at once even in the middle of a long command.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, m_config.headless ? "1" : "0");
   if (m_config.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
@@ -114,7 +116,6 @@ void App::OrderlyQuit() {
 }
 
 void App::PollEvents(bool& running) {
-  static std::map<SDL_FingerID, int> fingers;
   auto toRender = [](float nx, float ny) { return Vec2{nx * Screen::width(), (1.f - ny) * Screen::height()}; };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -140,21 +141,15 @@ void App::PollEvents(bool& running) {
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
         break;
-      case SDL_FINGERDOWN: {
-        int id = static_cast<int>(fingers.size()) + 1;
-        fingers[e.tfinger.fingerId] = id;
-        Input::FingerDown(id, toRender(e.tfinger.x, e.tfinger.y));
+      case SDL_FINGERDOWN:
+        Input::FingerDown(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
         break;
-      }
       case SDL_FINGERMOTION:
-        if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
-          Input::FingerMove(it->second, toRender(e.tfinger.x, e.tfinger.y));
+        Input::FingerMove(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
         break;
       case SDL_FINGERUP:
-        if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end()) {
-          Input::FingerUp(it->second, toRender(e.tfinger.x, e.tfinger.y));
-          fingers.erase(it);
-        }
+        Input::FingerUp(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
+        Input::ReleaseTouchId(e.tfinger.fingerId);
         break;
       default: break;
     }

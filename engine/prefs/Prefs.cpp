@@ -60,6 +60,9 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
   auto& d = S().data;
   auto it = d.find(key);
   if (it == d.end() || !it->is_number_integer()) return defaultValue;
+  // A huge unsigned value would wrap into a small signed one.
+  if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+    return defaultValue;
   long long v = it->get<long long>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
   return static_cast<int>(v);
@@ -100,7 +103,8 @@ bool Prefs::LastWriteOk() { return S().writeOk; }
 void Prefs::Write() {
   auto& s = S();
   if (s.file.empty()) return;  // no data folder: memory only (tests that never open one)
-  const std::string text = s.data.dump();
+  // Text that is not valid UTF-8 is stored with replacement characters rather than failing the write.
+  const std::string text = s.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const fs::path tmp = s.file.string() + ".tmp";
   s.writeOk = false;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -97,7 +97,7 @@ Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu)
 }
 
 Sprite::~Sprite() {
-  for (auto& [k, t] : m_textures) SDL_DestroyTexture(t);
+  for (auto& [k, c] : m_textures) SDL_DestroyTexture(c.texture);
   auto& v = Live();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
@@ -133,7 +133,10 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   w = static_cast<int>(std::lround(m_pixelSize.x * k));
   h = static_cast<int>(std::lround(m_pixelSize.y * k));
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
-  if (auto it = m_textures.find(key); it != m_textures.end()) return it->second;
+  if (auto it = m_textures.find(key); it != m_textures.end()) {
+    it->second.lastUse = ++m_uses;
+    return it->second.texture;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(m_svg.data(), static_cast<int>(m_svg.size()));
   SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, key.w, key.h);
   SDL_RWclose(rw);
@@ -147,18 +150,20 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   SDL_FreeSurface(s);
   // Opaque art (the backdrop) is copied, not blended: much cheaper in software.
   if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  // A sprite drawn at many sizes keeps only its recent textures.
+  // A sprite drawn at many sizes keeps only its recently used textures.
   if (m_textures.size() >= 12) {
-    SDL_DestroyTexture(m_textures.begin()->second);
-    m_textures.erase(m_textures.begin());
+    auto oldest = std::min_element(m_textures.begin(), m_textures.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    SDL_DestroyTexture(oldest->second.texture);
+    m_textures.erase(oldest);
   }
-  m_textures[key] = t;
+  m_textures[key] = {t, ++m_uses};
   return t;
 }
 
 void Sprite::ReleaseTextures() {
   for (Sprite* s : Live()) {
-    for (auto& [k, t] : s->m_textures) SDL_DestroyTexture(t);
+    for (auto& [k, c] : s->m_textures) SDL_DestroyTexture(c.texture);
     s->m_textures.clear();
   }
 }

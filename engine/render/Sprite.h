@@ -50,7 +50,12 @@ class Sprite {
       return std::tie(r, w, h, gray) < std::tie(o.r, o.w, o.h, o.gray);
     }
   };
-  std::map<Key, SDL_Texture*> m_textures;
+  struct Cached {
+    SDL_Texture* texture;
+    unsigned long long lastUse;
+  };
+  std::map<Key, Cached> m_textures;
+  unsigned long long m_uses = 0;
 };
 
 }  // namespace Tilora::Engine

@@ -28,14 +28,24 @@ void Button::OnDestroy() { EventSystem::Forget(this); }
 void Button::SetPressed(bool pressed) {
   if (pressed == m_pressed) return;
   m_pressed = pressed;
-  constexpr float kScale = 0.92f;
-  Vec3 s = node()->localScale();
-  float k = pressed ? kScale : 1.f / kScale;
-  node()->SetLocalScale({s.x * k, s.y * k, s.z});
-  if (Graphic* g = targetGraphic()) {
+  constexpr float kScale = 0.92f, kDarken = 0.82f;
+  Graphic* g = targetGraphic();
+  if (pressed) {
+    m_restScale = node()->localScale();
+    node()->SetLocalScale({m_restScale.x * kScale, m_restScale.y * kScale, m_restScale.z});
+    m_pressedScale = node()->localScale();
+    if (g) {
+      m_restColor = g->color();
+      g->SetColor({m_restColor.r * kDarken, m_restColor.g * kDarken, m_restColor.b * kDarken, m_restColor.a});
+      m_pressedColor = g->color();
+    }
+    return;
+  }
+  if (node()->localScale() == m_pressedScale) node()->SetLocalScale(m_restScale);
+  if (g) {
     Color c = g->color();
-    float d = pressed ? 0.82f : 1.f / 0.82f;
-    g->SetColor({c.r * d, c.g * d, c.b * d, c.a});
+    if (c.r == m_pressedColor.r && c.g == m_pressedColor.g && c.b == m_pressedColor.b)
+      g->SetColor({m_restColor.r, m_restColor.g, m_restColor.b, c.a});  // an alpha fade meanwhile stays
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 #include <functional>
 #include <vector>
@@ -32,6 +33,10 @@ class Button : public Component {
  private:
   std::vector<std::function<void()>> m_listeners;
   bool m_pressed = false;
+  // The look before the press and the one the press gave, so a release puts back exactly what
+  // was there, and leaves alone what something else (an animation) set meanwhile.
+  Vec3 m_restScale, m_pressedScale;
+  Color m_restColor, m_pressedColor;
 };
 
 }  // namespace Tilora::Engine

@@ -54,10 +54,14 @@ void Text::Draw(RenderContext& ctx) {
   int outlinePx = static_cast<int>(std::lround(outlineWidth * pxPerUnit));
   int sx = static_cast<int>(std::lround(shadowOffset.x * pxPerUnit)), sy = static_cast<int>(std::lround(-shadowOffset.y * pxPerUnit));
   bool shadow = shadowColor.a > 0.f && (sx != 0 || sy != 0);
+  // Everything the texture is made from, each field separated (so 25,50 is never 255,0).
+  auto rgb = [](Color c) {
+    SDL_Color s = ToSdl(c);
+    return std::to_string(s.r) + ',' + std::to_string(s.g) + ',' + std::to_string(s.b);
+  };
   std::string key = m_text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(outlinePx) + '\x1f' + std::to_string(sx) + ',' +
-                    std::to_string(sy) + '\x1f' + std::to_string(ToSdl(m_color).r) + std::to_string(ToSdl(m_color).g) +
-                    std::to_string(ToSdl(m_color).b) + std::to_string(ToSdl(outlineColor).r) + std::to_string(ToSdl(outlineColor).g) +
-                    std::to_string(ToSdl(outlineColor).b) + (grayscale() ? "g" : "");
+                    std::to_string(sy) + '\x1f' + rgb(m_color) + '\x1f' + (outlineColor.a > 0.f ? rgb(outlineColor) : "-") +
+                    '\x1f' + std::to_string(static_cast<int>(Clamp01(shadowColor.a) * 255)) + (grayscale() ? "g" : "");
   if (!m_texture || key != m_cachedKey || m_textureOwner != ctx.sdl()) {
     Release();
     TTF_Font* f = Font::Get(font, px);

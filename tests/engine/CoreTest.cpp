@@ -99,6 +99,12 @@ TEST_F(CoreTest, AwaitingARoutineResumesWhenItEnds) {
   Frames(5);
   EXPECT_EQ(p->log.size(), 3u);
   EXPECT_EQ(p->log.back(), "parent-after");
+  // Stopping the outer routine stops the one it waits on.
+  p->log.clear();
+  RoutineId outer = p->StartRoutine(p->Run());
+  p->StopRoutine(outer);
+  Frames(5);
+  EXPECT_EQ(p->log, std::vector<std::string>{"child-start"});
 }
 
 TEST_F(CoreTest, TemplateNoticesComeInOrderAndInactiveChildrenWait) {
@@ -167,6 +173,41 @@ TEST_F(CoreTest, PoolReusesTakenBackCopyAsLeftAndSendsEnableAgain) {
   ObjectPool::ForgetAll();
   ObjectPool::Despawn(b);  // a copy no pool knows is destroyed
   Frames(1);
+}
+
+TEST_F(CoreTest, PoolNeverHandsOutACopyFreedAtTheEndOfTheFrame) {
+  auto t = Template::Load("Test/Probe");
+  Node* parent = scene().CreateNode("PoolParent");
+  ObjectPool::Preload(t, 1, parent);
+  parent->Destroy();  // takes the free copy with it at the end of the frame
+  Node* n = ObjectPool::Spawn(t, {0, 0, 0}, 0.f);
+  EXPECT_FALSE(n->destroyPending());
+  Frames(1);
+  EXPECT_TRUE(n->activeInHierarchy());
+  EXPECT_EQ(n->parent(), scene().root());
+}
+
+// As its scene goes, a component destroys nodes it looks after (an effect it spawned, a
+// surviving helper).
+struct DestroysOnTeardown : Component {
+  std::vector<Node*> others;
+  void OnDisable() override {
+    for (Node* n : others) n->Destroy();
+  }
+};
+
+TEST_F(CoreTest, DestroysAskedForWhileTheSceneUnloadsLeaveNothingDangling) {
+  SceneManager::Register("CoreTestNext", [](Scene& s) { s.CreateNode("Fresh"); });
+  Node* keeper = scene().CreateNode("Keeper");
+  Node* survivor = scene().CreateNode("Survivor");
+  SceneManager::DontDestroyOnLoad(survivor);
+  keeper->AddComponent<DestroysOnTeardown>()->others = {scene().CreateNode("Effect"), survivor};
+  SceneManager::LoadScene("CoreTestNext");
+  Frames(1);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "CoreTestNext");
+  Frames(2);  // the effect went with its scene: it is not freed a second time
+  EXPECT_EQ(SceneManager::PersistentRoot()->FindChild("Survivor"), nullptr) << "a surviving node's destroy still happens";
+  EXPECT_NE(scene().Find("Fresh"), nullptr);
 }
 
 TEST_F(CoreTest, SetParentKeepsWorldPlacementOrLocalPlacement) {

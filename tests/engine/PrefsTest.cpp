@@ -61,6 +61,17 @@ TEST(PrefsTest, MissingEmptyTruncatedOrGarbageFilesReadEmptyAndStayUntilTheNextW
   EXPECT_TRUE(Prefs::All().empty());
 }
 
+TEST(PrefsTest, IntegersOutsideTheIntRangeReadAsTheDefault) {
+  TempDir dir;
+  WriteFile(dir.path / "prefs.json",
+            R"({"huge": 18446744073709551615, "wide": 4294967296, "low": -9223372036854775808, "max": 2147483647})");
+  Prefs::Open(dir.path);
+  EXPECT_EQ(Prefs::GetInt("huge", 7), 7);
+  EXPECT_EQ(Prefs::GetInt("wide", 7), 7);
+  EXPECT_EQ(Prefs::GetInt("low", 7), 7);
+  EXPECT_EQ(Prefs::GetInt("max", 7), 2147483647);
+}
+
 TEST(PrefsTest, AWriteThatReturnedSurvivesTheProcessBeingKilled) {
   TempDir dir;
   int pipefd[2];
@@ -87,6 +98,21 @@ TEST(PrefsTest, AWriteThatReturnedSurvivesTheProcessBeingKilled) {
   Prefs::Open(dir.path);
   EXPECT_EQ(Prefs::GetInt("1best_score", 0), 4321);
   EXPECT_EQ(Prefs::GetString("pref_time").size(), 20000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrefsTest, TextThatIsNotUtf8IsStoredWithoutFailingTheWrite) {
+  TempDir dir;
+  Prefs::Open(dir.path);
+  Prefs::SetString("pref_bomb", std::string("ok\xff\xfe"));
+  Prefs::SetInt("star_count", 3);
+  EXPECT_TRUE(Prefs::LastWriteOk());
+  Prefs::Open(dir.path);
+  EXPECT_EQ(Prefs::GetInt("star_count", 0), 3);
+  EXPECT_EQ(Prefs::GetString("pref_bomb").rfind("ok", 0), 0u);
 }
 
 }  // namespace
