@@ -3,15 +3,20 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
+#include "game/common/ExtensionMethod.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/PlayManager.h"
+#include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/utils/ApplicationUtils.h"
 
 namespace Tilora::Game::Play {
 
@@ -61,6 +66,25 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   panelGameOverReason = Template("Play/UIGameplay/PanelGameOverReason", ReasonPanelJson()).Instantiate(mainCanvas);
   panelGameOverReason->SetActive(false);
   txtReason = Utils::TransformUtils::GetTextRecursive(panelGameOverReason, "txtReason");
+
+  // The continue offer's panel joins here once rewarded videos can be shown.
+
+  panelGameOver = Template::Load("Play/UIGameplay/PanelGameOver")->Instantiate(mainCanvas);
+  panelGameOver->SetActive(false);
+  popupGameOver = panelGameOver->FindChild("PopupGameOver");
+  popupNewRecord = panelGameOver->FindChild("PopupNewRecord");
+  txtScore = Utils::TransformUtils::GetTextRecursive(panelGameOver, "txtScore");
+  txtBestScore = Utils::TransformUtils::GetTextRecursive(panelGameOver, "txtBestScore");
+  txtNewScore = Utils::TransformUtils::GetTextRecursive(panelGameOver, "txtNewScore");
+  txtGameOverReason = Utils::TransformUtils::GetTextRecursive(panelGameOver, "txtReason");
+  btnReplay = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnReplay");
+  btnHome = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnHome");
+  btnShare = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnShare");
+  btnRate = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnRate");
+  ExtensionMethod::SetAction(btnReplay, [this] { onReplay(); });
+  ExtensionMethod::SetAction(btnHome, [this] { onReturnHome(); });
+  ExtensionMethod::SetAction(btnShare, [this] { onShare(); });
+  ExtensionMethod::SetAction(btnRate, [this] { onRate(); });
 }
 
 void PopupManager::NoMoveGameOver() {
@@ -85,6 +109,67 @@ Routine PopupManager::ShowGameOverReason() {
     txtReason->SetText(reason);
     if (auto* anim = txtReason->node()->GetComponent<Animator>()) anim->Play(Const::ANIMATION_SHOW_REASON);
   }
+  co_await ShowPopupContinue();
 }
+
+Routine PopupManager::ShowPopupContinue() {
+  co_await WaitForSeconds(Const::delayShowGameOverReason);
+  panelGameOverReason->SetActive(false);
+  // The continue offer (a rewarded video, while lives are left) comes in here once the game
+  // can show ads; until then every end goes straight to the game-over screen.
+  ShowPopupGameOver();
+}
+
+void PopupManager::ShowPopupGameOver() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->stopGameMusic();
+  panelGameOver->SetActive(true);
+  panelGameOver->SetAsLastSibling();
+  if (txtGameOverReason) txtGameOverReason->SetText(reason);
+
+  const int best = controller->PrefBestScore();
+  const int total = controller->ScoreManager()->TotalScore();
+  Text* label = nullptr;
+  if (best < total) {
+    audio->playNewRecord();
+    controller->SetPrefBestScore(total);
+    popupGameOver->SetActive(false);
+    popupNewRecord->SetActive(true);
+    label = txtNewScore;
+  } else {
+    audio->playGameOver();
+    popupNewRecord->SetActive(false);
+    popupGameOver->SetActive(true);
+    txtScore->SetText(std::to_string(total));
+    label = txtBestScore;
+  }
+  label->SetText(std::to_string(controller->PrefBestScore()));
+  // The interstitial ad follows here once the game has ads.
+}
+
+void PopupManager::StopSound() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->stopGameOver();
+  audio->stopNewRecord();
+  audio->playClicked();
+}
+
+void PopupManager::onReplay() {
+  StopSound();
+  GameManager::InstanceAudio()->playGameMusic();
+  SceneManager::LoadScene("PlayScene");
+}
+
+void PopupManager::onReturnHome() {
+  StopSound();
+  SceneManager::LoadScene("HomeScene");
+}
+
+void PopupManager::onShare() {
+  GameManager::InstanceAudio()->playClicked();
+  Utils::ApplicationUtils::ShareApp();
+}
+
+void PopupManager::onRate() { Utils::ApplicationUtils::RateApp(); }
 
 }  // namespace Tilora::Game::Play

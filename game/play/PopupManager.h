@@ -1,5 +1,7 @@
 // The end of a game in the play scene: the game-over sequence started by any of its triggers
-// (no move left, time up, bomb blast) and the banner naming the reason.
+// (no move left, time up, bomb blast), the banner naming the reason, and the game-over screen
+// with the final score, the best score or a new record, and its replay, home, share and rate
+// buttons.
 #pragma once
 
 #include "engine/core/Routine.h"
@@ -7,6 +9,7 @@
 #include <string>
 
 namespace Tilora::Engine {
+class Button;
 class Node;
 class Text;
 }  // namespace Tilora::Engine
@@ -25,16 +28,44 @@ class PopupManager {
   // Reason "No Move !!!", then the sequence (started on the play controller).
   void NoMoveGameOver();
   // The sequence: game over at once; 1.2 s later the losing sound, the saved game discarded and
-  // the reason banner.
+  // the reason banner, and after 1.2 s more the game-over screen.
   Engine::Routine ShowGameOverReason();
+  // The banner's last 1.2 s, then the game-over screen.
+  Engine::Routine ShowPopupContinue();
+  // The game-over screen: the ordinary popup, or the new-record one when the total beats the
+  // stored best (which it then replaces).
+  void ShowPopupGameOver();
+
+  // The game-over screen's buttons.
+  void onReplay();
+  void onReturnHome();
+  void onShare();
+  void onRate();
+  // Silences the game-over jingles, then clicks.
+  void StopSound();
 
   Engine::Node* PanelGameOverReason() const { return panelGameOverReason; }
   Engine::Text* TxtReason() const { return txtReason; }
+  Engine::Node* PanelGameOver() const { return panelGameOver; }
+  Engine::Node* PopupGameOver() const { return popupGameOver; }
+  Engine::Node* PopupNewRecord() const { return popupNewRecord; }
 
  private:
   PlayManager* controller = nullptr;
   Engine::Node* panelGameOverReason = nullptr;
   Engine::Text* txtReason = nullptr;
+  Engine::Node* panelGameOver = nullptr;
+  Engine::Node* popupGameOver = nullptr;
+  Engine::Node* popupNewRecord = nullptr;
+  Engine::Text* txtScore = nullptr;
+  Engine::Text* txtBestScore = nullptr;
+  Engine::Text* txtNewScore = nullptr;
+  // The reason repeated on the game-over screen, under the title.
+  Engine::Text* txtGameOverReason = nullptr;
+  Engine::Button* btnReplay = nullptr;
+  Engine::Button* btnHome = nullptr;
+  Engine::Button* btnShare = nullptr;
+  Engine::Button* btnRate = nullptr;
   std::string reason;
 };
 

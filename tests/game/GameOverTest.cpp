@@ -1,0 +1,148 @@
+// The game-over screen of the play scene, headless: the new-record rule and the stored best, the
+// screen's timing after a no-move end, and its replay and home buttons.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "engine/audio/AudioPlayback.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/GameManager.h"
+#include "game/common/GameSetup.h"
+#include "game/common/TransformUtils.h"
+#include "game/play/GridManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
+#include "game/play/ScoreManager.h"
+#include "support/HeadlessApp.h"
+
+namespace Tilora::Game::Play {
+namespace {
+
+using namespace Tilora::Engine;
+using Common::BlockColor;
+using Common::GameManager;
+using Common::GameState;
+using nlohmann::json;
+
+class GameOverTest : public Testing::HeadlessApp {
+ protected:
+  void StartGame() {
+    Common::GameSetup::Register();
+    Boot("PlayScene");
+    Frames(1);
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    GameManager::DestroyInstance();
+  }
+  static PlayManager* play() { return PlayManager::Instance(); }
+  static PopupManager* popups() { return play()->PopupManager(); }
+  static std::string Label(const char* name) {
+    return Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), name)->text();
+  }
+  // The live audio playing `clip` and not fading out.
+  static bool Sounding(const Audio::AudioManager::Clip& clip) {
+    for (const Engine::Audio* audio : AudioPlayback::Instance().Playing())
+      if (audio->Clip() == clip && !audio->IsStopping()) return true;
+    return false;
+  }
+  // No piece fits the full board: the no-move end starts now.
+  static void EndByNoMove() {
+    GridManager::Cells all;
+    for (const auto& col : play()->GridManager()->ListBlock())
+      for (auto* b : col) all.push_back(b);
+    play()->GridManager()->VirtualFill(all, BlockColor::BLUE);
+    play()->GridManager()->FillBlock(all);
+    play()->GridManager()->EndOfMove();
+    ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
+  }
+};
+
+TEST_F(GameOverTest, NewRecordOnlyWhenTheTotalBeatsTheStoredBest) {
+  StartGame();
+  auto* audio = GameManager::InstanceAudio();
+  struct Case {
+    int stored, total;
+    bool record;
+  };
+  for (Case c : {Case{0, 120, true}, Case{0, 0, false}, Case{500, 500, false}, Case{500, 499, false},
+                 Case{500, 730, true}}) {
+    SCOPED_TRACE(std::to_string(c.stored) + " / " + std::to_string(c.total));
+    play()->SetPrefBestScore(c.stored);
+    play()->ScoreManager()->LoadScore(c.total);
+    popups()->ShowPopupGameOver();
+    EXPECT_TRUE(popups()->PanelGameOver()->activeInHierarchy());
+    EXPECT_EQ(popups()->PopupNewRecord()->activeSelf(), c.record);
+    EXPECT_EQ(popups()->PopupGameOver()->activeSelf(), !c.record);
+    EXPECT_EQ(Sounding(audio->clipNewRecord), c.record);
+    EXPECT_EQ(Sounding(audio->clipGameOver), !c.record);
+    const int best = c.record ? c.total : c.stored;
+    EXPECT_EQ(play()->PrefBestScore(), best);
+    if (c.record) {
+      EXPECT_EQ(Label("txtNewScore"), std::to_string(c.total));
+    } else {
+      EXPECT_EQ(Label("txtScore"), std::to_string(c.total));
+      EXPECT_EQ(Label("txtBestScore"), std::to_string(best));
+    }
+    // The stop silences both jingles before the next case.
+    popups()->StopSound();
+    Frames(1);
+    EXPECT_FALSE(Sounding(audio->clipNewRecord));
+    EXPECT_FALSE(Sounding(audio->clipGameOver));
+  }
+  // The best is stored under the mode's own key.
+  EXPECT_EQ(json::parse(Driver("prefs"))["0best_score"], 730);
+}
+
+TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
+  StartGame();
+  auto* audio = GameManager::InstanceAudio();
+  audio->playGameMusic();
+  play()->ScoreManager()->LoadScore(40);
+  EndByNoMove();
+  Frames(72 + 71);
+  EXPECT_FALSE(popups()->PanelGameOver()->activeInHierarchy());
+  EXPECT_TRUE(popups()->PanelGameOverReason()->activeInHierarchy());
+  EXPECT_TRUE(Sounding(audio->musicGamePlay));
+  Frames(1);  // 2.4 s after the trigger
+  EXPECT_TRUE(popups()->PanelGameOver()->activeInHierarchy());
+  EXPECT_FALSE(popups()->PanelGameOverReason()->activeInHierarchy());
+  EXPECT_TRUE(popups()->PopupNewRecord()->activeSelf());
+  EXPECT_EQ(json::parse(Driver("find txtReason"))["text"], "No Move !!!");
+  EXPECT_FALSE(Sounding(audio->musicGamePlay));
+  // The screen takes the touch, not the board or the bar under it.
+  Frames(30);
+  Driver("click btnReplay");
+  Frames(1);
+  const json s = json::parse(Driver("state"));
+  EXPECT_EQ(s["scene"], "PlayScene");
+  EXPECT_EQ(s["status"], 0);
+  EXPECT_EQ(s["score"], 0);
+  EXPECT_TRUE(s["grid"]["cells"].empty());
+  EXPECT_FALSE(popups()->PanelGameOver()->activeSelf());
+  EXPECT_TRUE(Sounding(audio->musicGamePlay));
+  EXPECT_FALSE(Sounding(audio->clipNewRecord));
+}
+
+TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
+  StartGame();
+  play()->SetPrefBestScore(900);
+  EndByNoMove();
+  Frames(144 + 30);
+  ASSERT_TRUE(popups()->PopupGameOver()->activeSelf());
+  Driver("click btnHome");
+  Frames(1);
+  EXPECT_EQ(json::parse(Driver("state"))["scene"], "HomeScene");
+  EXPECT_EQ(PlayManager::Instance(), nullptr);
+  EXPECT_FALSE(Sounding(GameManager::InstanceAudio()->clipGameOver));
+}
+
+}  // namespace
+}  // namespace Tilora::Game::Play
