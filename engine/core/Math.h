@@ -79,6 +79,18 @@ struct Affine {
   float RotationDegrees() const { return std::atan2(b, a) * 180.f / 3.14159265358979f; }
 };
 
+// The world box enclosing a local rectangle placed by `xform`.
+inline Bounds TransformBounds(const Affine& xform, Bounds local) {
+  const Vec2 pts[4] = {local.min, {local.max.x, local.min.y}, {local.min.x, local.max.y}, local.max};
+  Bounds b{xform.Apply(pts[0]), xform.Apply(pts[0])};
+  for (const Vec2& p : pts) {
+    Vec2 q = xform.Apply(p);
+    b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
+    b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
+  }
+  return b;
+}
+
 inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float MoveTowards(float cur, float target, float maxDelta) {

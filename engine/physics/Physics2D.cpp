@@ -65,17 +65,8 @@ void BoxCollider2D::OnDisable() { Physics2D::Unregister(this); }
 void BoxCollider2D::OnDestroy() { Physics2D::Unregister(this); }
 
 Bounds BoxCollider2D::bounds() const {
-  Affine w = node()->LocalToWorld();
   Vec2 h = size * 0.5f;
-  Vec2 corners[4] = {{offset.x - h.x, offset.y - h.y}, {offset.x + h.x, offset.y - h.y},
-                     {offset.x - h.x, offset.y + h.y}, {offset.x + h.x, offset.y + h.y}};
-  Bounds b{w.Apply(corners[0]), w.Apply(corners[0])};
-  for (auto& c : corners) {
-    Vec2 p = w.Apply(c);
-    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
-    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
-  }
-  return b;
+  return TransformBounds(node()->LocalToWorld(), {{offset.x - h.x, offset.y - h.y}, {offset.x + h.x, offset.y + h.y}});
 }
 
 bool BoxCollider2D::OverlapPoint(Vec2 worldPoint) const {

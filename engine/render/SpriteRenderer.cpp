@@ -28,15 +28,7 @@ Bounds SpriteRenderer::bounds() const {
     Vec2 p = w.Apply({0, 0});
     return {p, p};
   }
-  Bounds r = LocalRect(*m_sprite);
-  Vec2 pts[4] = {r.min, {r.max.x, r.min.y}, {r.min.x, r.max.y}, r.max};
-  Bounds b{w.Apply(pts[0]), w.Apply(pts[0])};
-  for (auto& p : pts) {
-    Vec2 q = w.Apply(p);
-    b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
-    b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
-  }
-  return b;
+  return TransformBounds(w, LocalRect(*m_sprite));
 }
 
 }  // namespace Tilora::Engine

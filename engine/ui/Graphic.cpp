@@ -27,17 +27,6 @@ Bounds Graphic::rect() const {
   return {{-50.f, -50.f}, {50.f, 50.f}};
 }
 
-Bounds Graphic::bounds() const {
-  Affine w = node()->LocalToWorld();
-  Bounds r = rect();
-  Vec2 pts[4] = {r.min, {r.max.x, r.min.y}, {r.min.x, r.max.y}, r.max};
-  Bounds b{w.Apply(pts[0]), w.Apply(pts[0])};
-  for (auto& p : pts) {
-    Vec2 q = w.Apply(p);
-    b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
-    b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
-  }
-  return b;
-}
+Bounds Graphic::bounds() const { return TransformBounds(node()->LocalToWorld(), rect()); }
 
 }  // namespace Tilora::Engine

@@ -53,17 +53,6 @@ Bounds RectTransform::rect() const {
   return {{-pivot.x * size.x, -pivot.y * size.y}, {(1.f - pivot.x) * size.x, (1.f - pivot.y) * size.y}};
 }
 
-Bounds RectTransform::worldBounds() const {
-  Affine w = node()->LocalToWorld();
-  Bounds r = rect();
-  Vec2 pts[4] = {r.min, {r.max.x, r.min.y}, {r.min.x, r.max.y}, r.max};
-  Bounds b{w.Apply(pts[0]), w.Apply(pts[0])};
-  for (auto& p : pts) {
-    Vec2 q = w.Apply(p);
-    b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
-    b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
-  }
-  return b;
-}
+Bounds RectTransform::worldBounds() const { return TransformBounds(node()->LocalToWorld(), rect()); }
 
 }  // namespace Tilora::Engine
