@@ -17,6 +17,8 @@
 #include "game/play/TextComboController.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -259,16 +261,29 @@ void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
 
 bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const {
   const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
-  for (int ax = 0; ax < w; ++ax)
-    for (int ay = 0; ay < h; ++ay) {
+  if (offsets.empty()) return w > 0 && h > 0;
+  int minX = offsets[0].x, maxX = minX, minY = offsets[0].y, maxY = minY;
+  for (const auto& b : offsets) {
+    minX = std::min(minX, b.x);
+    maxX = std::max(maxX, b.x);
+    minY = std::min(minY, b.y);
+    maxY = std::max(maxY, b.y);
+  }
+  const int pw = maxX - minX + 1, ph = maxY - minY + 1;
+  if (w > 32 || h > 32) throw std::logic_error("the fit test holds a grid row in 32 bits");
+  if (pw > w || ph > h) return false;
+  // The filled cells and the piece as bit rows (one bit a column): a place fits when no row of
+  // the shifted piece meets a filled bit. Only places that keep the whole piece on the grid are tried.
+  std::array<std::uint32_t, 32> filled{};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (listBlock[x][y]->Status() == BlockState::IS_CHECKED) filled[y] |= 1u << x;
+  std::array<std::uint32_t, 32> piece{};
+  for (const auto& b : offsets) piece[b.y - minY] |= 1u << (b.x - minX);
+  for (int ay = 0; ay + ph <= h; ++ay)
+    for (int ax = 0; ax + pw <= w; ++ax) {
       bool fits = true;
-      for (const auto& b : offsets) {
-        const int x = ax + b.x, y = ay + b.y;
-        if (x < 0 || y < 0 || x >= w || y >= h || listBlock[x][y]->Status() == BlockState::IS_CHECKED) {
-          fits = false;
-          break;
-        }
-      }
+      for (int r = 0; r < ph && fits; ++r) fits = (filled[ay + r] & (piece[r] << ax)) == 0;
       if (fits) return true;
     }
   return false;
