@@ -12,6 +12,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
 #include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,18 +24,6 @@ using namespace Tilora::Engine;
 using namespace Tilora::Game;
 using Play::BlockController;
 using Play::GridManager;
-
-void BootClassic(const std::filesystem::path& dir) {
-  Common::GameManager::DestroyInstance();
-  Common::GameSetup::Register();
-  AppConfig c;
-  c.headless = true;
-  c.dataDir = dir;
-  c.seed = 1;
-  c.startScene = "PlayScene";
-  App::Instance().Boot(c);
-  Driver::RunFrames(1);
-}
 
 void FillCell(GridManager* grid, int x, int y, Common::BlockColor c) {
   BlockController* cell = grid->ListBlock()[x][y];
@@ -73,7 +62,7 @@ void DropDomino(GridManager* grid) {
 
 void BM_BoardFrameLogicTwoLinesAndRockets(benchmark::State& state) {
   Tilora::Testing::TempDir dir;
-  BootClassic(dir.path);
+  Tilora::Testing::BootClassicPlay(dir.path);
   auto* play = Play::PlayManager::Instance();
   SetUpBusyBoard(play->GridManager());
   DropDomino(play->GridManager());
@@ -96,7 +85,7 @@ BENCHMARK(BM_BoardFrameLogicTwoLinesAndRockets)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardSoftwareFrameBusy720x1280(benchmark::State& state) {
   Tilora::Testing::TempDir dir;
-  BootClassic(dir.path);
+  Tilora::Testing::BootClassicPlay(dir.path);
   auto* play = Play::PlayManager::Instance();
   GridManager* grid = play->GridManager();
   SetUpBusyBoard(grid);

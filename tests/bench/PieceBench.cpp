@@ -14,6 +14,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
 #include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +25,6 @@ using namespace Tilora::Game;
 
 enum Board { EMPTY, MIDGAME, NO_FIT, LATE_MISS };
 
-void BootClassic(const std::filesystem::path& dir) {
-  Common::GameManager::DestroyInstance();  // a fresh one starts in Classic
-  Common::GameSetup::Register();
-  AppConfig c;
-  c.headless = true;
-  c.dataDir = dir;
-  c.seed = 1;
-  c.startScene = "PlayScene";
-  App::Instance().Boot(c);
-  Driver::RunFrames(1);
-}
-
 void Fill(Play::GridManager* grid, int x, int y) {
   Play::BlockController* cell = grid->ListBlock()[x][y];
   cell->VirtualCheck(Common::BlockColor::RED);
@@ -44,7 +33,7 @@ void Fill(Play::GridManager* grid, int x, int y) {
 
 void BM_onCheckAllPuzzles(benchmark::State& state) {
   Tilora::Testing::TempDir dir;
-  BootClassic(dir.path);
+  Tilora::Testing::BootClassicPlay(dir.path);
   auto* play = Play::PlayManager::Instance();
   auto* grid = play->GridManager();
   auto* tray = play->PuzzleManager();

@@ -28,7 +28,7 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TextComboController.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
 namespace {
@@ -41,29 +41,9 @@ using Common::BlockType;
 using Common::GameMod;
 using Cells = GridManager::Cells;
 
-class BoardTest : public Testing::HeadlessApp {
+class BoardTest : public Testing::PlayApp {
  protected:
-  void StartGame(GameMod mode = GameMod::Classic, int width = 720, int height = 1280) {
-    Common::GameSetup::Register();
-    Boot(
-        "PlayScene",
-        [mode](Scene& scene) {
-          Common::GameManager::Instance()->SetGameMod(mode);
-          Node* holder = scene.CreateNode("CameraHolder");
-          scene.CreateNode("Main Camera", holder)->AddComponent<Camera>();
-          scene.CreateNode("Canvas")->AddComponent<Canvas>();
-          PlayManager::BuildScene(scene);
-        },
-        width, height);
-    Frames(1);
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    Common::GameManager::DestroyInstance();
-  }
 
-  static PlayManager* play() { return PlayManager::Instance(); }
-  static GridManager* grid() { return play()->GridManager(); }
   static BlockController* cell(int x, int y) { return grid()->ListBlock()[x][y]; }
   static int rocketCount() { return play()->PuzzleManager()->RocketMoveCount(); }
   // Fills cells the way a drop does: ghosts, then filled.

@@ -20,7 +20,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
 #include "game/play/ScoreManager.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
 namespace {
@@ -31,18 +31,8 @@ using Common::GameManager;
 using Common::GameState;
 using nlohmann::json;
 
-class GameOverTest : public Testing::HeadlessApp {
+class GameOverTest : public Testing::PlayApp {
  protected:
-  void StartGame() {
-    Common::GameSetup::Register();
-    Boot("PlayScene");
-    Frames(1);
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    GameManager::DestroyInstance();
-  }
-  static PlayManager* play() { return PlayManager::Instance(); }
   static PopupManager* popups() { return play()->PopupManager(); }
   static std::string Label(const char* name) {
     return Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), name)->text();

@@ -29,7 +29,7 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TouchController.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
 namespace {
@@ -39,24 +39,14 @@ using Common::Block;
 using Common::BlockState;
 using Blocks = std::vector<Block>;
 
-class PieceTest : public Testing::HeadlessApp {
+class PieceTest : public Testing::PlayApp {
  protected:
-  // The real play scene in Classic (a fresh GameManager starts in Classic).
-  void StartGame() {
-    Common::GameManager::DestroyInstance();
-    Common::GameSetup::Register();
-    Boot("PlayScene");
-    Frames(120);  // the dealt pieces have slid into their slots
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    Common::GameManager::DestroyInstance();
+  // The real play scene in Classic, once the dealt pieces have slid into their slots.
+  void StartClassic() {
+    StartGame();
+    Frames(119);
   }
 
-  static PlayManager* play() { return PlayManager::Instance(); }
-  static PuzzleManager* tray() { return play()->PuzzleManager(); }
-  static GridManager* grid() { return play()->GridManager(); }
-  static TouchController* touch() { return play()->TouchController(); }
   static PuzzleController* slot(std::size_t i) { return tray()->ListPuzzles().at(i); }
   static BlockState status(int x, int y) { return grid()->ListBlock()[x][y]->Status(); }
   static int filledCount() {
@@ -111,7 +101,7 @@ class PieceTest : public Testing::HeadlessApp {
 // The L of blocks (0,0), (0,1), (0,2), (1,0): code 1 and 3 are the diagonal mirror images, 2 the
 // half turn. The first block need not sit at the piece's origin; its offset is always (0,0).
 TEST_F(PieceTest, OrientationCodesOfTheL) {
-  StartGame();
+  StartClassic();
   struct Case {
     int code;
     Blocks expected;
@@ -134,7 +124,7 @@ TEST_F(PieceTest, OrientationCodesOfTheL) {
 // Every real template, in every code, gives whole-cell offsets measured from its first block,
 // its shape mapped as the code says, and a touch area around the blocks it shows.
 TEST_F(PieceTest, RealTemplatesInEveryOrientation) {
-  StartGame();
+  StartClassic();
   const auto& all = Common::GameManager::Instance()->ListAllPuzzle();
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0][0]->Build()->childCount(), 1u) << "template 0 of the first group is the one-block piece";
@@ -179,7 +169,7 @@ TEST_F(PieceTest, RealTemplatesInEveryOrientation) {
 // A piece object handed out again by the pool takes its new code from the template's layout,
 // not from where its last orientation left the blocks.
 TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
-  StartGame();
+  StartClassic();
   const auto& tpl = Common::GameManager::Instance()->ListAllPuzzle()[1][2];  // the L of the second group
   auto deal = [&](int code) {
     Node* n = ObjectPool::Spawn(tpl, {0, 0, 0});
@@ -251,7 +241,7 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
 }
 
 TEST_F(PieceTest, GreyedPieceCannotBeLifted) {
-  StartGame();
+  StartClassic();
   PuzzleController* p = slot(1);
   p->SetAllowRaycast(false);
   for (const auto& c : p->node()->children())
@@ -277,7 +267,7 @@ TEST_F(PieceTest, GreyedPieceCannotBeLifted) {
 
 // Only touch 0 is followed: a second finger neither lifts nor moves anything.
 TEST_F(PieceTest, SecondFingerLiftsAndMovesNothing) {
-  StartGame();
+  StartClassic();
   auto bottomLeft = [](Vec2 topLeft) { return Vec2{topLeft.x, float(Screen::height()) - topLeft.y}; };
   PuzzleController* a = slot(0);
   PuzzleController* b = slot(2);
@@ -328,7 +318,7 @@ TEST_F(PieceTest, SecondFingerLiftsAndMovesNothing) {
 // While the first block stays in one cell the preview is left alone; entering another cell
 // rebuilds it; leaving the grid removes it.
 TEST_F(PieceTest, PreviewFollowsTheFirstBlockFromCellToCell) {
-  StartGame();
+  StartClassic();
   PuzzleController* p = slot(0);
   Block a = anchorFor(p);
   a.x += 2, a.y += 2;
@@ -366,7 +356,7 @@ TEST_F(PieceTest, PreviewFollowsTheFirstBlockFromCellToCell) {
 // A drop off the grid, or where a block would land on a filled cell, changes nothing but the
 // piece's return (with the fail sound).
 TEST_F(PieceTest, FailedDropChangesNothingButTheReturn) {
-  StartGame();
+  StartClassic();
   auto trayIds = [] {
     std::vector<PuzzleController*> v(tray()->ListPuzzles().begin(), tray()->ListPuzzles().end());
     return v;
@@ -406,7 +396,7 @@ TEST_F(PieceTest, FailedDropChangesNothingButTheReturn) {
 // A successful drop fills the cells under the piece, scores its block count, refills the tray
 // and releases the piece to the pool.
 TEST_F(PieceTest, DropFillsCellsAndScoresTheBlocks) {
-  StartGame();
+  StartClassic();
   PuzzleController* p = slot(0);
   const Blocks shape = p->ListBlock();
   Block a = anchorFor(p);
@@ -424,7 +414,7 @@ TEST_F(PieceTest, DropFillsCellsAndScoresTheBlocks) {
 // The choices made where the game leaves it open: a focus loss ends the hold; a second
 // touch-down sends a still-held piece home first; a return forgets the last target cell.
 TEST_F(PieceTest, FocusLossAndStaleHolds) {
-  StartGame();
+  StartClassic();
   PuzzleController* p = slot(0);
   Block a = anchorFor(p);
   a.x += 2, a.y += 2;
@@ -487,7 +477,7 @@ TEST_F(PieceTest, FocusLossAndStaleHolds) {
 
 // While a clearing runs a touch-down lifts nothing; a piece lifted before still drops.
 TEST_F(PieceTest, TouchDownIgnoredWhileClearing) {
-  StartGame();
+  StartClassic();
   play()->SetIsPlayEffect(true);
   Driver::TouchDown(firstBlockOnScreen(slot(0)));
   Frames(1);

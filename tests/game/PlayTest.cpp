@@ -24,7 +24,7 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
 namespace {
@@ -37,25 +37,8 @@ using Common::GameMod;
 using Common::GameState;
 using nlohmann::json;
 
-class PlayTest : public Testing::HeadlessApp {
+class PlayTest : public Testing::PlayApp {
  protected:
-  void StartGame(GameMod mode = GameMod::Classic) {
-    Common::GameSetup::Register();
-    Boot("PlayScene", [mode](Scene& scene) {
-      Common::GameManager::Instance()->SetGameMod(mode);
-      Node* holder = scene.CreateNode("CameraHolder");
-      scene.CreateNode("Main Camera", holder)->AddComponent<Camera>();
-      scene.CreateNode("Canvas")->AddComponent<Canvas>();
-      PlayManager::BuildScene(scene);
-    });
-    Frames(1);
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    Common::GameManager::DestroyInstance();
-  }
-  static PlayManager* play() { return PlayManager::Instance(); }
-  static GridManager* grid() { return play()->GridManager(); }
   json State() { return json::parse(Driver("state")); }
   static void FillAll() {
     GridManager::Cells all;

@@ -26,7 +26,7 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TouchController.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
 namespace {
@@ -36,23 +36,9 @@ using Common::Block;
 using Common::BlockState;
 using Common::GameLevel;
 
-class TrayTest : public Testing::HeadlessApp {
+class TrayTest : public Testing::PlayApp {
  protected:
-  // The real play scene in Classic (a fresh GameManager starts in Classic).
-  void StartGame() {
-    Common::GameManager::DestroyInstance();
-    Common::GameSetup::Register();
-    Boot("PlayScene");
-    Frames(1);
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    Common::GameManager::DestroyInstance();
-  }
 
-  static PlayManager* play() { return PlayManager::Instance(); }
-  static PuzzleManager* tray() { return play()->PuzzleManager(); }
-  static GridManager* grid() { return play()->GridManager(); }
   static const auto& groups() { return Common::GameManager::Instance()->ListAllPuzzle(); }
   static std::vector<PuzzleController*> pieces() {
     return {tray()->ListPuzzles().begin(), tray()->ListPuzzles().end()};

@@ -36,7 +36,8 @@ void HeadlessApp::SetUp() {
 
 void HeadlessApp::TearDown() { Engine::App::Instance().Shutdown(); }
 
-void HeadlessApp::Boot(const std::string& startScene, std::function<void(Engine::Scene&)> builder, int width, int height) {
+void HeadlessApp::Boot(const std::string& startScene, std::function<void(Engine::Scene&)> builder, int width, int height,
+                       std::function<void()> beforeStart) {
   if (builder) Engine::SceneManager::Register(startScene, std::move(builder));
   Engine::AppConfig config;
   config.headless = true;
@@ -45,6 +46,7 @@ void HeadlessApp::Boot(const std::string& startScene, std::function<void(Engine:
   config.width = width;
   config.height = height;
   config.startScene = startScene;
+  config.beforeStartScene = std::move(beforeStart);
   Engine::App::Instance().Boot(config);
 }
 

@@ -17,8 +17,9 @@ class HeadlessApp : public ::testing::Test {
   void TearDown() override;
 
   // Boots with `startScene` (a scene registered before, or one built by `builder`).
+  // `beforeStart` runs once the engine is up, just before the start scene loads.
   void Boot(const std::string& startScene, std::function<void(Engine::Scene&)> builder = nullptr, int width = 720,
-            int height = 1280);
+            int height = 1280, std::function<void()> beforeStart = nullptr);
   void Frames(int n);
   // Runs one driver line; returns what it printed (without the newline). Fails the test on error
   // unless `mayFail`.

@@ -1,0 +1,42 @@
+#include "support/PlayApp.h"
+
+#include "game/common/GameManager.h"
+#include "game/common/GameSetup.h"
+#include "engine/driver/Driver.h"
+#include "engine/platform/App.h"
+#include "game/play/PlayManager.h"
+
+namespace Tilora::Testing {
+
+using Game::Common::GameManager;
+
+void BootClassicPlay(const std::filesystem::path& dataDir) {
+  GameManager::DestroyInstance();  // a fresh one starts in Classic
+  Game::Common::GameSetup::Register();
+  Engine::AppConfig c;
+  c.headless = true;
+  c.dataDir = dataDir;
+  c.seed = 1;
+  c.startScene = "PlayScene";
+  Engine::App::Instance().Boot(c);
+  Engine::Driver::RunFrames(1);
+}
+
+void PlayApp::StartGame(Game::Common::GameMod mode, int width, int height) {
+  GameManager::DestroyInstance();
+  Game::Common::GameSetup::Register();
+  Boot("PlayScene", nullptr, width, height, [mode] { GameManager::Instance()->SetGameMod(mode); });
+  Frames(1);
+}
+
+void PlayApp::TearDown() {
+  HeadlessApp::TearDown();
+  GameManager::DestroyInstance();
+}
+
+Game::Play::PlayManager* PlayApp::play() { return Game::Play::PlayManager::Instance(); }
+Game::Play::GridManager* PlayApp::grid() { return play()->GridManager(); }
+Game::Play::PuzzleManager* PlayApp::tray() { return play()->PuzzleManager(); }
+Game::Play::TouchController* PlayApp::touch() { return play()->TouchController(); }
+
+}  // namespace Tilora::Testing

@@ -1,0 +1,35 @@
+// Test fixture: the real play scene booted headless in a mode, with quick ways to its managers.
+#pragma once
+
+#include "game/common/Enums.h"
+#include "support/HeadlessApp.h"
+
+namespace Tilora::Game::Play {
+class PlayManager;
+class GridManager;
+class PuzzleManager;
+class TouchController;
+}  // namespace Tilora::Game::Play
+
+#include <filesystem>
+
+namespace Tilora::Testing {
+
+// Boots the real play scene headless in Classic with data in `dataDir` and runs its first frame
+// (benchmarks, which have no fixture).
+void BootClassicPlay(const std::filesystem::path& dataDir);
+
+class PlayApp : public HeadlessApp {
+ protected:
+  // A fresh app-wide state (so the mode is only what is asked), the scene, its first frame.
+  void StartGame(Game::Common::GameMod mode = Game::Common::GameMod::Classic, int width = 720, int height = 1280);
+  // Also drops the app-wide state, so the next game starts from nothing.
+  void TearDown() override;
+
+  static Game::Play::PlayManager* play();
+  static Game::Play::GridManager* grid();
+  static Game::Play::PuzzleManager* tray();
+  static Game::Play::TouchController* touch();
+};
+
+}  // namespace Tilora::Testing
