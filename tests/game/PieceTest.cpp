@@ -77,6 +77,13 @@ class PieceTest : public Testing::PlayApp {
     float h = q->Collider()->bounds().size().y;
     return Driver::WorldToScreenTopLeft(target - first - Vec3{0, h * 0.5f + Common::Const::draggingDistance, 0});
   }
+  // Lifts `p` from its slot and holds it so that its first block is over cell (col, row).
+  void LiftOver(PuzzleController* p, int col, int row) {
+    Driver::TouchDown(firstBlockOnScreen(p));
+    Frames(1);
+    Driver::TouchMove(fingerFor(p, col, row));
+    Frames(1);
+  }
   // A piece built straight from template JSON under the tray, set up like a dealt one.
   PuzzleController* BuildPiece(const std::vector<std::pair<float, float>>& cells, int angle) {
     nlohmann::json children = nlohmann::json::array();
@@ -322,10 +329,7 @@ TEST_F(PieceTest, PreviewFollowsTheFirstBlockFromCellToCell) {
   PuzzleController* p = slot(0);
   Block a = anchorFor(p);
   a.x += 2, a.y += 2;
-  Driver::TouchDown(firstBlockOnScreen(p));
-  Frames(1);
-  Driver::TouchMove(fingerFor(p, a.x, a.y));
-  Frames(1);
+  LiftOver(p, a.x, a.y);
   ASSERT_EQ(p->ListFillBoxes().size(), p->ListBlock().size());
   for (const Block& b : p->ListBlock()) EXPECT_EQ(status(a.x + b.x, a.y + b.y), BlockState::IS_CHECKING);
 
@@ -421,10 +425,7 @@ TEST_F(PieceTest, FocusLossAndStaleHolds) {
 
   // Focus lost mid-drag: the preview goes, the piece slides home, and the hold ends, so the
   // rest of that touch moves nothing.
-  Driver::TouchDown(firstBlockOnScreen(p));
-  Frames(1);
-  Driver::TouchMove(fingerFor(p, a.x, a.y));
-  Frames(1);
+  LiftOver(p, a.x, a.y);
   ASSERT_FALSE(p->ListFillBoxes().empty());
   Driver("focus 0");
   EXPECT_FALSE(touch()->IsDragging());
@@ -442,10 +443,7 @@ TEST_F(PieceTest, FocusLossAndStaleHolds) {
 
   // Lifted again onto the very cell it was last over: the preview is built there at once, and
   // the drop succeeds.
-  Driver::TouchDown(firstBlockOnScreen(p));
-  Frames(1);
-  Driver::TouchMove(fingerFor(p, a.x, a.y));
-  Frames(1);
+  LiftOver(p, a.x, a.y);
   EXPECT_EQ(p->ListFillBoxes().size(), p->ListBlock().size());
   Driver::TouchMove(fingerFor(p, a.x, a.y));
   Frames(1);
@@ -457,10 +455,7 @@ TEST_F(PieceTest, FocusLossAndStaleHolds) {
   // home before it picks anything.
   PuzzleController* q = slot(0);
   PuzzleController* r = slot(1);
-  Driver::TouchDown(firstBlockOnScreen(q));
-  Frames(1);
-  Driver::TouchMove(fingerFor(q, 7, 7));
-  Frames(1);
+  LiftOver(q, 7, 7);
   Input::FingerCancel(0);
   Frames(2);
   ASSERT_EQ(touch()->PuzzleListener(), q) << "a cancelled touch is not a release";
