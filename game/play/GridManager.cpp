@@ -232,14 +232,17 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
 
 Routine GridManager::onDeleteBlock(Cells line) {
   float clock = 0.f;
+  auto path = clearPaths.insert(clearPaths.end(), ClearPath{line, 0});
   for (std::size_t k = 0; k < line.size(); ++k) {
     line[k]->DeleteBox();  // a rocket it launches raises the rocket count the step waits for
+    path->next = k + 1;
     // Steps are timed from the start, so cell k goes 0.03 × k s after the drop on any frame rate.
     while (clock + kTimeSlack < Const::delayBrokenBlock * static_cast<float>(k + 1)) {
       co_await NextFrame();
       clock += Time::deltaTime();
     }
   }
+  clearPaths.erase(path);
   OnLineDone();
 }
 
@@ -300,6 +303,7 @@ void GridManager::EndOfMove() {
   GenerateItem();
   auto* tray = controller->PuzzleManager();
   if (tray && !tray->onCheckAllPuzzles() && controller->PopupManager()) controller->PopupManager()->NoMoveGameOver();
+  controller->MoveSettled();
 }
 
 // ---- items ----
@@ -383,14 +387,36 @@ void GridManager::onRocketClearBlock(Common::Block blockRocket) {
 
 Routine GridManager::onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete) {
   float clock = 0.f;
+  auto path = clearPaths.insert(clearPaths.end(), ClearPath{listBlocks, 0});
   for (std::size_t k = 0; k < listBlocks.size(); ++k) {
     if (listBlocks[k]->Status() == BlockState::IS_CHECKED) listBlocks[k]->DeleteBox();
+    path->next = k + 1;
     while (clock + kTimeSlack < kRocketStep * static_cast<float>(k + 1)) {
       co_await NextFrame();
       clock += Time::deltaTime();
     }
   }
+  clearPaths.erase(path);
   onComplete();
+}
+
+GridManager::PendingClear GridManager::CellsStillToClear() const {
+  PendingClear pending;
+  std::vector<const BlockController*> reach;
+  for (const ClearPath& path : clearPaths)
+    for (std::size_t k = path.next; k < path.cells.size(); ++k) reach.push_back(path.cells[k]);
+  // Nothing fills a cell while a clearing runs, so every filled cell on a path ends empty.
+  while (!reach.empty()) {
+    const BlockController* cell = reach.back();
+    reach.pop_back();
+    if (cell->Status() != BlockState::IS_CHECKED || !pending.cells.insert(cell).second) continue;
+    if (cell->Type() == BlockType::TIME) pending.timeBonus.push_back(cell->RemainingTime());
+    if (cell->Type() != BlockType::ROCKET) continue;
+    const Common::Block id = cell->Id();
+    for (int i = 0; i < GameConfig::GRID_WIDTH; ++i) reach.push_back(listBlock[i][id.y]);
+    for (int j = 0; j < GameConfig::GRID_HEIGHT; ++j) reach.push_back(listBlock[id.x][j]);
+  }
+  return pending;
 }
 
 void GridManager::onChecketDone() {

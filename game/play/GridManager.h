@@ -11,7 +11,9 @@
 #include "game/model/RBlock.h"
 
 #include <functional>
+#include <list>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Tilora::Engine {
@@ -97,6 +99,15 @@ class GridManager {
   Engine::Routine onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete);
   void onChecketDone();
 
+  // What the clearing under way will still empty: every filled cell its line and rocket routines
+  // have yet to reach, with the row and column of each rocket among them (it launches when
+  // reached); and the seconds of the time items in those cells, bound for the clock.
+  struct PendingClear {
+    std::set<const BlockController*> cells;
+    std::vector<float> timeBonus;
+  };
+  PendingClear CellsStillToClear() const;
+
   int MaxChildRocket() const { return maxChildRocket; }
   int ChildRocket() const { return childRocket; }
   // Line routines of the clearing still running (the end-of-move step waits for them).
@@ -104,6 +115,12 @@ class GridManager {
 
  private:
   void OnLineDone();
+
+  // The cells of a running line or rocket routine, and the index of the next one it clears.
+  struct ClearPath {
+    Cells cells;
+    std::size_t next = 0;
+  };
 
   PlayManager* controller = nullptr;
   Engine::Node* grid = nullptr;
@@ -122,6 +139,8 @@ class GridManager {
   int childRocket = 0;
   // Line routines of the clearing still running.
   int runningLines = 0;
+  // The running line and rocket routines (a routine drops its own entry when it ends).
+  std::list<ClearPath> clearPaths;
 };
 
 }  // namespace Tilora::Game::Play

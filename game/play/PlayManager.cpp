@@ -12,16 +12,21 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PopupManager.h"
+#include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Tilora::Game::Play {
 
@@ -99,11 +104,63 @@ void PlayManager::InstantiateGame() {
 }
 
 bool PlayManager::LoadGame() {
-  // Restoring a saved game comes with the saved-game record; until then every start is new.
-  return false;
+  const std::string key = PrefKeySaveGame();
+  if (key.empty()) return false;
+  std::optional<Model::DataSaved> record = Model::GameDataModel::GetData(key);
+  if (!record) return false;
+  const GameMod mode = GameManager::Instance()->GameMod();
+  std::vector<std::size_t> groupSizes;
+  for (const auto& group : GameManager::Instance()->ListAllPuzzle()) groupSizes.push_back(group.size());
+  if (!Model::GameDataModel::IsPlayable(*record, mode, GameConfig::GRID_WIDTH, groupSizes)) {
+    Prefs::SetString(key, "");
+    return false;
+  }
+  scoreManager->LoadScore(record->totalScore);
+  life = record->life;
+  gridManager->LoadGrid(record->listBlock);
+  puzzleManager->LoadPuzzles(record->listPuzzle);
+  puzzleManager->SetRocketMoveCount(record->rocketMoveCount);
+  if (mode != GameMod::Classic) {
+    puzzleManager->SetOtherMoveCount(record->otherMoveCount);
+    if (mode == GameMod::Time && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
+  }
+  // A game saved with no piece that fits ends as a move that leaves none would.
+  if (!puzzleManager->onCheckAllPuzzles()) popupManager->NoMoveGameOver();
+  return true;
 }
 
-void PlayManager::SaveGame() {}
+void PlayManager::SaveGame() {
+  const std::string key = PrefKeySaveGame();
+  if (key.empty() || !gridManager || !puzzleManager || !scoreManager) return;
+  Model::DataSaved data;
+  data.totalScore = scoreManager->TotalScore();
+  data.life = life;
+  data.rocketMoveCount = puzzleManager->RocketMoveCount();
+  data.otherMoveCount = puzzleManager->OtherMoveCount();
+  const GridManager::PendingClear pending = gridManager->CellsStillToClear();
+  if (timebarManager) {
+    float t = timebarManager->RemainingTime();
+    for (float bonus : pending.timeBonus) t = std::min(t + bonus, static_cast<float>(GameConfig::GAME_TIME));
+    data.totalTime = t;
+  }
+  for (const auto& column : gridManager->ListBlock())
+    for (const BlockController* cell : column) {
+      if (cell->Status() != BlockState::IS_CHECKED || pending.cells.count(cell)) continue;
+      data.listBlock.emplace_back(cell->Id().x, cell->Id().y, static_cast<std::int32_t>(BlockState::IS_CHECKED),
+                                  static_cast<std::int32_t>(cell->Color()), static_cast<std::int32_t>(cell->Type()),
+                                  cell->RemainingTime(), cell->CooldownBomb());
+    }
+  for (const PuzzleController* piece : puzzleManager->ListPuzzles())
+    data.listPuzzle.emplace_back(piece->LevelId(), piece->PuzzleId(), static_cast<std::int32_t>(piece->PuzzleType()),
+                                 piece->Angle());
+  Prefs::SetString(key, Model::GameDataModel::ToJson(data));
+}
+
+void PlayManager::LateUpdate() {
+  if (!saveAfterMove) return;
+  saveAfterMove = false;
+  if (gameStatus != GameState::IS_GAME_OVER) SaveGame();
+}
 
 void PlayManager::Update() {
   if (scoreManager) scoreManager->ShowScore();

@@ -39,14 +39,22 @@ class PlayManager : public Engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // Writes the game once a move has settled (after the frame's routines, so the move's score
+  // and the end-of-move step are in).
+  void LateUpdate() override;
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
   // A new game: lives back to full and three new pieces.
   void InstantiateGame();
-  // Restores the mode's saved game (true when there was one) / writes the game in progress.
+  // Restores the mode's saved game (true when there was one; a record that cannot be a game of
+  // this mode is discarded). The text stays stored until the game ends or is replayed.
   bool LoadGame();
+  // Writes the game in progress under the mode's key. During a clearing the board is written as
+  // the clearing will leave it, and the clock with the seconds of the time items it clears.
   void SaveGame();
+  // The end-of-move step has run: the game is written at the end of the frame unless it is over.
+  void MoveSettled() { saveAfterMove = true; }
 
   // Shared state.
   Common::GameState GameStatus() const { return gameStatus; }
@@ -129,6 +137,7 @@ class PlayManager : public Engine::Component {
   float camHeight = 0.f;
   int life = 0;
   bool isPlayEffect = false;
+  bool saveAfterMove = false;
   Engine::Color yellow{0, 0, 0, 0};
   Engine::Color green{0, 0, 0, 0};
   Engine::Color purple{0, 0, 0, 0};

@@ -215,8 +215,7 @@ void PuzzleController::onDrop() {
     score += grid->DeleteBlock(listDeleteLines);
   } else {
     Sound()->PlaySound(Sound()->clipDroppedSuccess, 1.f);
-    grid->GenerateItem();
-    if (tray && !tray->onCheckAllPuzzles()) play->PopupManager()->NoMoveGameOver();
+    grid->EndOfMove();
   }
   play->ScoreManager()->GenerateScore(m_transform->position(), score);
   ReturnToOrgState();

@@ -1,0 +1,484 @@
+// Saved games: the record's JSON form, each mode's game written and rebuilt through the real
+// play scene (score, cells and items, tray, clock, continues, counters), the events that write and
+// discard it, a save made while lines clear, and records that cannot be a game.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/driver/Driver.h"
+#include "engine/platform/App.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
+#include "game/common/GameConfig.h"
+#include "game/model/GameDataModel.h"
+#include "game/play/BlockController.h"
+#include "game/play/GridManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/ScoreManager.h"
+#include "game/play/TimebarManager.h"
+#include "support/PlayApp.h"
+
+namespace Tilora::Game::Play {
+namespace {
+
+using namespace Tilora::Engine;
+using Common::BlockState;
+using Common::BlockType;
+using Common::GameMod;
+using Common::GameState;
+using Model::DataSaved;
+using Model::GameDataModel;
+using Model::RBlock;
+using Model::RPuzzle;
+using nlohmann::json;
+
+const char* KeyOf(GameMod mode) {
+  return mode == GameMod::Classic ? "pref_classical" : mode == GameMod::Time ? "pref_time" : "pref_bomb";
+}
+
+// A filled cell of colour `color`, with an item.
+RBlock Cell(int x, int y, int color, BlockType type = BlockType::NONE, float time = 0.f, int bomb = 0) {
+  return {x, y, 2, color, static_cast<int>(type), time, bomb};
+}
+
+TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
+  DataSaved d;
+  d.totalScore = 120;
+  d.life = 1;
+  d.totalTime = 37.5f;
+  d.rocketMoveCount = 4;
+  d.otherMoveCount = 3;
+  d.listBlock = {Cell(0, 2, 3), Cell(5, 1, 4, BlockType::TIME, 6.2f)};
+  d.listPuzzle = {{1, 2, 5, 3}};
+  const std::string text = GameDataModel::ToJson(d);
+  EXPECT_EQ(text,
+            R"({"totalScore":120,"life":1,"totalTime":37.5,"rocketMoveCount":4,"otherMoveCount":3,"listBlock":[)"
+            R"({"x":0,"y":2,"status":2,"blockColor":3,"blockType":0,"remainingTime":0.0,"cooldownBomb":0},)"
+            R"({"x":5,"y":1,"status":2,"blockColor":4,"blockType":2,"remainingTime":6.2,"cooldownBomb":0}],)"
+            R"("listPuzzle":[{"levelId":1,"puzzleId":2,"color":5,"angle":3}]})");
+  auto back = GameDataModel::FromJson(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->listBlock[1].remainingTime, 6.2f);
+  EXPECT_EQ(GameDataModel::ToJson(*back), text);
+  EXPECT_EQ(GameDataModel::ToJson(DataSaved{}),
+            R"({"totalScore":0,"life":0,"totalTime":0.0,"rocketMoveCount":0,"otherMoveCount":0,)"
+            R"("listBlock":[],"listPuzzle":[]})");
+
+  // Any member order, whitespace, and any number in a float member.
+  back = GameDataModel::FromJson(
+      R"({ "listPuzzle": [], "otherMoveCount": 0, "listBlock": [{"cooldownBomb": 0, "remainingTime": 6.19999980926513671875,)"
+      R"( "blockType": 2, "blockColor": 1, "status": 2, "y": 7, "x": 7}], "rocketMoveCount": 2, "totalTime": 15,)"
+      R"( "life": 2, "totalScore": 9, "extra": true })");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->totalTime, 15.f);
+  EXPECT_EQ(back->listBlock.at(0).remainingTime, 6.2f);
+  EXPECT_EQ(back->listBlock.at(0).x, 7);
+
+  const std::string rest = R"("rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[]})";
+  ASSERT_TRUE(GameDataModel::FromJson(R"({"totalScore":1,"life":1,"totalTime":0,)" + rest));
+  for (const std::string& bad : std::vector<std::string>{
+           R"({"totalScore":1,"life":1,)" + rest,                        // a member missing
+           R"({"totalScore":1.5,"life":1,"totalTime":0,)" + rest,        // a float where an integer goes
+           R"({"totalScore":2147483648,"life":1,"totalTime":0,)" + rest,  // past 32 bits
+           R"({"totalScore":"1","life":1,"totalTime":0,)" + rest,        // text for a number
+           R"({"totalScore":1,"life":1,"totalTime":1e39,)" + rest,       // too large for a float
+           R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":{},"listPuzzle":[]})",
+           R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[{"levelId":0}]})",
+           std::string("[1,2]"), std::string(R"({"totalScore":1,"life")")})
+    EXPECT_FALSE(GameDataModel::FromJson(bad)) << bad;
+}
+
+class SaveGameTest : public Testing::PlayApp {
+ protected:
+  // Writes the store file the next boot reads.
+  void Seed(const json& prefs) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "prefs.json") << prefs.dump();
+  }
+  // The process ends as if killed (no pause notice) and a new one starts the mode.
+  void Restart(GameMod mode) {
+    App::Instance().Shutdown();
+    StartGame(mode);
+  }
+  json State() { return json::parse(Driver("state")); }
+  static std::string Saved(GameMod mode) { return Prefs::GetString(KeyOf(mode), "absent"); }
+  static DataSaved SavedRecord(GameMod mode) {
+    auto d = GameDataModel::FromJson(Saved(mode));
+    EXPECT_TRUE(d) << Saved(mode);
+    return d.value_or(DataSaved{});
+  }
+  static BlockController* At(int x, int y) { return grid()->ListBlock()[x][y]; }
+  static json Board(const json& s) { return json{s["grid"], s["tray"], s["score"], s["life"], s["counters"]}; }
+};
+
+TEST_F(SaveGameTest, ClassicGameComesBackCellForCellAndPieceForPiece) {
+  DataSaved d;
+  d.totalScore = 120;
+  d.life = 1;
+  d.rocketMoveCount = 4;
+  d.listBlock = {Cell(0, 0, 3), Cell(0, 1, 5, BlockType::ROCKET), Cell(4, 9, 0), Cell(9, 3, 2)};
+  d.listPuzzle = {{1, 2, 5, 1}, {0, 0, 0, 0}, {3, 1, 2, 3}};
+  const std::string text = GameDataModel::ToJson(d);
+  Seed({{"pref_classical", text}, {"pref_time", "time's own"}, {"pref_bomb", ""}});
+  StartGame(GameMod::Classic);
+
+  json s = State();
+  EXPECT_EQ(s["score"], 120);
+  EXPECT_EQ(s["shown"], 120) << "the display starts at the total";
+  EXPECT_EQ(s["life"], 1);
+  EXPECT_EQ(s["counters"], json::array({4, 0}));
+  EXPECT_EQ(s["grid"]["cells"], json::parse("[[0,0,2,3,0,0],[0,1,2,5,1,0],[4,9,2,0,0,0],[9,3,2,2,0,0]]"));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const RPuzzle& r = d.listPuzzle[i];
+    EXPECT_EQ(s["tray"][i]["level"], r.levelId);
+    EXPECT_EQ(s["tray"][i]["id"], r.puzzleId);
+    EXPECT_EQ(s["tray"][i]["color"], r.color);
+    EXPECT_EQ(s["tray"][i]["angle"], r.angle);
+    const PuzzleController* p = tray()->ListPuzzles()[i];
+    EXPECT_EQ(p->node()->localPosition(), GameConfig::PUZZLE_POSITIONS[i]) << "in its slot at once";
+    EXPECT_FALSE(p->IsSliding());
+  }
+  EXPECT_EQ(At(0, 1)->Type(), BlockType::ROCKET);
+  EXPECT_EQ(grid()->ListFilledBlockEmpty().size(), 3u) << "a rocket cell joins no list";
+  EXPECT_EQ(Saved(GameMod::Classic), text) << "reading keeps the game";
+
+  Driver("pause");
+  EXPECT_EQ(Saved(GameMod::Classic), text) << "the same game is written as it was read";
+  EXPECT_EQ(Saved(GameMod::Time), "time's own");
+  EXPECT_EQ(Saved(GameMod::Bomb), "");
+}
+
+TEST_F(SaveGameTest, AGameOfMovesSurvivesAKillAfterEveryMoveAndAfterARestore) {
+  DataSaved singles;
+  singles.life = 2;
+  singles.listPuzzle = {{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}};
+  Seed({{"pref_classical", GameDataModel::ToJson(singles)}});
+  StartGame(GameMod::Classic);
+  Driver("drag 0 0 0");
+  Driver("drag 0 5 5");
+  Driver("wait 1");
+  const json before = State();
+  ASSERT_GT(before["score"].get<int>(), 0);
+  EXPECT_EQ(SavedRecord(GameMod::Classic).totalScore, before["score"].get<int>()) << "written after the move";
+
+  Restart(GameMod::Classic);
+  EXPECT_EQ(Board(State()), Board(before));
+  Restart(GameMod::Classic);
+  EXPECT_EQ(Board(State()), Board(before)) << "a restored game killed again is still there";
+
+  // Another move after the restore (the last single block), killed at once.
+  Driver("drag 0 9 9");
+  Driver("wait 1");
+  const json after = State();
+  ASSERT_NE(after["score"], before["score"]);
+  Restart(GameMod::Classic);
+  EXPECT_EQ(Board(State()), Board(after));
+}
+
+TEST_F(SaveGameTest, TimeGameKeepsItsClockAndItsTimeItems) {
+  struct Case {
+    float saved;
+    bool warning;
+    bool over;
+  };
+  for (Case c : {Case{37.5f, false, false}, Case{15.f, true, false}, Case{0.f, false, true}, Case{-0.01f, false, true}}) {
+    SCOPED_TRACE(c.saved);
+    DataSaved d;
+    d.life = 2;
+    d.totalTime = c.saved;
+    d.otherMoveCount = 3;
+    d.listBlock = {Cell(2, 2, 1, BlockType::TIME, 6.2f), Cell(3, 2, 1)};
+    d.listPuzzle = {{0, 0, 1, 0}, {0, 1, 2, 1}, {0, 0, 4, 0}};
+    Seed({{"pref_time", GameDataModel::ToJson(d)}});
+    StartGame(GameMod::Time);  // and its first frame
+    TimebarManager* bar = play()->TimebarManager();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(play()->GameStatus() == GameState::IS_GAME_OVER, c.over);
+    EXPECT_EQ(bar->IsPlayEffectTime(), c.warning) << "the warning starts on the first frame";
+    if (!c.over) {
+      EXPECT_NEAR(bar->RemainingTime(), c.saved - 1 / 60.f, 1e-4f);
+      EXPECT_NEAR(At(2, 2)->RemainingTime(), 6.2f - 1 / 60.f, 1e-4f) << "the item goes on counting";
+    }
+    EXPECT_EQ(tray()->OtherMoveCount(), 3);
+    EXPECT_EQ(grid()->ListBlockTime().size(), 1u);
+    if (c.over) {
+      Driver("wait 1.2");
+      EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "Time Up !!!");
+      EXPECT_EQ(Saved(GameMod::Time), "") << "an ended game is discarded 1.2 s after it ends";
+    }
+    App::Instance().Shutdown();
+  }
+}
+
+TEST_F(SaveGameTest, BombKeepsItsCountAndCountsOnAfterTheNextMove) {
+  DataSaved d;
+  d.life = 2;
+  d.otherMoveCount = 1;
+  d.rocketMoveCount = 1;
+  d.listBlock = {Cell(0, 0, 2, BlockType::BOMB, 0.f, 3)};
+  d.listPuzzle = {{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}};
+  Seed({{"pref_bomb", GameDataModel::ToJson(d)}, {"pref_classical", "classic's own"}});
+  StartGame(GameMod::Bomb);
+  EXPECT_EQ(At(0, 0)->CooldownBomb(), 3);
+  EXPECT_EQ(At(0, 0)->TxtCount()->text(), "3");
+  ASSERT_EQ(grid()->ListBlockBomb().size(), 1u);
+  Driver("drag 0 7 7");
+  EXPECT_EQ(At(0, 0)->CooldownBomb(), 2);
+  const DataSaved after = SavedRecord(GameMod::Bomb);
+  ASSERT_EQ(after.listBlock.size(), 2u);
+  EXPECT_EQ(after.listBlock[0].cooldownBomb, 2) << "the settled move is written";
+  EXPECT_EQ(after.otherMoveCount, 2);
+  EXPECT_EQ(after.rocketMoveCount, 2);
+  EXPECT_EQ(Saved(GameMod::Classic), "classic's own");
+}
+
+TEST_F(SaveGameTest, PausePanelAndHeldPieceAreNotPartOfTheSavedGame) {
+  DataSaved d;
+  d.life = 0;  // both continues used
+  d.totalScore = 40;
+  d.listPuzzle = {{0, 2, 1, 0}, {0, 0, 2, 0}, {1, 0, 3, 0}};
+  Seed({{"pref_classical", GameDataModel::ToJson(d)}});
+  StartGame(GameMod::Classic);
+  EXPECT_EQ(play()->Life(), 0);
+
+  // Lift the bar of slot 0 and hold it over the board: ghosts show.
+  Node* first = tray()->ListPuzzles()[0]->node()->GetChild(0);
+  Engine::Driver::TouchDown(Engine::Driver::WorldToScreenTopLeft(first->position()));
+  Frames(1);
+  Engine::Driver::TouchMove(Engine::Driver::WorldToScreenTopLeft(At(4, 3)->node()->position()));
+  Frames(2);
+  int ghosts = 0;
+  for (const auto& column : grid()->ListBlock())
+    for (const BlockController* c : column) ghosts += c->Status() == BlockState::IS_CHECKING;
+  ASSERT_GT(ghosts, 0);
+  Driver("pause");
+  EXPECT_NE(Saved(GameMod::Classic).find(R"("listBlock":[])"), std::string::npos) << Saved(GameMod::Classic);
+  EXPECT_EQ(SavedRecord(GameMod::Classic).listPuzzle.size(), 3u);
+
+  Restart(GameMod::Classic);
+  json s = State();
+  EXPECT_TRUE(s["grid"]["cells"].empty());
+  EXPECT_EQ(s["tray"][0]["id"], 2);
+  EXPECT_EQ(s["tray"][0]["held"], false);
+  EXPECT_EQ(s["life"], 0);
+
+  // The pause panel open at the save: the restored game plays, panel closed.
+  Driver("click btnPause");
+  ASSERT_EQ(play()->GameStatus(), GameState::IS_PAUSED);
+  Driver("pause");
+  Restart(GameMod::Classic);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
+  EXPECT_FALSE(play()->ScoreManager()->PanelPause()->activeSelf());
+  EXPECT_EQ(State()["score"], 40);
+}
+
+TEST_F(SaveGameTest, SaveDuringAClearingWritesTheBoardAsTheClearingLeavesIt) {
+  // Classic: row 0 full but for (9, 0), a rocket at (3, 0) whose column holds (3, 5) and (3, 6);
+  // (6, 6) stays. Time: row 0 of the 8 x 8 grid with a time item of 5 s in it.
+  struct Case {
+    GameMod mode;
+    std::vector<RBlock> cells;
+    std::vector<std::vector<int>> left;
+    float timeAfter;
+  };
+  std::vector<RBlock> classic{Cell(3, 5, 1), Cell(3, 6, 1), Cell(6, 6, 4)};
+  for (int x = 0; x < 9; ++x) classic.push_back(Cell(x, 0, 2, x == 3 ? BlockType::ROCKET : BlockType::NONE));
+  std::vector<RBlock> timed{Cell(5, 5, 0)};
+  for (int x = 0; x < 7; ++x) timed.push_back(x == 2 ? Cell(x, 0, 2, BlockType::TIME, 5.f) : Cell(x, 0, 2));
+  for (const Case& c : {Case{GameMod::Classic, classic, {{6, 6}}, 0.f}, Case{GameMod::Time, timed, {{5, 5}}, 105.f}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    DataSaved d;
+    d.life = 2;
+    d.totalTime = 100.f;
+    d.listBlock = c.cells;
+    d.listPuzzle = {{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}};
+    Seed({{KeyOf(c.mode), GameDataModel::ToJson(d)}});
+    StartGame(c.mode);
+    const int last = GameConfig::GRID_WIDTH - 1;
+    Driver("drag 0 " + std::to_string(last) + " 0");
+    ASSERT_TRUE(play()->IsPlayEffect());
+    ASSERT_EQ(At(last - 1, 0)->Status(), BlockState::IS_CHECKED) << "the row is still clearing";
+    Driver("pause");
+    const DataSaved saved = SavedRecord(c.mode);
+    std::vector<std::vector<int>> left;
+    for (const RBlock& b : saved.listBlock) left.push_back({b.x, b.y});
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(saved.totalScore, 11) << "the line's score is in";
+    if (c.mode == GameMod::Time) {
+      EXPECT_NEAR(saved.totalTime, c.timeAfter, 0.5f) << "with the item's seconds";
+    }
+
+    Restart(c.mode);
+    EXPECT_EQ(State()["score"], 11);
+    EXPECT_EQ(State()["grid"]["cells"].size(), c.left.size());
+    App::Instance().Shutdown();
+  }
+}
+
+TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
+  const DataSaved good = [] {
+    DataSaved d;
+    d.totalScore = 30;
+    d.life = 2;
+    d.totalTime = 90.f;
+    d.listBlock = {Cell(1, 1, 1)};
+    d.listPuzzle = {{0, 0, 1, 0}};
+    return d;
+  }();
+  struct Case {
+    const char* what;
+    GameMod mode;
+    std::function<void(DataSaved&)> spoil;
+    const char* text = nullptr;  // or this text as it stands
+  };
+  auto cell = [](RBlock b) { return [b](DataSaved& d) { d.listBlock.push_back(b); }; };
+  auto piece = [](RPuzzle p) { return [p](DataSaved& d) { d.listPuzzle.push_back(p); }; };
+  const std::vector<Case> cases{
+      {"not JSON", GameMod::Classic, nullptr, "{\"totalScore\":30,"},
+      {"not a record", GameMod::Classic, nullptr, "[]"},
+      {"column past the grid", GameMod::Classic, cell(Cell(10, 0, 1))},
+      {"row past the 8 x 8 grid", GameMod::Time, cell(Cell(0, 8, 1))},
+      {"negative row", GameMod::Classic, cell(Cell(0, -1, 1))},
+      {"two records for a cell", GameMod::Classic, cell(Cell(1, 1, 2))},
+      {"colour out of range", GameMod::Classic, cell(Cell(2, 2, 6))},
+      {"type out of range", GameMod::Classic, cell(RBlock{2, 2, 2, 1, 4, 0.f, 0})},
+      {"a ghost cell", GameMod::Classic, cell(RBlock{2, 2, 1, 1, 0, 0.f, 0})},
+      {"a time item in Classic", GameMod::Classic, cell(Cell(2, 2, 1, BlockType::TIME, 5.f))},
+      {"a bomb outside Bomb", GameMod::Time, cell(Cell(2, 2, 1, BlockType::BOMB, 0.f, 4))},
+      {"bomb count 0", GameMod::Bomb, cell(Cell(2, 2, 1, BlockType::BOMB, 0.f, 0))},
+      {"bomb count 10", GameMod::Bomb, cell(Cell(2, 2, 1, BlockType::BOMB, 0.f, 10))},
+      {"time item far below zero", GameMod::Time, cell(Cell(2, 2, 1, BlockType::TIME, -5.f))},
+      {"time item above 20 s", GameMod::Time, cell(Cell(2, 2, 1, BlockType::TIME, 21.f))},
+      {"clock far below zero", GameMod::Time, [](DataSaved& d) { d.totalTime = -30.f; }},
+      {"clock above 180 s", GameMod::Time, [](DataSaved& d) { d.totalTime = 181.f; }},
+      {"clock not finite", GameMod::Time, nullptr, nullptr},
+      {"piece group 4", GameMod::Classic, piece({4, 0, 1, 0})},
+      {"template that does not exist", GameMod::Classic, piece({0, 99, 1, 0})},
+      {"piece colour 6", GameMod::Classic, piece({0, 0, 6, 0})},
+      {"orientation code 4", GameMod::Classic, piece({0, 0, 1, 4})},
+      {"orientation code -1", GameMod::Classic, piece({0, 0, 1, -1})},
+      {"four pieces", GameMod::Classic, [](DataSaved& d) { d.listPuzzle.assign(4, RPuzzle{0, 0, 1, 0}); }},
+      {"negative life", GameMod::Classic, [](DataSaved& d) { d.life = -1; }},
+      {"life above the continues", GameMod::Bomb, [](DataSaved& d) { d.life = 3; }},
+      {"negative score", GameMod::Classic, [](DataSaved& d) { d.totalScore = -5; }},
+      {"negative counter", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    if (c.text) {
+      text = c.text;
+    } else if (!c.spoil) {
+      text = GameDataModel::ToJson(good);
+      text.replace(text.find("90.0"), 4, "1e39");  // too large for a float
+    } else {
+      DataSaved d = good;
+      c.spoil(d);
+      text = GameDataModel::ToJson(d);
+    }
+    json prefs{{"pref_classical", "classic's"}, {"pref_time", "time's"}, {"pref_bomb", "bomb's"}};
+    prefs[KeyOf(c.mode)] = text;
+    Seed(prefs);
+    StartGame(c.mode);
+    json s = State();
+    EXPECT_EQ(s["score"], 0);
+    EXPECT_EQ(s["life"], 2);
+    EXPECT_TRUE(s["grid"]["cells"].empty());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s["tray"][i].is_null());
+    EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
+    for (GameMod m : {GameMod::Classic, GameMod::Time, GameMod::Bomb})
+      EXPECT_EQ(Saved(m), m == c.mode ? std::string() : prefs[KeyOf(m)].get<std::string>());
+    App::Instance().Shutdown();
+  }
+
+  // The edge of each range is a game.
+  DataSaved edge = good;
+  edge.totalTime = -0.5f;
+  edge.listBlock = {Cell(7, 7, 5, BlockType::TIME, 20.f), Cell(0, 0, 0, BlockType::TIME, -0.02f)};
+  edge.listPuzzle = {{3, 2, 5, 3}, {0, 0, 0, 0}, {1, 6, 0, 0}};
+  Seed({{"pref_time", GameDataModel::ToJson(edge)}});
+  StartGame(GameMod::Time);
+  EXPECT_EQ(State()["grid"]["cells"].size(), 2u);
+  EXPECT_EQ(State()["score"], 30);
+}
+
+TEST_F(SaveGameTest, ARecordWithoutPiecesGetsANewTrayAndAStuckOneEndsAtOnce) {
+  DataSaved d;
+  d.life = 1;
+  d.totalScore = 70;
+  d.listBlock = {Cell(4, 4, 3), Cell(5, 4, 3)};
+  Seed({{"pref_classical", GameDataModel::ToJson(d)}});
+  StartGame(GameMod::Classic);
+  json s = State();
+  EXPECT_EQ(s["grid"]["cells"].size(), 2u);
+  EXPECT_EQ(s["score"], 70);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(s["tray"][i].is_null());
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
+  App::Instance().Shutdown();
+
+  // Every cell filled but one: only a single block could go, and the tray holds none.
+  d.listBlock.clear();
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      if (x != 9 || y != 9) d.listBlock.push_back(Cell(x, y, (x + y) % 6));
+  d.listPuzzle = {{0, 1, 1, 0}, {0, 2, 2, 0}, {1, 0, 3, 0}};
+  Seed({{"pref_classical", GameDataModel::ToJson(d)}});
+  StartGame(GameMod::Classic);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER) << "no piece fits: the no-move end starts";
+  for (const PuzzleController* p : tray()->ListPuzzles()) EXPECT_FALSE(p->IsSelectable());
+  Driver("wait 1.2");
+  EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "No Move !!!");
+  EXPECT_EQ(Saved(GameMod::Classic), "");
+  EXPECT_EQ(play()->Life(), 1);
+}
+
+TEST_F(SaveGameTest, HomeWritesReplayAndGameOverDiscard) {
+  auto singles = [] {
+    tray()->RemoveAllOldPuzzles();
+    tray()->LoadPuzzles({{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}});
+  };
+  StartGame(GameMod::Bomb);
+  singles();
+  Driver("drag 0 3 3");
+  const std::string afterMove = Saved(GameMod::Bomb);
+  ASSERT_FALSE(afterMove.empty());
+  Driver("click btnPause");
+  Driver("click btnHome");
+  Frames(1);
+  EXPECT_EQ(State()["scene"], "HomeScene");
+  EXPECT_EQ(Saved(GameMod::Bomb), afterMove);
+
+  Restart(GameMod::Bomb);
+  Driver("click btnPause");
+  Driver("click btnReplay");
+  Frames(1);
+  EXPECT_EQ(Saved(GameMod::Bomb), "");
+  EXPECT_EQ(State()["score"], 0);
+
+  // Once the game is over nothing is written; the key empties 1.2 s after the end.
+  singles();
+  Driver("drag 0 3 3");
+  ASSERT_FALSE(Saved(GameMod::Bomb).empty());
+  const std::string beforeEnd = Saved(GameMod::Bomb);
+  play()->PopupManager()->NoMoveGameOver();
+  Driver("pause");
+  EXPECT_EQ(Saved(GameMod::Bomb), beforeEnd) << "no save once the game is over";
+  Driver("resume");
+  Driver("wait 1.2");
+  EXPECT_EQ(Saved(GameMod::Bomb), "");
+}
+
+}  // namespace
+}  // namespace Tilora::Game::Play
