@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyInput.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -15,10 +16,12 @@
 #include "engine/render/Renderable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -230,6 +233,30 @@ void RegisterBuiltins() {
     if (!App::Instance().SaveScreenshot(a[0], err)) Fail(err);
     return std::string();
   };
+  c["key"] = [](const auto& a) {
+    // An SDL key name, optionally after modifiers: "Shift+Tab", "Alt+Return".
+    if (a.size() != 1) Fail("key needs one key name (Shift+, Ctrl+ or Alt+ may come before it)");
+    std::string name = a[0];
+    int mods = 0;
+    for (auto plus = name.find('+'); plus != std::string::npos && plus + 1 < name.size(); plus = name.find('+')) {
+      std::string mod = name.substr(0, plus);
+      for (auto& ch : mod) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (mod == "shift") mods |= KeyInput::kShift;
+      else if (mod == "ctrl") mods |= KeyInput::kCtrl;
+      else if (mod == "alt") mods |= KeyInput::kAlt;
+      else break;
+      name = name.substr(plus + 1);
+    }
+    if (!KeyInput::KeyDown(name, mods)) Fail("unknown key " + a[0]);
+    Driver::RunFrames(1);
+    return std::string();
+  };
+  c["pad"] = [](const auto& a) {
+    if (a.size() != 1) Fail("pad needs one button name");
+    if (!KeyInput::PadButton(a[0])) Fail("unknown controller button " + a[0]);
+    Driver::RunFrames(1);
+    return std::string();
+  };
   c["quit"] = [](const auto&) { S().quit = true; return std::string(); };
 }
 
@@ -288,6 +315,8 @@ nlohmann::json Driver::State() {
   const auto& opened = Application::lastOpenedUrl();
   j["opened"] = opened ? nlohmann::json(*opened) : nlohmann::json(nullptr);
   j["share"] = nullptr;
+  Button* focused = FocusNavigator::Focused();
+  j["focus"] = focused ? nlohmann::json(focused->node()->name()) : nlohmann::json(nullptr);
   for (auto& p : S().providers) p(j);
   return j;
 }

@@ -8,12 +8,14 @@
 #include "engine/core/Time.h"
 #include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyInput.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
 
 #include <SDL.h>
@@ -44,6 +46,7 @@ void App::Boot(const AppConfig& config) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controller support: keyboard and mouse still work
   }
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
@@ -60,7 +63,9 @@ void App::Boot(const AppConfig& config) {
   Screen::SetResolution(m_config.width, m_config.height);
   Time::Reset();
   Input::Reset();
+  KeyInput::Reset();
   EventSystem::Reset();
+  FocusNavigator::Reset();
   Driver::Reset();
   RegisterBuiltinComponents();
 
@@ -87,7 +92,9 @@ void App::Boot(const AppConfig& config) {
 void App::Frame(float dt) {
   Time::BeginFrame(dt);
   Input::BeginFrame();
+  KeyInput::BeginFrame();
   EventSystem::Process();
+  FocusNavigator::Process();
   SceneManager::RunUpdate();
   RoutineScheduler::Instance().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
   SceneManager::RunLateUpdate();
@@ -151,7 +158,7 @@ void App::PollEvents(bool& running) {
         Input::FingerUp(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
         Input::ReleaseTouchId(e.tfinger.fingerId);
         break;
-      default: break;
+      default: KeyInput::HandleEvent(e); break;
     }
   }
 }
@@ -234,6 +241,7 @@ void App::Shutdown() {
   AudioPlayback::Instance().Shutdown();
   Sprite::ReleaseTextures();
   Font::CloseAll();
+  KeyInput::Reset();
   if (m_offscreenRenderer) SDL_DestroyRenderer(m_offscreenRenderer);
   if (m_offscreen) SDL_FreeSurface(m_offscreen);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderable.h"
+#include "engine/ui/FocusNavigator.h"
 
 #include <SDL.h>
 
@@ -50,6 +51,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
   static std::vector<Renderable*> order;
   CollectDrawOrder(order);
   for (Renderable* r : order) r->Draw(ctx);
+  FocusNavigator::Draw(ctx);
   return true;
 }
 

@@ -13,7 +13,7 @@ class Renderer {
  public:
   // Active, enabled renderables of the scene and the persistent nodes, back to front.
   static void CollectDrawOrder(std::vector<Renderable*>& out);
-  // Clears with the camera's background and draws everything; false without a main camera.
+  // Clears with the camera's background and draws everything (the keyboard focus ring last); false without a main camera.
   static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
 };
 

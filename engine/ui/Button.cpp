@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Graphic.h"
 
 namespace Tilora::Engine {
@@ -21,9 +22,13 @@ Graphic* Button::targetGraphic() const { return node()->GetComponent<Graphic>();
 void Button::OnDisable() {
   SetPressed(false);
   EventSystem::Forget(this);
+  FocusNavigator::Forget(this);
 }
 
-void Button::OnDestroy() { EventSystem::Forget(this); }
+void Button::OnDestroy() {
+  EventSystem::Forget(this);
+  FocusNavigator::Forget(this);
+}
 
 void Button::SetPressed(bool pressed) {
   if (pressed == m_pressed) return;

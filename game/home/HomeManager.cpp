@@ -6,12 +6,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
+#include "engine/input/KeyInput.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/BackButton.h"
 #include "game/common/GameManager.h"
 #include "game/home/BasePopup.h"
 #include "game/home/PanelHome.h"
@@ -55,6 +57,10 @@ void HomeManager::Start() {
   panelHome = std::make_unique<PanelHome>(mainView, this);
   // Building the settings popup applies the stored music and sound switches to the mixer.
   popupManager = std::make_unique<Home::PopupManager>(popupContainer, this);
+}
+
+void HomeManager::Update() {
+  if (Engine::KeyInput::GetKeyDown("Escape")) Common::BackButton::Press();
 }
 
 void HomeManager::OnDestroy() {

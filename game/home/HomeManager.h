@@ -28,6 +28,8 @@ class HomeManager : public Engine::Component {
   void Awake() override;
   // Builds the screen, in this order: resolution and frame rate, music, panel, popups.
   void Start() override;
+  // Escape (or a controller's B) closes the popup on top, as its close button does.
+  void Update() override;
   void OnDestroy() override;
 
   // The live home controller (nullptr outside the home scene).

@@ -15,6 +15,7 @@
 #include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
+#include "game/play/KeyboardController.h"
 #include "game/play/PopupManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
@@ -75,8 +76,10 @@ void PlayManager::Awake() {
   magenta = ParseHex("FF3496");
   red = ParseHex("FF4125");
 
-  Node* touchNode = node()->scene()->CreateNode("TouchController");
+  Scene& scene = *node()->scene();
+  Node* touchNode = scene.CreateNode("TouchController");
   m_touch = touchNode->AddComponent<Play::TouchController>()->RegisterController(this);
+  m_keys = scene.CreateNode("KeyboardController")->AddComponent<Play::KeyboardController>()->RegisterController(this);
 }
 
 void PlayManager::Start() {
@@ -164,6 +167,7 @@ void PlayManager::LateUpdate() {
 
 void PlayManager::Update() {
   if (scoreManager) scoreManager->ShowScore();
+  if (m_keys && puzzleManager) m_keys->onUpdate();
   if (gameStatus != GameState::IS_PLAYING) return;
   if (m_touch) m_touch->onUpdate();
   if (timebarManager) timebarManager->CountDown([this] {
@@ -173,6 +177,11 @@ void PlayManager::Update() {
 
 void PlayManager::OnApplicationPause(bool paused) {
   if (paused && gameStatus != GameState::IS_GAME_OVER) SaveGame();
+}
+
+void PlayManager::OnApplicationFocus(bool focused) {
+  if (!focused && gameStatus == GameState::IS_PLAYING && scoreManager && GameManager::Instance()->GameMod() == GameMod::Time)
+    scoreManager->onPause();
 }
 
 void PlayManager::OnDestroy() {

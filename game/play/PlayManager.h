@@ -26,6 +26,7 @@ class PuzzleManager;
 class ScoreManager;
 class PopupManager;
 class TouchController;
+class KeyboardController;
 
 class PlayManager : public Engine::Component {
  public:
@@ -43,6 +44,8 @@ class PlayManager : public Engine::Component {
   // and the end-of-move step are in).
   void LateUpdate() override;
   void OnApplicationPause(bool paused) override;
+  // In Time mode a focus loss pauses the game, so a player who switches away loses no time.
+  void OnApplicationFocus(bool focused) override;
   void OnDestroy() override;
 
   // A new game: lives back to full and three new pieces.
@@ -75,6 +78,7 @@ class PlayManager : public Engine::Component {
   Play::PopupManager* PopupManager() const { return popupManager.get(); }
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
   Play::TouchController* TouchController() const { return m_touch; }
+  Play::KeyboardController* KeyboardController() const { return m_keys; }
 
   // Sprite tables: block sprite by colour, item sprite by type, combo banner by combo type.
   std::map<Common::BlockColor, Engine::Sprite::Ptr>& DictBlockSprs() { return dictBlockSprs; }
@@ -145,6 +149,7 @@ class PlayManager : public Engine::Component {
   Engine::Color magenta{0, 0, 0, 0};
   Engine::Color red{0, 0, 0, 0};
   Play::TouchController* m_touch = nullptr;
+  Play::KeyboardController* m_keys = nullptr;
 };
 
 }  // namespace Tilora::Game::Play

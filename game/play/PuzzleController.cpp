@@ -160,6 +160,12 @@ void PuzzleController::SetCollider(bool isEnabled) {
   if (m_collider) m_collider->SetEnabled(isEnabled);
 }
 
+Vec3 PuzzleController::FingerFor(Vec3 target) const {
+  Vec3 firstOffset = m_transform->childCount() ? m_transform->GetChild(0)->position() - m_transform->position() : Vec3{};
+  float h = m_collider ? m_collider->bounds().size().y : 0.f;
+  return target - firstOffset - Vec3{0.f, h * 0.5f + Const::draggingDistance, 0.f};
+}
+
 // ---- while held ----
 
 void PuzzleController::onSelect() {

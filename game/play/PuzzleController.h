@@ -53,6 +53,9 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   void SetAllowRaycast(bool isAllowed);
   void SetCollider(bool isEnabled);
   void SetListener(Interface::IPuzzleManager* l) { listener = l; }
+  // Where a finger must be (world) for onDrag to put the first block over `target`, the piece
+  // as it is drawn now (lifted: it floats half its height plus the drag distance above).
+  Engine::Vec3 FingerFor(Engine::Vec3 target) const;
 
   // IPuzzle.
   void onSelect() override;

@@ -17,6 +17,7 @@
 #include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
+#include "game/play/KeyboardController.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/TouchController.h"
@@ -203,13 +204,8 @@ std::string DragCommand(const std::vector<std::string>& a) {
   Driver::TouchDown(start);
   Driver::RunFrames(1);
 
-  // Where the finger must be for the first block to lie over the cell's centre: the piece
-  // floats half its (lifted) height plus the drag distance above the finger.
-  Vec3 target = CellCentre(*play->GridManager(), col, row);
-  Vec3 firstOffset = root->GetChild(0)->position() - root->position();
-  float h = piece->Collider() ? piece->Collider()->bounds().size().y : 0.f;
-  Vec3 finger = target - firstOffset - Vec3{0.f, h * 0.5f + Common::Const::draggingDistance, 0.f};
-  Vec2 end = Driver::WorldToScreenTopLeft(finger);
+  // Where the finger must be for the first block to lie over the cell's centre.
+  Vec2 end = Driver::WorldToScreenTopLeft(piece->FingerFor(CellCentre(*play->GridManager(), col, row)));
 
   constexpr int kSteps = 6;
   for (int i = 1; i <= kSteps; ++i) {
@@ -227,6 +223,7 @@ void TrayState(nlohmann::json& state) {
   PlayManager* play = PlayManager::Instance();
   PuzzleManager* tray = play ? play->PuzzleManager() : nullptr;
   const Interface::IPuzzle* held = play && play->TouchController() ? play->TouchController()->PuzzleListener() : nullptr;
+  if (!held && play && play->KeyboardController()) held = play->KeyboardController()->Held();
   nlohmann::json slots = nlohmann::json::array();
   static const std::vector<PuzzleController*> none;
   const auto& list = tray ? tray->ListPuzzles() : none;  // before the scene's first frame: no tray yet
@@ -254,6 +251,7 @@ void TrayState(nlohmann::json& state) {
 void PuzzleManager::RegisterComponents() {
   ComponentRegistry::Register<PuzzleController>("PuzzleController");
   ComponentRegistry::Register<TouchController>("TouchController");
+  ComponentRegistry::Register<KeyboardController>("KeyboardController");
   static bool driverParts = false;
   if (driverParts) return;
   driverParts = true;
