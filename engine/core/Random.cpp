@@ -1,5 +1,8 @@
 #include "engine/core/Random.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace Tilora::Engine {
 
 std::mt19937_64& Random::Game() {
@@ -32,6 +35,12 @@ float Random::Range(float minInclusive, float maxInclusive) {
 
 float Random::VisualRange(float minInclusive, float maxInclusive) {
   return minInclusive + (maxInclusive - minInclusive) * Unit(Visual());
+}
+
+Vec2 Random::VisualInsideUnitCircle() {
+  const float radius = std::sqrt(VisualRange(0.f, 1.f));
+  const float angle = VisualRange(0.f, 2.f * std::numbers::pi_v<float>);
+  return {radius * std::cos(angle), radius * std::sin(angle)};
 }
 
 }  // namespace Tilora::Engine

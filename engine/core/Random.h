@@ -1,6 +1,8 @@
 // The one seedable generator of the game (`--seed`): uniform integers in half-open ranges.
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <random>
 
@@ -15,6 +17,8 @@ class Random {
   static float Range(float minInclusive, float maxInclusive);
   // A separate stream for visual effects, so particles never change the game's draws.
   static float VisualRange(float minInclusive, float maxInclusive);
+  // A uniform point inside the unit circle, from the visual stream.
+  static Vec2 VisualInsideUnitCircle();
 
  private:
   static std::mt19937_64& Game();

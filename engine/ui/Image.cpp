@@ -3,6 +3,9 @@
 #include "engine/core/Node.h"
 #include "engine/render/RenderContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tilora::Engine {
 
 void Image::Load(const nlohmann::json& j) {
@@ -10,11 +13,16 @@ void Image::Load(const nlohmann::json& j) {
   if (j.contains("sprite") && !j["sprite"].is_null()) m_sprite = Sprite::Load(j["sprite"].get<std::string>());
   if (j.contains("fillAmount")) SetFillAmount(j["fillAmount"].get<float>());
   if (j.contains("preserveAspect")) preserveAspect = j["preserveAspect"].get<bool>();
+  if (j.contains("border")) border = {j["border"][0].get<float>(), j["border"][1].get<float>()};
 }
 
 void Image::Draw(RenderContext& ctx) {
   if (!m_sprite || m_fillAmount <= 0.f) return;
   Bounds r = rect();
+  if (border.x > 0.f || border.y > 0.f) {
+    DrawSliced(ctx, r);
+    return;
+  }
   if (preserveAspect) {
     Vec2 s = m_sprite->pixelSize(), sz = r.size();
     float k = std::min(sz.x / s.x, sz.y / s.y);
@@ -27,6 +35,38 @@ void Image::Draw(RenderContext& ctx) {
     uv.max.x = m_fillAmount;
   }
   ctx.DrawSprite(*m_sprite, node()->LocalToWorld(), r, m_color, grayscale(), uv);
+}
+
+void Image::DrawSliced(RenderContext& ctx, Bounds r) {
+  const Vec2 px = m_sprite->pixelSize();
+  const float width = r.max.x - r.min.x, height = r.max.y - r.min.y;
+  if (width <= 0.f || height <= 0.f || px.x <= 0.f || px.y <= 0.f) return;
+  // The ends keep the sprite's aspect at this height; a rectangle narrower than both ends
+  // squeezes them alike.
+  const float k = height / px.y;
+  float left = border.x * k, right = border.y * k;
+  if (left + right > width) {
+    const float f = width / (left + right);
+    left *= f;
+    right *= f;
+  }
+  const float u0 = border.x / px.x, u1 = 1.f - border.y / px.x;
+  const Affine xform = node()->LocalToWorld();
+  // The middle, which the art keeps alike across, reaches two screen pixels under each end,
+  // so that the renderer's rounding of each piece leaves no seam.
+  const float pixel = 1.f / std::max(std::fabs(xform.ScaleX()) * ctx.pixelsPerUnit(), 1e-6f);
+  const float middle = (r.max.x - right) - (r.min.x + left);
+  if (middle > 0.f && u1 > u0) {
+    const float grow = std::min(2.f * pixel, 0.25f * std::min(left, right));
+    ctx.DrawSprite(*m_sprite, xform, {{r.min.x + left - grow, r.min.y}, {r.max.x - right + grow, r.max.y}}, m_color,
+                   grayscale(), {{u0, 0.f}, {u1, 1.f}});
+  }
+  if (left > 0.f && u0 > 0.f)
+    ctx.DrawSprite(*m_sprite, xform, {{r.min.x, r.min.y}, {r.min.x + left, r.max.y}}, m_color, grayscale(),
+                   {{0.f, 0.f}, {u0, 1.f}});
+  if (right > 0.f && u1 < 1.f)
+    ctx.DrawSprite(*m_sprite, xform, {{r.max.x - right, r.min.y}, {r.max.x, r.max.y}}, m_color, grayscale(),
+                   {{u1, 0.f}, {1.f, 1.f}});
 }
 
 }  // namespace Tilora::Engine

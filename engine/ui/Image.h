@@ -1,4 +1,5 @@
-// A UI image: a sprite stretched over its layout rectangle, optionally filled from the left.
+// A UI image: a sprite stretched over its layout rectangle, optionally filled from the left, or
+// cut in three so that its left and right ends keep their shape when the width changes.
 #pragma once
 
 #include "engine/render/Sprite.h"
@@ -13,13 +14,17 @@ class Image : public Graphic {
   float fillAmount() const { return m_fillAmount; }
   void SetFillAmount(float f) { m_fillAmount = Clamp01(f); }
   bool preserveAspect = false;
-  // Fields: "sprite", "fillAmount", "preserveAspect", plus the common ones. A default material
+  // Widths, in sprite pixels, of the left and right ends that keep their aspect (scaled with the
+  // rectangle's height) while the middle stretches; 0, 0 stretches the whole sprite.
+  Vec2 border{0.f, 0.f};
+  // Fields: "sprite", "fillAmount", "preserveAspect", "border" [left, right], plus the common ones. A default material
   // is the one a switch puts back: `defaultMaterial()`.
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;
   Material::Ptr defaultMaterial() const { return Material::Load("Default"); }
 
  private:
+  void DrawSliced(RenderContext& ctx, Bounds r);
   Sprite::Ptr m_sprite;
   float m_fillAmount = 1.f;
 };

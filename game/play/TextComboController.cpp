@@ -8,9 +8,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/common/Const.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;
@@ -30,10 +27,8 @@ void TextComboController::Update() {
   shakeDuration -= dt;
   if (shakeDuration > 0.f) {
     // A uniform point in the unit disc, scaled by the shake time left.
-    float radius = std::sqrt(Random::VisualRange(0.f, 1.f));
-    float angle = Random::VisualRange(0.f, 2.f * std::numbers::pi_v<float>);
-    camera_tranform->SetLocalPosition(
-        {radius * std::cos(angle) * shakeDuration, radius * std::sin(angle) * shakeDuration, 0.f});
+    const Vec2 offset = Random::VisualInsideUnitCircle();
+    camera_tranform->SetLocalPosition({offset.x * shakeDuration, offset.y * shakeDuration, 0.f});
     camera_tranform->SetLocalRotation(Random::VisualRange(-0.1f, 0.1f));
   } else {
     camera_tranform->SetLocalPosition({0.f, 0.f, 0.f});
