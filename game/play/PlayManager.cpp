@@ -20,6 +20,7 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/play/TimeBonusController.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 
@@ -212,6 +213,7 @@ void PlayManager::RegisterComponents() {
   registered = true;
   ComponentRegistry::Register<PlayManager>("PlayManager");
   ComponentRegistry::Register<BlockController>("BlockController");
+  ComponentRegistry::Register<TimeBonusController>("TimeBonusController");
   Driver::AddStateProvider([](nlohmann::json& state) {
     if (SceneManager::ActiveSceneName() != "PlayScene") return;
     PlayManager* play = PlayManager::Instance();

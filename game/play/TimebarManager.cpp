@@ -1,25 +1,71 @@
 #include "game/play/TimebarManager.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/assets/ObjectPool.h"
+#include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
+#include "game/play/ScoreManager.h"
+#include "game/play/TimeBonusController.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Tilora::Engine;
 using Tilora::Game::Common::Const;
 using Tilora::Game::Common::GameManager;
 using Tilora::Game::Common::GameState;
+using Tilora::Game::Utils::TransformUtils;
+
+namespace {
+constexpr float kGameTime = static_cast<float>(GameConfig::GAME_TIME);
+}  // namespace
 
 TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManager* controller_)
     : mainCanvas(mainCanvas_), controller(controller_) {
-  remainingTime = static_cast<float>(GameConfig::GAME_TIME);
-  if (auto* grid = controller->GridManager()) timebarPosition = {0.f, grid->MaxLimit().y, 0.f};
+  templateTimeBonus = Template::Load("Play/Grid/TimeBonus");
+  ObjectPool::Preload(templateTimeBonus, 2);
+
+  panelTimebar = Template::Load("Play/UIGameplay/PanelTimebar")->Instantiate(mainCanvas);
+  const float camWidth = controller->CamWidth(), camHeight = controller->CamHeight();
+  if (camWidth > 0.f && camHeight / camWidth <= Const::screenRatio) {
+    Vec3 s = panelTimebar->localScale();
+    panelTimebar->SetLocalScale({s.x * Const::scaleRatio, s.y * Const::scaleRatio, s.z * Const::scaleRatio});
+  }
+  Vec3 p = panelTimebar->position();
+  p.y = (controller->ScoreManager()->BotPosition() + controller->GridManager()->MaxLimit().y) * 0.5f;
+  panelTimebar->SetPosition(p);
+
+  remainingTime = kGameTime;
+  Node* bar = TransformUtils::GetTransformRecursive(panelTimebar, "Timebar");
+  timebar = bar ? bar->GetComponent<RectTransform>() : nullptr;
+  if (!timebar) throw std::runtime_error("Play/UIGameplay/PanelTimebar: no \"Timebar\" with a layout rectangle");
+  timebarWidth = timebar->size.x;
+  txtTime = TransformUtils::GetTextRecursive(panelTimebar, "txtTime");
+  animatorTime = panelTimebar->GetComponent<Animator>();
+  Node* hourglass = TransformUtils::GetTransformRecursive(panelTimebar, "icHourglass");
+  animatorHourglass = hourglass ? hourglass->GetComponent<Animator>() : nullptr;
+  if (!txtTime || !animatorTime || !animatorHourglass)
+    throw std::runtime_error("Play/UIGameplay/PanelTimebar: needs \"txtTime\", an animator and \"icHourglass\" with one");
+  timebarPosition = timebar->node()->position();
+
+  if (Node* flash = TransformUtils::GetTransformRecursive(panelTimebar, "imgBonusFlash"))
+    animatorBonus = flash->GetComponent<Animator>();
+  ShowRemainingTime();
+}
+
+void TimebarManager::SetRemainingTime(float time) {
+  remainingTime = time;
+  ShowRemainingTime();
 }
 
 void TimebarManager::CountDown(const std::function<void()>& action) {
@@ -32,23 +78,57 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
     if (action) action();
     return;
   }
+  // The warning follows the time this frame starts with.
+  auto* audio = GameManager::InstanceAudio();
   if (remainingTime <= static_cast<float>(Const::warningTime) && !isPlayEffectTime) {
     isPlayEffectTime = true;
-    GameManager::InstanceAudio()->playClock();
+    animatorTime->Play(Const::ANIMATION_CLOCK_WINK);
+    audio->PlaySoundLoop(audio->clipClock);
   } else if (remainingTime > static_cast<float>(Const::warningTime) && isPlayEffectTime) {
     DisableEffectTimebar();
     isPlayEffectTime = false;
   }
   remainingTime -= Time::deltaTime();
+  ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }
 
-void TimebarManager::GenerateTimeBonus(Vec3 /*position*/, float time) { AddRemainingTime(time); }
-
-void TimebarManager::AddRemainingTime(float time) {
-  remainingTime = std::min(remainingTime + time, static_cast<float>(GameConfig::GAME_TIME));
+void TimebarManager::ShowRemainingTime() {
+  // Not clamped: the last frame may leave the bar a hair below zero wide.
+  timebar->size.x = remainingTime / kGameTime * timebarWidth;
+  txtTime->SetText(TimeText(remainingTime));
 }
 
-void TimebarManager::DisableEffectTimebar() { GameManager::InstanceAudio()->stopClock(); }
+std::string TimebarManager::TimeText(float time) {
+  double whole = std::floor(static_cast<double>(time));
+  const double fraction = static_cast<double>(time) - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  return std::to_string(static_cast<long long>(whole));
+}
 
-void TimebarManager::SetAnimatorHourglass(bool /*isEnabled*/) {}
+void TimebarManager::GenerateTimeBonus(Vec3 position, float time) {
+  Node* bonus = ObjectPool::Spawn(templateTimeBonus, position, 0.f);
+  bonus->SetParent(mainCanvas, true);
+  auto* grid = controller->GridManager();
+  const float s = grid->GridScale();
+  bonus->SetLocalScale({grid->BlockScale().x * s, grid->BlockScale().y * s, 0.f});
+  if (auto* flight = bonus->GetComponent<Tilora::Game::Play::TimeBonusController>()) flight->SetTextTimeBonus(time);
+}
+
+void TimebarManager::AddRemainingTime(float time) {
+  SetRemainingTime(std::min(remainingTime + time, kGameTime));
+  if (animatorBonus) animatorBonus->Play("Flash");
+}
+
+void TimebarManager::DisableEffectTimebar() {
+  animatorTime->ResetToDefault();
+  auto* audio = GameManager::InstanceAudio();
+  audio->StopSoundLoop(audio->clipClock);
+}
+
+void TimebarManager::SetAnimatorHourglass(bool isEnabled) { animatorHourglass->SetEnabled(isEnabled); }
+
+void TimebarManager::Refill() {
+  SetAnimatorHourglass(true);
+  SetRemainingTime(kGameTime);
+}

@@ -1,14 +1,20 @@
-// Time mode's countdown: the seconds left in the game, refilled by cleared time items, ending
-// the game with "Time Up !!!" at zero.
+// Time mode's countdown bar: the seconds left in the game, the bar and label that show them, the
+// low-time warning (the panel's wink and the ticking clock), the turning hourglass, and the time
+// bonuses that fly from cleared time items to the bar.
 #pragma once
 
+#include "engine/assets/Template.h"
 #include "engine/core/Math.h"
 
 #include <functional>
+#include <string>
 
 namespace Tilora::Engine {
+class Animator;
 class Node;
-}
+class RectTransform;
+class Text;
+}  // namespace Tilora::Engine
 
 namespace Tilora::Game::Play {
 class PlayManager;
@@ -16,28 +22,57 @@ class PlayManager;
 
 class TimebarManager {
  public:
+  // Builds the bar under `mainCanvas`, midway between the score bar and the grid, full at 180 s.
   TimebarManager(Tilora::Engine::Node* mainCanvas, Tilora::Game::Play::PlayManager* controller);
   TimebarManager(const TimebarManager&) = delete;
   TimebarManager& operator=(const TimebarManager&) = delete;
 
   float RemainingTime() const { return remainingTime; }
-  void SetRemainingTime(float t) { remainingTime = t; }
+  // Sets the time left (a restored game) and shows it at once.
+  void SetRemainingTime(float time);
   bool IsPlayEffectTime() const { return isPlayEffectTime; }
+  // World position of the bar, where the bonuses fly.
   Tilora::Engine::Vec3 TimebarPosition() const { return timebarPosition; }
 
   // One frame of the countdown; `action` (may be empty) runs when the time has run out.
   void CountDown(const std::function<void()>& action);
-  // The seconds left on a cleared time item, from `position` (world), added to the clock.
+  // Launches a bonus label of `time` seconds from the world `position` (a cleared time item).
   void GenerateTimeBonus(Tilora::Engine::Vec3 position, float time);
-  // remainingTime = min(remainingTime + time, 180).
+  // remainingTime = min(remainingTime + time, 180), shown at once with the bar's flash.
   void AddRemainingTime(float time);
+  // Ends the warning's look and its clock (the warning flag is CountDown's).
   void DisableEffectTimebar();
+  // Runs or freezes the hourglass (a frozen one holds its pose).
   void SetAnimatorHourglass(bool isEnabled);
+  // A revived game: the hourglass turning again and the full 180 s.
+  void Refill();
+
+  // The seconds a label shows for `time`: the nearest whole number, a half going to the even one.
+  static std::string TimeText(float time);
+
+  Tilora::Engine::Node* PanelTimebar() const { return panelTimebar; }
+  Tilora::Engine::RectTransform* Timebar() const { return timebar; }
+  float TimebarWidth() const { return timebarWidth; }
+  Tilora::Engine::Text* TxtTime() const { return txtTime; }
+  Tilora::Engine::Animator* AnimatorTime() const { return animatorTime; }
+  Tilora::Engine::Animator* AnimatorHourglass() const { return animatorHourglass; }
 
  private:
+  // The bar's width and the label for the time left.
+  void ShowRemainingTime();
+
   Tilora::Engine::Node* mainCanvas = nullptr;
   Tilora::Game::Play::PlayManager* controller = nullptr;
+  Tilora::Engine::Node* panelTimebar = nullptr;
   float remainingTime = 0.f;
+  Tilora::Engine::RectTransform* timebar = nullptr;
+  float timebarWidth = 0.f;
+  Tilora::Engine::Text* txtTime = nullptr;
+  Tilora::Engine::Animator* animatorTime = nullptr;
+  Tilora::Engine::Animator* animatorHourglass = nullptr;
   bool isPlayEffectTime = false;
   Tilora::Engine::Vec3 timebarPosition;
+  Tilora::Engine::Template::Ptr templateTimeBonus;
+  // The flash over the bar when a bonus lands.
+  Tilora::Engine::Animator* animatorBonus = nullptr;
 };

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/audio/AudioPlayback.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -36,12 +35,6 @@ class GameOverTest : public Testing::PlayApp {
   static PopupManager* popups() { return play()->PopupManager(); }
   static std::string Label(const char* name) {
     return Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), name)->text();
-  }
-  // The live audio playing `clip` and not fading out.
-  static bool Sounding(const Audio::AudioManager::Clip& clip) {
-    for (const Engine::Audio* audio : AudioPlayback::Instance().Playing())
-      if (audio->Clip() == clip && !audio->IsStopping()) return true;
-    return false;
   }
   // No piece fits the full board: the no-move end starts now.
   static void EndByNoMove() {

@@ -1,5 +1,6 @@
 #include "support/PlayApp.h"
 
+#include "engine/audio/AudioPlayback.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 #include "engine/driver/Driver.h"
@@ -10,7 +11,7 @@ namespace Tilora::Testing {
 
 using Game::Common::GameManager;
 
-void BootClassicPlay(const std::filesystem::path& dataDir) {
+void BootPlay(const std::filesystem::path& dataDir, Game::Common::GameMod mode) {
   GameManager::DestroyInstance();  // a fresh one starts in Classic
   Game::Common::GameSetup::Register();
   Engine::AppConfig c;
@@ -18,9 +19,12 @@ void BootClassicPlay(const std::filesystem::path& dataDir) {
   c.dataDir = dataDir;
   c.seed = 1;
   c.startScene = "PlayScene";
+  c.beforeStartScene = [mode] { GameManager::Instance()->SetGameMod(mode); };
   Engine::App::Instance().Boot(c);
   Engine::Driver::RunFrames(1);
 }
+
+void BootClassicPlay(const std::filesystem::path& dataDir) { BootPlay(dataDir, Game::Common::GameMod::Classic); }
 
 void PlayApp::StartGame(Game::Common::GameMod mode, int width, int height) {
   GameManager::DestroyInstance();
@@ -38,5 +42,11 @@ Game::Play::PlayManager* PlayApp::play() { return Game::Play::PlayManager::Insta
 Game::Play::GridManager* PlayApp::grid() { return play()->GridManager(); }
 Game::Play::PuzzleManager* PlayApp::tray() { return play()->PuzzleManager(); }
 Game::Play::TouchController* PlayApp::touch() { return play()->TouchController(); }
+
+bool PlayApp::Sounding(const Game::Audio::AudioManager::Clip& clip) {
+  for (const Engine::Audio* audio : Engine::AudioPlayback::Instance().Playing())
+    if (audio->Clip() == clip && !audio->IsStopping()) return true;
+  return false;
+}
 
 }  // namespace Tilora::Testing

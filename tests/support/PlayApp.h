@@ -1,6 +1,7 @@
 // Test fixture: the real play scene booted headless in a mode, with quick ways to its managers.
 #pragma once
 
+#include "game/audio/AudioManager.h"
 #include "game/common/Enums.h"
 #include "support/HeadlessApp.h"
 
@@ -15,8 +16,9 @@ class TouchController;
 
 namespace Tilora::Testing {
 
-// Boots the real play scene headless in Classic with data in `dataDir` and runs its first frame
-// (benchmarks, which have no fixture).
+// Boots the real play scene headless in `mode` (Classic) with data in `dataDir` and runs its first
+// frame (benchmarks, which have no fixture).
+void BootPlay(const std::filesystem::path& dataDir, Game::Common::GameMod mode);
 void BootClassicPlay(const std::filesystem::path& dataDir);
 
 class PlayApp : public HeadlessApp {
@@ -30,6 +32,8 @@ class PlayApp : public HeadlessApp {
   static Game::Play::GridManager* grid();
   static Game::Play::PuzzleManager* tray();
   static Game::Play::TouchController* touch();
+  // The live audio playing `clip` and not fading out.
+  static bool Sounding(const Game::Audio::AudioManager::Clip& clip);
 };
 
 }  // namespace Tilora::Testing

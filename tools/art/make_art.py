@@ -447,3 +447,5 @@ if __name__ == '__main__':
     buttons()
     import ui_art
     ui_art.main()
+    import timebar_art
+    timebar_art.main()

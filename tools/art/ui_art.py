@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Generates the menu and HUD art: rating stars, crown, popup cards, mode and
-# pill buttons, score bar, toast, dim square, time bar and hourglass, and the
+# pill buttons, score bar, toast, dim square, and the
 # game-over ribbon, as SVG files under assets/Resources/Ui/. Same rules as
 # make_art.py (which calls main() here): light from the top, glossy upper
 # halves, darker rims below, shapes and gradients only. Run it with
@@ -219,40 +219,6 @@ def bars():
     s = Svg(16, 16)
     s.rect(0, 0, 16, 16, fill='#000000')
     s.save("Ui/Dim")
-
-    s = Svg(520, 44)
-    s.rect(0, 0, 520, 44, 22, fill='#080B24', fill_opacity=0.85)
-    s.rect(10, 8, 500, 28, 14, fill='#03051A', fill_opacity=0.7)
-    s.path("M24,33H496", stroke='#FFFFFF', stroke_opacity=0.06, stroke_width=2,
-           stroke_linecap='round')
-    s.rect(1, 1, 518, 42, 21, fill='none', stroke='#9AA8F0', stroke_opacity=0.4, stroke_width=2)
-    s.save("Ui/TimebarFrame")
-
-    s = Svg(500, 28)
-    s.rect(0, 0, 500, 28, 14, fill=s.lin([(0, '#22D66A'), (0.55, '#A6EE3A'), (1, '#FFE14A')],
-                                         0, 0, 1, 0))
-    s.rect(0, 0, 500, 28, 14, fill=s.lin([(0, '#FFFFFF', 0), (0.6, '#000000', 0),
-                                          (1, '#000000', 0.22)]))
-    s.rect(8, 3, 484, 10, 5, fill=s.lin([(0, '#FFFFFF', 0.6), (1, '#FFFFFF', 0.1)]))
-    s.save("Ui/TimebarFill")
-
-    s = Svg(64, 64)
-    edge = '#3A2A10'
-    glass = "M18,13C18,26 29,28 29,32C29,36 18,38 18,51H46C46,38 35,36 35,32C35,28 46,26 46,13Z"
-    s.path(glass, fill=edge, stroke=edge, stroke_width=5, stroke_linejoin='round')
-    s.path(glass, fill=s.lin([(0, '#DFF4FF'), (1, '#9CCBF2')]))
-    s.path("M22,19H42C41,25 33,27 32,30C31,27 23,25 22,19Z", fill='#FFC83D')
-    s.path("M31,33V44", stroke='#FFC83D', stroke_width=2, stroke_linecap='round')
-    s.path("M19.5,50C21,43 27,41 32,41C37,41 43,43 44.5,50Z", fill=s.lin([(0, '#FFD95A'),
-                                                                       (1, '#F09A00')]))
-    s.path("M23,16C23,22 26,25 28,27", fill='none', stroke='#FFFFFF', stroke_opacity=0.8,
-           stroke_width=2.2, stroke_linecap='round')
-    wood = s.lin([(0, '#FFD56A'), (1, '#D98A10')])
-    for y in (5, 51):
-        s.rect(10, y, 44, 8, 4, fill=wood, stroke=edge, stroke_width=2.5)
-        s.path(f"M14,{y + 2.5}H50", stroke='#FFFFFF', stroke_opacity=0.55, stroke_width=1.5,
-               stroke_linecap='round')
-    s.save("Ui/Hourglass")
 
 
 def reason_banner():
