@@ -143,7 +143,9 @@ void PlayManager::SaveGame() {
   data.otherMoveCount = puzzleManager->OtherMoveCount();
   const GridManager::PendingClear pending = gridManager->CellsStillToClear();
   if (timebarManager) {
-    float t = timebarManager->RemainingTime();
+    // Bonuses on their way to the bar count as arrived.
+    float t = std::min(timebarManager->RemainingTime() + timebarManager->TimeInFlight(),
+                       static_cast<float>(GameConfig::GAME_TIME));
     for (float bonus : pending.timeBonus) t = std::min(t + bonus, static_cast<float>(GameConfig::GAME_TIME));
     data.totalTime = t;
   }

@@ -58,7 +58,7 @@ Routine TimeBonusController::MoveToTimebar(float time) {
     MoveToward(node(), target, Time::deltaTime() * static_cast<float>(Time::time() - start) * Common::Const::timeFloatUpSpeed);
     co_await NextFrame();
   }
-  if (bar) bar->AddRemainingTime(time);
+  if (bar) bar->onTimeBonusLanded(time);
   ObjectPool::Despawn(node());
 }
 

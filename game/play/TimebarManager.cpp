@@ -112,7 +112,16 @@ void TimebarManager::GenerateTimeBonus(Vec3 position, float time) {
   auto* grid = controller->GridManager();
   const float s = grid->GridScale();
   bonus->SetLocalScale({grid->BlockScale().x * s, grid->BlockScale().y * s, 0.f});
+  ++flights;
+  timeInFlight += time;
   if (auto* flight = bonus->GetComponent<Tilora::Game::Play::TimeBonusController>()) flight->SetTextTimeBonus(time);
+}
+
+void TimebarManager::onTimeBonusLanded(float time) {
+  // The last one home leaves exactly nothing in flight, whatever the rounding of the sums.
+  timeInFlight = --flights > 0 ? timeInFlight - time : 0.f;
+  flights = std::max(flights, 0);
+  AddRemainingTime(time);
 }
 
 void TimebarManager::AddRemainingTime(float time) {

@@ -38,6 +38,10 @@ class TimebarManager {
   void CountDown(const std::function<void()>& action);
   // Launches a bonus label of `time` seconds from the world `position` (a cleared time item).
   void GenerateTimeBonus(Tilora::Engine::Vec3 position, float time);
+  // A bonus label arrived at the bar with its `time` seconds.
+  void onTimeBonusLanded(float time);
+  // Seconds of the bonuses still flying to the bar (a save counts them as arrived).
+  float TimeInFlight() const { return timeInFlight; }
   // remainingTime = min(remainingTime + time, 180), shown at once with the bar's flash.
   void AddRemainingTime(float time);
   // Ends the warning's look and its clock (the warning flag is CountDown's).
@@ -75,4 +79,6 @@ class TimebarManager {
   Tilora::Engine::Template::Ptr templateTimeBonus;
   // The flash over the bar when a bonus lands.
   Tilora::Engine::Animator* animatorBonus = nullptr;
+  int flights = 0;
+  float timeInFlight = 0.f;
 };

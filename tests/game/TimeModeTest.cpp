@@ -12,6 +12,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/driver/Driver.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -373,6 +374,32 @@ TEST_F(TimeModeTest, BonusInFlightAtTimeUpLandsDuringTheSequence) {
   EXPECT_EQ(bar()->AnimatorTime()->currentState(), "Idle");
   bar()->Refill();
   EXPECT_EQ(bar()->RemainingTime(), 180.f);
+}
+
+TEST_F(TimeModeTest, ASaveCountsTheBonusesStillFlyingAsArrived) {
+  struct Case {
+    float at;
+    std::vector<float> bonuses;
+    float saved;
+  };
+  for (const Case& c : {Case{100.f, {6.5f, 3.f}, 109.5f}, Case{178.f, {6.5f}, 180.f}, Case{50.f, {}, 50.f}}) {
+    SCOPED_TRACE(c.at);
+    StartTime();
+    HoldClock();
+    bar()->SetRemainingTime(c.at);
+    for (float b : c.bonuses) bar()->GenerateTimeBonus(grid()->ListBlock()[3][3]->node()->position(), b);
+    Frames(10);
+    ASSERT_EQ(Flying().size(), c.bonuses.size());
+    play()->SetGameStatus(GameState::IS_PLAYING);
+    bar()->SetRemainingTime(c.at);
+    Driver("pause");
+    EXPECT_FLOAT_EQ(json::parse(Prefs::GetString("pref_time", "{}"))["totalTime"].get<float>(), c.saved);
+    // Once home, nothing is counted twice.
+    HoldClock();
+    UntilLanded();
+    EXPECT_EQ(bar()->TimeInFlight(), 0.f);
+    EXPECT_FLOAT_EQ(bar()->RemainingTime(), c.saved);
+  }
 }
 
 TEST_F(TimeModeTest, BonusStandsStillWhilePaused) {
