@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+#include <string>
+
 namespace Tilora::Game::Play {
 
 class TimeBonusController : public Engine::Component {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using namespace Tilora::Engine;
 using Tilora::Game::Common::Const;
