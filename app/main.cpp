@@ -3,12 +3,19 @@
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -21,16 +28,36 @@ const char* kUsage =
     "  --script FILE    headless commands, one a line\n"
     "  --play MODE      start a game at once: classic, time or bomb (skips the home screen)\n";
 
+// A whole number of at most five digits, nothing else (no sign, no blanks).
+bool ParseSide(const std::string& s, int& v) {
+  if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  v = std::stoi(s);
+  return true;
+}
+
+// WxH with each side within 240..4096 and an aspect between 1:4 and 4:1: every screen the game
+// lays out, and none whose art would take gigabytes to draw.
 bool ParseSize(const std::string& s, int& w, int& h) {
   auto x = s.find('x');
-  if (x == std::string::npos) return false;
-  try {
-    w = std::stoi(s.substr(0, x));
-    h = std::stoi(s.substr(x + 1));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+  if (x == std::string::npos || !ParseSide(s.substr(0, x), w) || !ParseSide(s.substr(x + 1), h)) return false;
+  constexpr int kMin = 240, kMax = 4096;
+  return w >= kMin && h >= kMin && w <= kMax && h <= kMax && w <= 4 * h && h <= 4 * w;
+}
+
+// Empty when the script can be read, else why not.
+std::string ScriptProblem(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  std::ifstream in(path);
+  if (!in) return std::strerror(errno);
+  return {};
+}
+
+// Headless ends with _Exit, which skips the leak check a sanitizer build makes at exit: make it here.
+void CheckLeaks() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
 }
 
 }  // namespace
@@ -61,11 +88,15 @@ int main(int argc, char** argv) {
       config.seed = seed;
     } else if (a == "--size") {
       if (!ParseSize(next("--size"), config.width, config.height)) {
-        std::fprintf(stderr, "tilora: --size needs WxH, e.g. 720x1280\n");
+        std::fprintf(stderr, "tilora: --size takes WxH, each side 240 to 4096, aspect 1:4 to 4:1 (e.g. 720x1280)\n");
         return 2;
       }
     } else if (a == "--script") {
       config.script = next("--script");
+      if (std::string why = ScriptProblem(config.script); !why.empty()) {
+        std::fprintf(stderr, "tilora: cannot read script %s: %s\n", config.script.c_str(), why.c_str());
+        return 1;
+      }
     } else if (a == "--play") {
       std::string mode = next("--play");
       using Tilora::Game::Common::GameMod;
@@ -94,6 +125,7 @@ int main(int argc, char** argv) {
     int status = app.Run();
     std::cout.flush();
     if (!config.headless) app.Shutdown();
+    CheckLeaks();
     // Headless ends at once (as if killed at end of input); the OS reclaims everything.
     std::_Exit(status);
   } catch (const std::exception& e) {

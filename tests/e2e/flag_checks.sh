@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Flags the game refuses, each with one line on standard error and its exit status, and the
+# edges it still takes.
+set -u
+bin="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir "$dir/folder"
+printf 'frames 1\n' > "$dir/ok"
+
+# status | stderr pattern (empty: nothing) | flags
+cases=(
+  "2|^tilora: --size takes WxH|--size 16x8192"
+  "2|^tilora: --size takes WxH|--size 239x900"
+  "2|^tilora: --size takes WxH|--size 4097x4096"
+  "2|^tilora: --size takes WxH|--size 300x1201"
+  "2|^tilora: --size takes WxH|--size -720x1280"
+  "2|^tilora: --size takes WxH|--size 720x1280x"
+  "2|^tilora: --size takes WxH|--size 99999999999x1"
+  "0||--size 240x960"
+  "0||--size 4096x1024"
+  "1|^tilora: cannot read script .*: it is a folder|--script $dir/folder"
+  "1|^tilora: cannot read script .*: No such file or directory|--script $dir/missing"
+  "0||--script $dir/ok"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r want pattern flags <<< "$c"
+  # shellcheck disable=SC2086
+  printf 'frames 1\n' | "$bin" --headless --data-dir "$dir/data" $flags > "$dir/out" 2> "$dir/err"
+  got=$?
+  [ "$got" -eq "$want" ] || { echo "FAIL: $flags: status $got, expected $want"; cat "$dir/err"; exit 1; }
+  if [ -n "$pattern" ]; then
+    [ "$(wc -l < "$dir/err")" -eq 1 ] || { echo "FAIL: $flags: expected one line"; cat "$dir/err"; exit 1; }
+    grep -q "$pattern" "$dir/err" || { echo "FAIL: $flags: message"; cat "$dir/err"; exit 1; }
+  else
+    [ ! -s "$dir/err" ] || { echo "FAIL: $flags: unexpected message"; cat "$dir/err"; exit 1; }
+  fi
+done
+
+# A script that never ends a line: one error line per 64 KiB-long line, and memory stays small.
+head -c 300000 /dev/zero > "$dir/zeros"
+printf '\nstate\n' >> "$dir/zeros"
+"$bin" --headless --data-dir "$dir/data" --script "$dir/zeros" > "$dir/out" 2> "$dir/err"
+[ $? -eq 1 ] || { echo "FAIL: an over-long line sets status 1"; exit 1; }
+[ "$(sed -n 1p "$dir/out")" = "error: line longer than 64 KiB" ] || { echo "FAIL: over-long line"; cat "$dir/out"; exit 1; }
+[ "$(wc -l < "$dir/out")" -eq 2 ] && sed -n 2p "$dir/out" | grep -q '"scene":"HomeScene"' ||
+  { echo "FAIL: the line after an over-long one runs"; cat "$dir/out"; exit 1; }
+echo "flag checks ok"
