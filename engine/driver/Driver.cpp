@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -38,6 +39,7 @@ struct State {
   Vec2 touch{0, 0};
   bool touching = false;
   bool builtins = false;
+  std::string rest;  // the running command's text after its name
 };
 State& S() {
   static State s;
@@ -169,8 +171,7 @@ void RegisterBuiltins() {
   };
   c["click"] = [](const auto& a) {
     if (a.empty()) Fail("click needs a button name");
-    std::string name = a[0];
-    for (std::size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+    const std::string& name = Driver::RestOfLine();
     std::vector<Node*> buttons;
     for (Node* n : NodesNamed(name))
       if (n->activeInHierarchy() && n->GetComponent<Button>() && n->GetComponent<Button>()->isActiveAndEnabled()) buttons.push_back(n);
@@ -197,12 +198,11 @@ void RegisterBuiltins() {
     Device::SetNetworkReachable(Switch(a, "net"));
     return std::string();
   };
-  c["state"] = [](const auto&) { return Driver::State().dump(); };
-  c["prefs"] = [](const auto&) { return Prefs::All().dump(); };
+  c["state"] = [](const auto&) { return Driver::Dump(Driver::State()); };
+  c["prefs"] = [](const auto&) { return Driver::Dump(Prefs::All()); };
   c["find"] = [](const auto& a) {
     if (a.empty()) Fail("find needs a name");
-    std::string name = a[0];
-    for (std::size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+    const std::string& name = Driver::RestOfLine();
     auto all = NodesNamed(name);
     std::vector<Node*> active;
     for (Node* n : all)
@@ -225,12 +225,12 @@ void RegisterBuiltins() {
       j["w"] = Tenth(b.size().x * ppu);
       j["h"] = Tenth(b.size().y * ppu);
     }
-    return j.dump();
+    return Driver::Dump(j);
   };
   c["screen"] = [](const auto& a) {
     if (a.empty()) Fail("screen needs a file name");
     std::string err;
-    if (!App::Instance().SaveScreenshot(a[0], err)) Fail(err);
+    if (!App::Instance().SaveScreenshot(Driver::RestOfLine(), err)) Fail(err);
     return std::string();
   };
   c["key"] = [](const auto& a) {
@@ -266,7 +266,61 @@ std::vector<std::string> Split(const std::string& line) {
   for (std::string w; ss >> w;) words.push_back(w);
   return words;
 }
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The text after the first word, outer blanks trimmed.
+std::string AfterFirstWord(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && Blank(line[i])) ++i;
+  while (i < line.size() && !Blank(line[i])) ++i;
+  while (i < line.size() && Blank(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && Blank(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
+// Reads one line of at most Driver::kMaxLine bytes. A longer one comes back at once with
+// `tooLong` set, the rest of it left in the stream for SkipLine. False at end of input.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* sb = in.rdbuf();
+  for (bool any = false;; any = true) {
+    int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) return any;
+    if (c == '\n') return true;
+    if (line.size() == Driver::kMaxLine) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+// Drops the rest of the line, however long (a stream without line ends never grows a buffer).
+void SkipLine(std::istream& in) {
+  std::streambuf* sb = in.rdbuf();
+  for (int c = sb->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = sb->sbumpc()) {
+  }
+}
 }  // namespace
+
+long long Driver::WholeNumber(const std::vector<std::string>& a, std::size_t i, long long lo, long long hi,
+                              const std::string& what) {
+  if (i >= a.size()) Fail("missing " + what);
+  const std::string& s = a[i];
+  long long v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc::invalid_argument || end != s.data() + s.size()) Fail(what + " is not a whole number: " + s);
+  if (ec == std::errc::result_out_of_range || v < lo || v > hi)
+    Fail(what + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + s);
+  return v;
+}
+
+const std::string& Driver::RestOfLine() { return S().rest; }
+
+std::string Driver::Dump(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 void Driver::RegisterCommand(const std::string& name, Command command) {
   RegisterBuiltins();
@@ -332,6 +386,7 @@ bool Driver::Execute(const std::string& rawLine, std::ostream& out) {
     return false;
   }
   std::vector<std::string> args(words.begin() + 1, words.end());
+  S().rest = AfterFirstWord(line);
   try {
     std::string result = it->second(args);
     if (!result.empty()) out << result << std::endl;
@@ -345,9 +400,17 @@ bool Driver::Execute(const std::string& rawLine, std::ostream& out) {
 int Driver::Run(std::istream& in, std::ostream& out) {
   int status = 0;
   std::string line;
-  while (!S().quit && !Application::quitRequested() && std::getline(in, line)) {
-    if (!Execute(line, out)) status = 1;
+  bool tooLong = false;
+  while (!S().quit && !Application::quitRequested() && ReadLine(in, line, tooLong)) {
+    if (tooLong) {
+      out << "error: line longer than " << kMaxLine / 1024 << " KiB" << std::endl;
+      status = 1;
+      SkipLine(in);
+    } else if (!Execute(line, out)) {
+      status = 1;
+    }
   }
+
   if (Application::quitRequested()) S().quit = true;  // the game asked to quit: orderly too
   return status;
 }

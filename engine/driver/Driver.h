@@ -25,6 +25,8 @@ class Driver {
 
   static void RegisterCommand(const std::string& name, Command command);
   static void AddStateProvider(StateProvider provider);
+  // The longest command line; a longer one is an error and is skipped.
+  static constexpr std::size_t kMaxLine = 64 * 1024;
   // Runs commands until end of input or `quit`; returns the exit status.
   static int Run(std::istream& in, std::ostream& out);
   // Runs one line; false when it failed (its output, including the error line, goes to `out`).
@@ -32,6 +34,14 @@ class Driver {
   static bool quitRequested();
 
   // Helpers the game's commands use too.
+  // Argument i as a whole number within [lo, hi], checked before any arithmetic; throws naming
+  // `what` otherwise.
+  static long long WholeNumber(const std::vector<std::string>& args, std::size_t i, long long lo, long long hi,
+                               const std::string& what);
+  // The running command's text after its name, outer blanks trimmed (a name or path with spaces).
+  static const std::string& RestOfLine();
+  // One line of JSON; bytes that are not UTF-8 print as U+FFFD.
+  static std::string Dump(const nlohmann::json& j);
   static void RunFrames(int n);
   static nlohmann::json State();
   // Screen pixel (origin top-left) of a world point.

@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
@@ -227,11 +228,7 @@ bool App::RenderFrameOffscreen(std::string& error) {
 
 bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
   if (!RenderFrameOffscreen(error)) return false;
-  if (IMG_SavePNG(m_offscreen, file.c_str()) != 0) {
-    error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
-    return false;
-  }
-  return true;
+  return PngFile::Save(m_offscreen, file, error);
 }
 
 void App::Shutdown() {
