@@ -134,19 +134,6 @@ PuzzleManager* LiveTray() {
   return play ? play->PuzzleManager() : nullptr;
 }
 
-int IntArg(const std::vector<std::string>& a, std::size_t i, const char* what) {
-  if (i >= a.size()) throw std::runtime_error(std::string("drag needs SLOT COL ROW (missing ") + what + ")");
-  std::size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(a[i], &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != a[i].size()) throw std::runtime_error(std::string(what) + " is not a whole number: " + a[i]);
-  return v;
-}
-
 // World centre of grid cell (col, row), extrapolated past the edges.
 Vec3 CellCentre(const Play::GridManager& grid, int col, int row) {
   const auto& cells = grid.ListBlock();
@@ -160,12 +147,10 @@ Vec3 CellCentre(const Play::GridManager& grid, int col, int row) {
 
 std::string DragCommand(const std::vector<std::string>& a) {
   if (a.size() != 3) throw std::runtime_error("drag needs SLOT COL ROW");
-  const int slot = IntArg(a, 0, "SLOT");
-  const int col = IntArg(a, 1, "COL");
-  const int row = IntArg(a, 2, "ROW");
-  if (slot < 0 || slot >= static_cast<int>(GameConfig::PUZZLE_POSITIONS.size()))
-    throw std::runtime_error("SLOT must be 0 to 2");
-  if (std::abs(col) > 1000 || std::abs(row) > 1000) throw std::runtime_error("COL and ROW must lie within 1000 cells");
+  const auto slot = static_cast<int>(Driver::WholeNumber(a, 0, 0, static_cast<long long>(GameConfig::PUZZLE_POSITIONS.size()) - 1, "SLOT"));
+  // Cells off the grid are allowed, within a reach that keeps every pixel finite.
+  const auto col = static_cast<int>(Driver::WholeNumber(a, 1, -1000, 1000, "COL"));
+  const auto row = static_cast<int>(Driver::WholeNumber(a, 2, -1000, 1000, "ROW"));
   PuzzleManager* tray = LiveTray();
   if (!tray && SceneManager::ActiveSceneName() == "PlayScene" && PlayManager::Instance()) {
     Driver::RunFrames(1);  // the scene has not had its first frame yet: the tray comes with it
@@ -182,8 +167,7 @@ std::string DragCommand(const std::vector<std::string>& a) {
 
   // A player waits for a clearing to end (touch-downs are ignored meanwhile), for the camera to
   // settle from a combo shake, and for the piece to come clear of a neighbour sliding past it;
-  // so does the command, for at most ten seconds. Paused or over, nothing is waited for: the
-  // gesture is made and, as for a real finger, does nothing.
+  // so does the command, for at most ten seconds. Paused or over, nothing is waited for.
   Node* camNode = Camera::main() ? Camera::main()->node() : nullptr;
   const int pieceMask = LayerMask::GetMask(Common::Const::SORTING_LAYER_PUZZLE);
   for (int i = 0; i < 600 && play->GameStatus() == Common::GameState::IS_PLAYING; ++i) {
@@ -199,10 +183,28 @@ std::string DragCommand(const std::vector<std::string>& a) {
       throw std::runtime_error("the piece of slot " + std::to_string(slot) + " left the tray");
   }
 
-  // Lift: touch the piece's first block.
+  // A finger lifts nothing while the game is paused or over, nor a greyed piece (it fits nowhere).
+  const std::string which = "the piece of slot " + std::to_string(slot);
+  if (play->GameStatus() == Common::GameState::IS_PAUSED) throw std::runtime_error("the game is paused");
+  if (play->GameStatus() == Common::GameState::IS_GAME_OVER) throw std::runtime_error("the game is over");
+  if (!piece->IsSelectable()) throw std::runtime_error(which + " fits nowhere and cannot be lifted");
+  if (Physics2D::OverlapPoint(root->GetChild(0)->position().xy(), pieceMask) != piece->Collider())
+    throw std::runtime_error(which + " lies under another piece");
+
+  // Lift: touch the piece's first block, and make sure that is the piece the finger holds.
   Vec2 start = Driver::WorldToScreenTopLeft(root->GetChild(0)->position());
   Driver::TouchDown(start);
   Driver::RunFrames(1);
+  if (PlayManager::Instance() != play) {
+    Driver::TouchUp();
+    throw std::runtime_error("the game ended");
+  }
+  const TouchController* touch = play->TouchController();
+  if (!touch || touch->PuzzleListener() != static_cast<const Interface::IPuzzle*>(piece)) {
+    Driver::TouchUp();
+    Driver::RunFrames(1);
+    throw std::runtime_error(which + " was not lifted");
+  }
 
   // Where the finger must be for the first block to lie over the cell's centre.
   Vec2 end = Driver::WorldToScreenTopLeft(piece->FingerFor(CellCentre(*play->GridManager(), col, row)));

@@ -190,8 +190,10 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
   // The shape and block placement each code gives a fresh copy.
   std::vector<Blocks> fresh;
   std::vector<std::vector<Vec3>> freshLayout;
+  std::vector<Node*> loose;  // dealt outside the tray, over slot 0
   for (int code = 0; code < 4; ++code) {
     PuzzleController* p = deal(code);
+    loose.push_back(p->node());
     fresh.push_back(p->ListBlock());
     std::vector<Vec3> layout;
     for (const auto& c : p->node()->children()) layout.push_back(c->localPosition());
@@ -216,7 +218,9 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
     }
   }
   // And in play: a placed piece goes back to the pool and comes out as a new piece whose shape
-  // is its template's in its own code.
+  // is its template's in its own code. The loose copies go first, so none covers slot 0.
+  loose.push_back(object);
+  for (Node* n : loose) ObjectPool::Despawn(n);
   Random::Seed(7);
   std::set<Node*> placed;
   bool reused = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -365,9 +366,55 @@ TEST_F(TrayTest, DragCommandAndTrayState) {
   state = nlohmann::json::parse(Driver("state"));
   EXPECT_EQ(state["tray"], nlohmann::json::array({nullptr, nullptr, nullptr}));
   tray()->GenerateAllPuzzles(false);
-  EXPECT_EQ(Driver("drag 3 1 1", true), "error: SLOT must be 0 to 2");
+  EXPECT_EQ(Driver("drag 3 1 1", true), "error: SLOT must be 0 to 2: 3");
   EXPECT_EQ(Driver("drag 0 x 1", true), "error: COL is not a whole number: x");
   EXPECT_EQ(Driver("drag 0 1", true), "error: drag needs SLOT COL ROW");
+}
+
+// `drag` lifts the piece of its slot or fails saying why, lifting and moving nothing: a greyed
+// piece, one lying under another piece, a paused game.
+TEST_F(TrayTest, DragFailsSayingWhyAndLiftsNothing) {
+  StartGame();
+  Frames(120);
+  struct Case {
+    const char* name;
+    std::function<void()> setUp, undo;
+    const char* command;
+    const char* error;
+  };
+  Node* loose = nullptr;
+  const std::vector<Case> cases = {
+      {"greyed", [] { tray()->ListPuzzles()[1]->SetAllowRaycast(false); },
+       [] { tray()->ListPuzzles()[1]->SetAllowRaycast(true); }, "drag 1 4 4",
+       "error: the piece of slot 1 fits nowhere and cannot be lifted"},
+      {"covered",
+       [&] {
+         // A copy left over slot 0, as a piece sliding past would be.
+         loose = groups()[0][0]->Instantiate(tray()->ListPuzzles()[0]->node()->GetChild(0)->position(), 0.f,
+                                             tray()->PuzzleTaskbar());
+         Frames(1);
+       },
+       [&] { ObjectPool::Despawn(loose); }, "drag 0 4 4", "error: the piece of slot 0 lies under another piece"},
+      {"paused", [] { play()->SetGameStatus(Common::GameState::IS_PAUSED); },
+       [] { play()->SetGameStatus(Common::GameState::IS_PLAYING); }, "drag 2 4 4", "error: the game is paused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    const auto before = nlohmann::json::parse(Driver("state"));
+    std::vector<Vec3> at;
+    for (auto* p : tray()->ListPuzzles()) at.push_back(p->node()->position());
+    EXPECT_EQ(Driver(c.command, true), c.error);
+    Frames(1);
+    EXPECT_FALSE(touch()->IsDragging());
+    EXPECT_EQ(nlohmann::json::parse(Driver("state"))["grid"], before["grid"]);
+    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(tray()->ListPuzzles()[i]->node()->position(), at[i]);
+    c.undo();
+    Frames(1);
+  }
+  // Once the cause is gone the same drag places its piece.
+  Driver("drag 2 4 4");
+  EXPECT_EQ(grid()->ListBlock()[4][4]->Status(), BlockState::IS_CHECKED);
 }
 
 // While a piece is held the state says so; `drag` waits for a running clearing before it lifts.
