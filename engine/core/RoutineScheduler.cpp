@@ -26,6 +26,9 @@ RoutineId RoutineScheduler::StartChild(Component* owner, Routine routine, Routin
   Routine::Handle h = routine.Release();
   if (!h) return 0;
   h.promise().owner = owner;
+  // Stopped routines are swept at the next tick; many starts and stops without a frame between
+  // (focus notices in a burst) sweep them here as well, so they never pile up.
+  if (m_depth == 0 && m_entries.size() >= 2 * m_sizeAfterSweep + 64) Sweep();
   RoutineId id = m_nextId++;
   m_entries.push_back(Entry{id, owner, h, parent, false, Time::frameCount()});
   Resume(m_entries.back());
@@ -34,9 +37,16 @@ RoutineId RoutineScheduler::StartChild(Component* owner, Routine routine, Routin
 }
 
 RoutineScheduler::Entry* RoutineScheduler::FindEntry(RoutineId id) {
-  for (auto& e : m_entries)
-    if (e.id == id) return &e;
-  return nullptr;
+  // Entries stay in the order of their ids (appended as ids grow, swept in order).
+  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id, [](const Entry& e, RoutineId v) { return e.id < v; });
+  return it != m_entries.end() && it->id == id ? &*it : nullptr;
+}
+
+void RoutineScheduler::Sweep() {
+  auto dead = std::stable_partition(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.stopped; });
+  for (auto it = dead; it != m_entries.end(); ++it) it->handle.destroy();
+  m_entries.erase(dead, m_entries.end());
+  m_sizeAfterSweep = m_entries.size();
 }
 
 void RoutineScheduler::Resume(Entry& entry) {
@@ -84,9 +94,8 @@ void RoutineScheduler::StopAll(Component* owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
-  for (const auto& e : m_entries)
-    if (e.id == id) return !e.stopped;
-  return false;
+  const Entry* e = const_cast<RoutineScheduler*>(this)->FindEntry(id);
+  return e && !e->stopped;
 }
 
 void RoutineScheduler::Tick(float scaledDt, float unscaledDt) {
@@ -111,11 +120,7 @@ void RoutineScheduler::Tick(float scaledDt, float unscaledDt) {
     }
     if (ready) Resume(m_entries[i]);
   }
-  if (m_depth == 0) {
-    auto dead = std::stable_partition(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.stopped; });
-    for (auto it = dead; it != m_entries.end(); ++it) it->handle.destroy();
-    m_entries.erase(dead, m_entries.end());
-  }
+  if (m_depth == 0) Sweep();
 }
 
 std::size_t RoutineScheduler::Count() const {
@@ -125,6 +130,7 @@ std::size_t RoutineScheduler::Count() const {
 void RoutineScheduler::Clear() {
   for (auto& e : m_entries) e.handle.destroy();
   m_entries.clear();
+  m_sizeAfterSweep = 0;
 }
 
 }  // namespace Tilora::Engine

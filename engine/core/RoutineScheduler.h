@@ -33,6 +33,7 @@ class RoutineScheduler {
   void Resume(Entry& e);
   void Finish(std::size_t index);
   Entry* FindEntry(RoutineId id);
+  void Sweep();  // frees the stopped routines
   friend struct Routine::promise_type::ChildAwaiter;
   RoutineId StartChild(Component* owner, Routine routine, RoutineId parent);
 
@@ -40,6 +41,7 @@ class RoutineScheduler {
   RoutineId m_nextId = 1;
   RoutineId m_running = 0;
   int m_depth = 0;
+  std::size_t m_sizeAfterSweep = 0;
 };
 
 }  // namespace Tilora::Engine

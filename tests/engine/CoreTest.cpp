@@ -107,6 +107,37 @@ TEST_F(CoreTest, AwaitingARoutineResumesWhenItEnds) {
   EXPECT_EQ(p->log, std::vector<std::string>{"child-start"});
 }
 
+// A burst of starts and stops with no frame between (focus notices sent back to back) frees the
+// stopped routines as it goes, and every id still answers for its own routine.
+TEST_F(CoreTest, RoutinesStoppedInABurstAreFreedBeforeTheNextFrame) {
+  static int alive = 0;
+  struct Counted {
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
+  };
+  struct Slider : Component {
+    Routine Slide() {
+      Counted c;
+      co_await WaitForSeconds(1.f);
+    }
+  };
+  auto* s = scene().CreateNode("S")->AddComponent<Slider>();
+  std::vector<RoutineId> ids;
+  for (int i = 0; i < 5000; ++i) {
+    ids.push_back(s->StartRoutine(s->Slide()));
+    s->StopRoutine(ids.back());
+  }
+  RoutineId last = s->StartRoutine(s->Slide());
+  EXPECT_LT(alive, 1000) << "stopped routines pile up until a frame";
+  for (RoutineId id : ids) ASSERT_FALSE(RoutineScheduler::Instance().IsRunning(id));
+  EXPECT_TRUE(RoutineScheduler::Instance().IsRunning(last));
+  Frames(1);
+  EXPECT_EQ(alive, 1);
+  s->StopRoutine(last);
+  Frames(1);
+  EXPECT_EQ(alive, 0);
+}
+
 TEST_F(CoreTest, TemplateNoticesComeInOrderAndInactiveChildrenWait) {
   auto t = Template::Load("Test/Probe");
   Node* n = t->Instantiate(nullptr);
