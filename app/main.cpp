@@ -1,5 +1,7 @@
 // Tilora's entry point: parses the flags, boots the app shell and registers the game.
 #include "engine/platform/App.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/DataFolderLock.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 
@@ -117,6 +119,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tilora: unknown flag %s\n%s", a.c_str(), kUsage);
       return 2;
     }
+  }
+  // Two copies on one data folder would overwrite each other's saves: the second one stops.
+  if (config.dataDir.empty()) config.dataDir = Tilora::Engine::Application::DefaultDataPath();
+  if (Tilora::Engine::DataFolderLock::Acquire(config.dataDir) == Tilora::Engine::DataFolderLock::Result::BUSY) {
+    const std::string why = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
+    std::fprintf(stderr, "tilora: %s\n", why.c_str());
+    if (!config.headless)
+      Tilora::Engine::Application::ShowErrorBox(
+          "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
+                        "\n\nClose it before starting another copy.");
+    return 1;
   }
   try {
     Tilora::Game::Common::GameSetup::Register();

@@ -53,11 +53,7 @@ void App::Boot(const AppConfig& config) {
   TTF_Init();
 
   std::filesystem::path dataDir = m_config.dataDir;
-  if (dataDir.empty()) {
-    char* pref = SDL_GetPrefPath("Korvel", "Tilora");
-    dataDir = pref ? pref : ".";
-    SDL_free(pref);
-  }
+  if (dataDir.empty()) dataDir = Application::DefaultDataPath();
   Application::Configure(m_config.headless, dataDir);
   Prefs::Open(dataDir);
   if (m_config.seed) Random::Seed(*m_config.seed);
@@ -178,6 +174,7 @@ int App::Run() {
       status = Driver::Run(in, std::cout);
     }
     if (Driver::quitRequested()) OrderlyQuit();
+    Prefs::Flush();  // what the game stored reaches the disk before the process ends
     return status;
   }
   bool running = true;
@@ -196,6 +193,7 @@ int App::Run() {
     if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.f));
   }
   OrderlyQuit();
+  Prefs::Flush();
   return 0;
 }
 
@@ -234,6 +232,7 @@ bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) 
 void App::Shutdown() {
   if (!m_booted) return;
   SceneManager::Shutdown();
+  Prefs::Close();
   RoutineScheduler::Instance().Clear();
   AudioPlayback::Instance().Shutdown();
   Sprite::ReleaseTextures();

@@ -33,6 +33,18 @@ void Application::OpenURL(const std::string& url) {
 
 const std::optional<std::string>& Application::lastOpenedUrl() { return S().opened; }
 const std::filesystem::path& Application::persistentDataPath() { return S().dataDir; }
+
+std::filesystem::path Application::DefaultDataPath() {
+  char* pref = SDL_GetPrefPath("Korvel", "Tilora");
+  std::filesystem::path dir = pref ? pref : ".";
+  SDL_free(pref);
+  return dir;
+}
+
+void Application::ShowErrorBox(const std::string& title, const std::string& message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+}
+
 bool Application::isHeadless() { return S().headless; }
 bool Application::isPaused() { return S().paused; }
 void Application::SetPaused(bool paused) { S().paused = paused; }

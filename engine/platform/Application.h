@@ -18,6 +18,10 @@ class Application {
   static void OpenURL(const std::string& url);
   static const std::optional<std::string>& lastOpenedUrl();
   static const std::filesystem::path& persistentDataPath();
+  // The per-user data folder the app uses when it is given none (made when missing).
+  static std::filesystem::path DefaultDataPath();
+  // A message box with an error, for the window build before it opens its window.
+  static void ShowErrorBox(const std::string& title, const std::string& message);
   static bool isHeadless();
   static bool isPaused();
   // Set by the app shell at boot.

@@ -1,64 +1,188 @@
 #include "engine/prefs/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "engine/prefs/PrefsWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
 namespace Tilora::Engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Keys and strings are held as the file holds them: JSON text must be UTF-8, so a NUL and every
+// byte that is not part of a UTF-8 sequence is written as a NUL followed by the byte's two hex
+// digits ("\u0000ff" in the file). Text without a NUL reads back as it stands.
+constexpr char kEscape = '\0';
+
+// Length of the UTF-8 sequence at `p` (RFC 3629: no overlong forms, no surrogates, at most
+// U+10FFFF), or 0 when the bytes there are not one.
+std::size_t Utf8Length(const unsigned char* p, std::size_t left) {
+  auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return i < left && p[i] >= lo && p[i] <= hi; };
+  const unsigned c = p[0];
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+
+std::string Encode(const std::string& raw) {
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+  const std::size_t n = raw.size();
+  std::size_t i = 0;
+  while (i < n && p[i] != 0 && Utf8Length(p + i, n - i) != 0) i += Utf8Length(p + i, n - i);
+  if (i == n) return raw;  // the common case: plain UTF-8
+  std::string out(raw, 0, i);
+  static const char* hex = "0123456789abcdef";
+  while (i < n) {
+    const std::size_t len = p[i] == 0 ? 0 : Utf8Length(p + i, n - i);
+    if (len != 0) {
+      out.append(raw, i, len);
+      i += len;
+    } else {
+      out += kEscape;
+      out += hex[p[i] >> 4];
+      out += hex[p[i] & 15];
+      ++i;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string Decode(const std::string& text) {
+  if (text.find(kEscape) == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kEscape && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];  // a NUL of some other writer: kept as it is
+    }
+  }
+  return out;
+}
+
 struct State {
   fs::path dir;
   fs::path file;
   nlohmann::json data = nlohmann::json::object();
-  bool writeOk = true;
 };
 State& S() {
   static State s;
   return s;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
+// What a store file holds: nothing (absent), everything (good), or not all of it (bad: the
+// members it could keep are in `data`, `why` says what is wrong).
+struct Loaded {
+  enum Kind { ABSENT, GOOD, BAD } kind = ABSENT;
+  nlohmann::json data = nlohmann::json::object();
+  std::string text;
+  std::string why;
+};
+
+Loaded Load(const fs::path& file) {
+  Loaded l;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return l;
+  l.kind = Loaded::BAD;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  if (!in || !(ss << in.rdbuf())) {
+    l.why = std::string("cannot read it: ") + std::strerror(errno);
+    return l;
   }
-  return true;
+  l.text = ss.str();
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(l.text);
+  } catch (const nlohmann::json::parse_error& e) {
+    l.why = l.text.empty() ? "it is empty" : "it is not valid JSON at byte " + std::to_string(e.byte);
+    return l;
+  }
+  if (!j.is_object()) {
+    l.why = "it is not one JSON object";
+    return l;
+  }
+  bool all = true;
+  for (auto& [k, v] : j.items()) {
+    if (v.is_number_integer()) l.data[Encode(Decode(k))] = v;
+    else if (v.is_string()) l.data[Encode(Decode(k))] = Encode(Decode(v.get<std::string>()));
+    else all = false;
+  }
+  if (all) l.kind = Loaded::GOOD;
+  else l.why = "it holds values that are neither integers nor strings";
+  return l;
 }
+
 }  // namespace
 
 void Prefs::Open(const fs::path& dataDir) {
   auto& s = S();
+  PrefsWriter& writer = PrefsWriter::Instance();
+  writer.Flush();
   s.dir = dataDir;
   s.file = dataDir / "prefs.json";
-  s.data = nlohmann::json::object();
+  const fs::path bak = s.file.string() + ".bak";
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  std::ifstream in(s.file, std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return;
-  // Keep only values of the two kinds the store holds.
-  for (auto& [k, v] : j.items())
-    if (v.is_number_integer() || v.is_string()) s.data[k] = v;
+  PrefsWriter::RemoveStaleTemps(s.file);
+  PrefsWriter::RemoveStaleTemps(bak);
+
+  Loaded main = Load(s.file);
+  s.data = main.data;
+  if (main.kind == Loaded::GOOD) {
+    writer.Target(s.file, main.text, false);
+    return;
+  }
+  // No file, or one that does not read whole: start from the generation before it, unless the
+  // file itself gave us members (they are newer than any back-up).
+  std::string from = "empty";
+  if (main.data.empty()) {
+    Loaded previous = Load(bak);
+    if (previous.kind == Loaded::GOOD) {
+      s.data = previous.data;
+      from = "from prefs.json.bak";
+    } else if (previous.kind == Loaded::BAD) {
+      std::string error;
+      PrefsWriter::MoveAside(bak, error);
+      std::fprintf(stderr, "prefs: %s cannot be read either (%s); kept as prefs.json.bak.bad\n", bak.c_str(),
+                   previous.why.c_str());
+    }
+  } else {
+    from = "with the members it could read";
+  }
+  if (main.kind == Loaded::BAD)
+    std::fprintf(stderr, "prefs: %s cannot be read (%s); it is kept as prefs.json.bad and the store starts %s\n",
+                 s.file.c_str(), main.why.c_str(), from.c_str());
+  else if (!s.data.empty())
+    std::fprintf(stderr, "prefs: %s is missing; the store starts %s\n", s.file.c_str(), from.c_str());
+  writer.Target(s.file, "", main.kind == Loaded::BAD);
 }
 
 const fs::path& Prefs::FilePath() { return S().file; }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) {
   auto& d = S().data;
-  auto it = d.find(key);
+  auto it = d.find(Encode(key));
   if (it == d.end() || !it->is_number_integer()) return defaultValue;
   // A huge unsigned value would wrap into a small signed one.
   if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
@@ -69,26 +193,26 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
-  S().data[key] = value;
+  S().data[Encode(key)] = value;
   Write();
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
   auto& d = S().data;
-  auto it = d.find(key);
+  auto it = d.find(Encode(key));
   if (it == d.end() || !it->is_string()) return defaultValue;
-  return it->get<std::string>();
+  return Decode(it->get_ref<const std::string&>());
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
-  S().data[key] = value;
+  S().data[Encode(key)] = Encode(value);
   Write();
 }
 
-bool Prefs::HasKey(const std::string& key) { return S().data.contains(key); }
+bool Prefs::HasKey(const std::string& key) { return S().data.contains(Encode(key)); }
 
 void Prefs::DeleteKey(const std::string& key) {
-  if (S().data.erase(key)) Write();
+  if (S().data.erase(Encode(key))) Write();
 }
 
 void Prefs::DeleteAll() {
@@ -98,29 +222,16 @@ void Prefs::DeleteAll() {
 
 const nlohmann::json& Prefs::All() { return S().data; }
 
-bool Prefs::LastWriteOk() { return S().writeOk; }
+void Prefs::Flush() { PrefsWriter::Instance().Flush(); }
+
+void Prefs::Close() { PrefsWriter::Instance().Stop(); }
+
+bool Prefs::LastWriteOk() { return PrefsWriter::Instance().LastOk(); }
 
 void Prefs::Write() {
   auto& s = S();
   if (s.file.empty()) return;  // no data folder: memory only (tests that never open one)
-  // Text that is not valid UTF-8 is stored with replacement characters rather than failing the write.
-  const std::string text = s.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const fs::path tmp = s.file.string() + ".tmp";
-  s.writeOk = false;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), s.file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return;
-  }
-  int dfd = ::open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  s.writeOk = true;
+  PrefsWriter::Instance().Queue(s.data);
 }
 
 }  // namespace Tilora::Engine

@@ -1,5 +1,6 @@
-// The preference store: ints and strings by key, written through to one JSON file
-// (`prefs.json` in the data folder) with write-to-temp, fsync and rename.
+// The preference store: ints and strings by key, held in memory and written behind to one JSON
+// file (`prefs.json` in the data folder) by PrefsWriter, atomically and in order. A file that
+// cannot be read is kept aside and the store starts from the generation before it.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,21 +12,29 @@ namespace Tilora::Engine {
 
 class Prefs {
  public:
-  // Uses `dataDir`/prefs.json; reads it now. A missing, empty, truncated or garbage file reads
-  // as an empty store and is left as it is until the next write.
+  // Uses `dataDir`/prefs.json and reads it now, after the last folder's writes are on disk. A
+  // missing file reads as an empty store. A file that cannot be read (bad bytes, truncated, not
+  // one object of ints and strings) is reported on standard error, kept as prefs.json.bad at the
+  // first write, and the store starts from prefs.json.bak when that one reads.
   static void Open(const std::filesystem::path& dataDir);
   static const std::filesystem::path& FilePath();
 
   static int GetInt(const std::string& key, int defaultValue = 0);
   static void SetInt(const std::string& key, int value);
+  // Strings are kept byte for byte, also when they are not UTF-8.
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
-  // The whole store as one JSON object.
+  // The whole store as one JSON object, as the file holds it (bytes that are not UTF-8 appear
+  // escaped, see Prefs.cpp).
   static const nlohmann::json& All();
-  // False when the last write could not be completed (the store in memory is still current).
+  // Waits until every change is on disk (the orderly quit, and before reading the file).
+  static void Flush();
+  // Flushes and stops the writing thread (before a fork; the next change starts it again).
+  static void Close();
+  // Flushes; false when the last write could not reach the disk (the store in memory is current).
   static bool LastWriteOk();
 
  private:

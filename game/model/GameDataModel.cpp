@@ -7,7 +7,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 #include <limits>
 #include <set>
 #include <utility>
@@ -18,16 +18,36 @@ using nlohmann::json;
 
 namespace {
 
-// The double whose shortest decimal form is the float's own shortest form, so that 6.2f is
-// written "6.2" and reads back as 6.2f.
-double FloatNumber(float f) {
-  if (!std::isfinite(f)) return 0.0;  // never produced by the game; JSON has no such number
+// The float's shortest decimal form that reads back as the same float ("6.2" for 6.2f), with
+// ".0" after a whole number, as JSON writers print floats.
+void AppendFloat(std::string& out, float f) {
+  if (!std::isfinite(f)) f = 0.f;  // never produced by the game; JSON has no such number
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  if (ec != std::errc()) return f;
-  *end = '\0';
-  const double d = std::strtod(buf, nullptr);
-  return static_cast<float>(d) == f ? d : static_cast<double>(f);
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  out += text;
+  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+void AppendInt(std::string& out, std::int32_t v) {
+  char buf[16];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
+// `"name":value` members, the first without a comma.
+void Member(std::string& out, const char* name, std::int32_t v, bool first = false) {
+  if (!first) out += ',';
+  out += '"';
+  out += name;
+  out += "\":";
+  AppendInt(out, v);
+}
+void Member(std::string& out, const char* name, float v) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendFloat(out, v);
 }
 
 bool ReadInt(const json& o, const char* name, std::int32_t& out) {
@@ -66,35 +86,40 @@ bool TimeInRange(float t, float max) { return t >= -1.f && t <= max; }
 }  // namespace
 
 std::string GameDataModel::ToJson(const DataSaved& data) {
-  // nlohmann's ordered_json keeps members in the order they are added: the field order.
-  nlohmann::ordered_json o;
-  o["totalScore"] = data.totalScore;
-  o["life"] = data.life;
-  o["totalTime"] = FloatNumber(data.totalTime);
-  o["rocketMoveCount"] = data.rocketMoveCount;
-  o["otherMoveCount"] = data.otherMoveCount;
-  auto& blocks = o["listBlock"] = nlohmann::ordered_json::array();
-  for (const RBlock& b : data.listBlock) {
-    nlohmann::ordered_json e;
-    e["x"] = b.x;
-    e["y"] = b.y;
-    e["status"] = b.status;
-    e["blockColor"] = b.blockColor;
-    e["blockType"] = b.blockType;
-    e["remainingTime"] = FloatNumber(b.remainingTime);
-    e["cooldownBomb"] = b.cooldownBomb;
-    blocks.push_back(std::move(e));
+  // Written by hand, members in field order: a save runs on the main thread after every move.
+  std::string out;
+  out.reserve(160 + data.listBlock.size() * 110 + data.listPuzzle.size() * 50);
+  out += '{';
+  Member(out, "totalScore", data.totalScore, true);
+  Member(out, "life", data.life);
+  Member(out, "totalTime", data.totalTime);
+  Member(out, "rocketMoveCount", data.rocketMoveCount);
+  Member(out, "otherMoveCount", data.otherMoveCount);
+  out += ",\"listBlock\":[";
+  for (std::size_t i = 0; i < data.listBlock.size(); ++i) {
+    const RBlock& b = data.listBlock[i];
+    out += i == 0 ? "{" : ",{";
+    Member(out, "x", b.x, true);
+    Member(out, "y", b.y);
+    Member(out, "status", b.status);
+    Member(out, "blockColor", b.blockColor);
+    Member(out, "blockType", b.blockType);
+    Member(out, "remainingTime", b.remainingTime);
+    Member(out, "cooldownBomb", b.cooldownBomb);
+    out += '}';
   }
-  auto& pieces = o["listPuzzle"] = nlohmann::ordered_json::array();
-  for (const RPuzzle& p : data.listPuzzle) {
-    nlohmann::ordered_json e;
-    e["levelId"] = p.levelId;
-    e["puzzleId"] = p.puzzleId;
-    e["color"] = p.color;
-    e["angle"] = p.angle;
-    pieces.push_back(std::move(e));
+  out += "],\"listPuzzle\":[";
+  for (std::size_t i = 0; i < data.listPuzzle.size(); ++i) {
+    const RPuzzle& p = data.listPuzzle[i];
+    out += i == 0 ? "{" : ",{";
+    Member(out, "levelId", p.levelId, true);
+    Member(out, "puzzleId", p.puzzleId);
+    Member(out, "color", p.color);
+    Member(out, "angle", p.angle);
+    out += '}';
   }
-  return o.dump();
+  out += "]}";
+  return out;
 }
 
 std::optional<DataSaved> GameDataModel::FromJson(const std::string& text) {

@@ -1,0 +1,218 @@
+#include "engine/prefs/PrefsWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+namespace Tilora::Engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kKeptAside = 3;
+
+std::string Errno(const std::string& what) {
+  std::string s = what;
+  s += ": ";
+  s += std::strerror(errno);
+  return s;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SyncFolder(const fs::path& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  const bool ok = ::fsync(dfd) == 0;
+  ::close(dfd);
+  return ok;
+}
+
+// A temp name beside `file` that nothing else uses: "<file>.tmp-" and eight hex digits.
+std::string TempName(const fs::path& file) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x",
+                (seed ^ (static_cast<unsigned>(::getpid()) << 16)) + counter.fetch_add(0x9e3779b9u));
+  return file.string() + ".tmp-" + suffix;
+}
+
+}  // namespace
+
+PrefsWriter& PrefsWriter::Instance() {
+  static PrefsWriter writer;
+  return writer;
+}
+
+PrefsWriter::~PrefsWriter() { Stop(); }
+
+bool PrefsWriter::WriteAtomic(const fs::path& file, const std::string& text, std::string& error) {
+  std::string tmp;
+  int fd = -1;
+  // O_EXCL with O_NOFOLLOW: never an existing file, never through a link planted under the name.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = TempName(file);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = Errno("cannot create a temp file");
+    return false;
+  }
+  bool ok = WriteAll(fd, text);
+  if (!ok) error = Errno("write");
+  if (ok && ::fsync(fd) != 0) {
+    error = Errno("fsync");
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = Errno("close");
+    ok = false;
+  }
+  if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) {
+    error = Errno("rename");
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (!SyncFolder(file.parent_path())) {
+    error = Errno("fsync of the folder");
+    return false;
+  }
+  return true;
+}
+
+bool PrefsWriter::MoveAside(const fs::path& file, std::string& error) {
+  auto aside = [&](int n) {
+    std::string name = file.string();
+    name += ".bad";
+    if (n > 0) {
+      name += '.';
+      name += std::to_string(n);
+    }
+    return fs::path(name);
+  };
+  std::error_code ec;
+  for (int n = kKeptAside - 1; n > 0; --n)
+    if (fs::exists(fs::symlink_status(aside(n - 1), ec))) fs::rename(aside(n - 1), aside(n), ec);
+  if (std::rename(file.c_str(), aside(0).c_str()) != 0) {
+    error = Errno("cannot move " + file.filename().string() + " aside");
+    return false;
+  }
+  SyncFolder(file.parent_path());
+  return true;
+}
+
+void PrefsWriter::RemoveStaleTemps(const fs::path& file) {
+  std::error_code ec;
+  const std::string prefix = file.filename().string() + ".tmp";
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);  // a link itself, never its target
+  }
+}
+
+void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAside) {
+  Flush();
+  std::lock_guard lock(m_mutex);
+  m_file = file;
+  m_onDisk = std::move(onDisk);
+  m_keepAside = keepAside;
+  m_lastOk = true;
+  m_reported = false;
+}
+
+void PrefsWriter::Queue(nlohmann::json store) {
+  std::lock_guard lock(m_mutex);
+  m_pending = std::move(store);  // a text still waiting is replaced: only the newest matters
+  if (!m_thread.joinable()) {
+    m_stop = false;
+    m_thread = std::thread([this] { Run(); });
+  }
+  m_wake.notify_one();
+}
+
+void PrefsWriter::Flush() {
+  std::unique_lock lock(m_mutex);
+  m_idle.wait(lock, [this] { return !m_pending && !m_busy; });
+}
+
+bool PrefsWriter::LastOk() {
+  Flush();
+  std::lock_guard lock(m_mutex);
+  return m_lastOk;
+}
+
+void PrefsWriter::Stop() {
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_thread.joinable()) return;
+    m_stop = true;
+    m_wake.notify_one();
+  }
+  m_thread.join();
+}
+
+void PrefsWriter::Run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return m_pending || m_stop; });
+    if (!m_pending) return;  // stopping with nothing left to write
+    const nlohmann::json store = std::move(*m_pending);
+    m_pending.reset();
+    m_busy = true;
+    lock.unlock();
+    const std::string text = store.dump();
+    std::string error;
+    const bool ok = WriteOne(text, error);
+    lock.lock();
+    m_busy = false;
+    m_lastOk = ok;
+    if (!ok && !m_reported)
+      std::fprintf(stderr, "prefs: cannot write %s (%s); the game goes on with its data in memory and tries again at the next change\n",
+                   m_file.c_str(), error.c_str());
+    m_reported = !ok;
+    if (!m_pending) m_idle.notify_all();
+  }
+}
+
+bool PrefsWriter::WriteOne(const std::string& text, std::string& error) {
+  if (text == m_onDisk && !m_keepAside) return true;
+  std::error_code ec;
+  fs::create_directories(m_file.parent_path(), ec);
+  if (ec) {
+    error = "cannot make the folder: " + ec.message();
+    return false;
+  }
+  if (m_keepAside) {
+    if (fs::exists(fs::symlink_status(m_file, ec)) && !MoveAside(m_file, error)) return false;
+    m_keepAside = false;
+  } else if (!m_onDisk.empty() && !WriteAtomic(m_file.string() + ".bak", m_onDisk, error)) {
+    return false;
+  }
+  if (!WriteAtomic(m_file, text, error)) return false;
+  m_onDisk = text;
+  return true;
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,67 @@
+// Puts the preference store's text on disk off the main thread: each text atomically (a fresh
+// temp file, fsync, rename over, fsync of the folder), one after another, a newer text replacing
+// one still queued. Keeps the file as it was before the last write as "<file>.bak", and moves a
+// file that could not be read aside ("<file>.bad", the last three kept) before replacing it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace Tilora::Engine {
+
+class PrefsWriter {
+ public:
+  static PrefsWriter& Instance();
+  PrefsWriter(const PrefsWriter&) = delete;
+  PrefsWriter& operator=(const PrefsWriter&) = delete;
+  ~PrefsWriter();
+
+  // Where the next texts go, after what is queued for the old place is written. `onDisk` is the
+  // text the file holds now (empty: no file); `keepAside` says the file there could not be read,
+  // so it is moved aside rather than replaced.
+  void Target(const std::filesystem::path& file, std::string onDisk, bool keepAside);
+  // Queues the whole store (its text is made on the writing thread); returns at once.
+  void Queue(nlohmann::json store);
+  // Waits until every queued text is on disk (or has failed).
+  void Flush();
+  // After a Flush: whether the last write reached the disk.
+  bool LastOk();
+  // Flushes and ends the writing thread (before a fork, and at the end of tests); the next Queue
+  // starts a new one.
+  void Stop();
+
+  // Writes `text` to `file` through a fresh temp file beside it, created without following links.
+  static bool WriteAtomic(const std::filesystem::path& file, const std::string& text, std::string& error);
+  // Renames `file` to "<file>.bad", the older ones to ".bad.1" and ".bad.2".
+  static bool MoveAside(const std::filesystem::path& file, std::string& error);
+  // Removes temp files a killed write left beside `file`.
+  static void RemoveStaleTemps(const std::filesystem::path& file);
+
+ private:
+  PrefsWriter() = default;
+  void Run();
+  // One text to disk: the folder, the file moved aside or backed up, the new file. Writer thread.
+  bool WriteOne(const std::string& text, std::string& error);
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_idle;
+  std::thread m_thread;
+  bool m_stop = false;
+  bool m_busy = false;
+  std::optional<nlohmann::json> m_pending;
+  // Owned by the writing thread while it runs; changed by Target only when it is idle.
+  std::filesystem::path m_file;
+  std::string m_onDisk;
+  bool m_keepAside = false;
+  bool m_lastOk = true;
+  bool m_reported = false;
+};
+
+}  // namespace Tilora::Engine
