@@ -45,8 +45,9 @@ def attrs(kw):
 
 
 class Svg:
-    def __init__(self, w, h, prefix='g'):
+    def __init__(self, w, h, prefix='g', ppu=None):
         self.w, self.h = w, h
+        self.ppu = ppu  # pixels per world unit, when not the default 100
         self.defs = []
         self.body = []
         self.count = 0
@@ -118,7 +119,8 @@ class Svg:
 
     def text(self):
         d = f"<defs>{''.join(self.defs)}</defs>" if self.defs else ''
-        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{self.h}" '
+        ppu = f' data-ppu="{self.ppu}"' if self.ppu else ''
+        return (f'<svg xmlns="http://www.w3.org/2000/svg"{ppu} width="{self.w}" height="{self.h}" '
                 f'viewBox="0 0 {self.w} {self.h}">{d}\n' + '\n'.join(self.body) + '\n</svg>\n')
 
     def save(self, resource_path):
