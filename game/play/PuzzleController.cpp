@@ -31,6 +31,9 @@ using Common::Const;
 namespace {
 // Extra touch area around a piece's blocks, in blocks on each side: small pieces stay easy to grab.
 constexpr float kColliderPad = 0.25f;
+// A piece that fits nowhere rests with smaller, plain grey blocks: it reads as out of play in
+// size and colour, not only in brightness.
+constexpr float kGreyedBlockScale = 0.78f;
 
 Audio::AudioManager* Sound() { return Common::GameManager::InstanceAudio(); }
 }  // namespace
@@ -67,11 +70,15 @@ void PuzzleController::SetOriginalPostion(Vec3 pos) {
 
 void PuzzleController::SetPuzzleType(Common::BlockColor type) {
   puzzleType = type;
-  auto& sprites = PlayManager::Instance()->DictBlockSprs();
-  auto it = sprites.find(type);
-  Sprite::Ptr sprite = it == sprites.end() ? nullptr : it->second;
+  const Sprite::Ptr sprite = ColorSprite();
   for (SpriteRenderer* sr : blockRenderers)
     if (sr) sr->SetSprite(sprite);
+}
+
+Sprite::Ptr PuzzleController::ColorSprite() const {
+  auto& sprites = PlayManager::Instance()->DictBlockSprs();
+  auto it = sprites.find(puzzleType);
+  return it == sprites.end() ? nullptr : it->second;
 }
 
 void PuzzleController::RotatePuzzle(std::int32_t code) {
@@ -84,7 +91,12 @@ void PuzzleController::RotatePuzzle(std::int32_t code) {
 
   Node* first = children.front().get();
   Vec2 size{1.f, 1.f};
-  if (auto* sr = first->GetComponent<SpriteRenderer>()) size = sr->bounds().size();
+  // One block's world size at full scale (a greyed piece draws its blocks smaller).
+  if (auto* sr = first->GetComponent<SpriteRenderer>()) {
+    const Vec3 k = first->localScale();
+    size = sr->bounds().size();
+    if (k.x > 0.f && k.y > 0.f) size = {size.x / k.x, size.y / k.y};
+  }
   if (size.x <= 0.f) size.x = 1.f;
   if (size.y <= 0.f) size.y = 1.f;
 
@@ -122,7 +134,7 @@ void PuzzleController::RotatePuzzle(std::int32_t code) {
 
 void PuzzleController::ReturnToOrgState() {
   m_transform->SetLocalScale(orgScale);
-  for (const auto& child : m_transform->children()) child->SetLocalScale({1.f, 1.f, 1.f});
+  SetRestingBlockScale();
   for (SpriteRenderer* sr : blockRenderers)
     if (sr) sr->SetSortingLayerName(Const::SORTING_LAYER_GAMEPLAY);
 }
@@ -149,11 +161,23 @@ Routine PuzzleController::ReturnOrgPos() {
   }
 }
 
+void PuzzleController::SetRestingBlockScale() {
+  const float k = greyed ? kGreyedBlockScale : 1.f;
+  for (const auto& child : m_transform->children()) child->SetLocalScale({k, k, 1.f});
+}
+
 void PuzzleController::SetAllowRaycast(bool isAllowed) {
+  greyed = !isAllowed;
   const Color tint = isAllowed ? Color{1.f, 1.f, 1.f, 1.f} : Color{0.5f, 0.5f, 0.5f, 1.f};
+  const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load("Play/Puzzle/BlockGreyed");
   for (SpriteRenderer* sr : blockRenderers)
-    if (sr) sr->SetColor(tint);
+    if (sr) {
+      sr->SetColor(tint);
+      sr->SetSprite(sprite);
+    }
   if (m_collider) m_collider->SetEnabled(isAllowed);
+  // Only a resting piece changes size; a lifted one keeps its cell size.
+  if (m_transform->localScale().x == orgScale.x) SetRestingBlockScale();
 }
 
 void PuzzleController::SetCollider(bool isEnabled) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
 #include "game/common/Block.h"
 #include "game/common/Enums.h"
 #include "game/play/IPuzzle.h"
@@ -49,7 +50,7 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   void ReturnToOrgState();     // resting look
   void ChangeToMovingState();  // lifted look: cell-sized, drawn above the board
   Engine::Routine ReturnOrgPos();
-  // Selectable and white, or greyed and untouchable.
+  // Selectable and white, or greyed (smaller plain grey blocks, grey tint) and untouchable.
   void SetAllowRaycast(bool isAllowed);
   void SetCollider(bool isEnabled);
   void SetListener(Interface::IPuzzleManager* l) { listener = l; }
@@ -80,6 +81,11 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   bool IsSliding() const;
 
  private:
+  // The blocks' size at rest: full, or smaller while greyed.
+  void SetRestingBlockScale();
+  // The block sprite of the piece's colour.
+  Engine::Sprite::Ptr ColorSprite() const;
+
   Engine::Vec3 orgPosition{};
   Engine::Node* m_transform = nullptr;
   Engine::Vec3 orgScale{1.f, 1.f, 1.f};
@@ -100,6 +106,7 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   std::vector<Engine::Vec3> templatePositions;
   // The blocks' sprite renderers, in child order (a piece's children never change).
   std::vector<Engine::SpriteRenderer*> blockRenderers;
+  bool greyed = false;
 };
 
 }  // namespace Tilora::Game::Play

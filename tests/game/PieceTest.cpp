@@ -254,9 +254,14 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
 TEST_F(PieceTest, GreyedPieceCannotBeLifted) {
   StartClassic();
   PuzzleController* p = slot(1);
+  const Sprite::Ptr colour = play()->DictBlockSprs()[p->PuzzleType()];
   p->SetAllowRaycast(false);
-  for (const auto& c : p->node()->children())
+  // Greyed is told apart by more than brightness: plain grey blocks, drawn smaller.
+  for (const auto& c : p->node()->children()) {
     EXPECT_EQ(c->GetComponent<SpriteRenderer>()->color(), (Color{0.5f, 0.5f, 0.5f, 1.f}));
+    EXPECT_NE(c->GetComponent<SpriteRenderer>()->sprite(), colour);
+    EXPECT_LT(c->localScale().x, 0.9f);
+  }
   EXPECT_FALSE(p->IsSelectable());
   Vec2 at = firstBlockOnScreen(p);
   Driver::TouchDown(at);
@@ -268,8 +273,11 @@ TEST_F(PieceTest, GreyedPieceCannotBeLifted) {
   Driver::TouchUp();
   Frames(1);
   p->SetAllowRaycast(true);
-  for (const auto& c : p->node()->children())
+  for (const auto& c : p->node()->children()) {
     EXPECT_EQ(c->GetComponent<SpriteRenderer>()->color(), (Color{1, 1, 1, 1}));
+    EXPECT_EQ(c->GetComponent<SpriteRenderer>()->sprite(), colour);
+    EXPECT_FLOAT_EQ(c->localScale().x, 1.f);
+  }
   Driver::TouchDown(firstBlockOnScreen(p));
   Frames(1);
   EXPECT_TRUE(touch()->IsDragging());

@@ -18,15 +18,18 @@ OUTLINE = '#1B1440'   # dark outline of icons drawn over blocks
 
 # ---- blocks -------------------------------------------------------------------
 
-# (light, base, dark, edge) per palette colour, in palette order.
-BLOCKS = [
-    ('#FFFDB0', '#FFF11C', '#F2B800', '#B87800'),   # yellow
-    ('#CCFFAA', '#50F520', '#26B80C', '#137A08'),   # green
-    ('#FFDDFF', '#F980FF', '#C84FDC', '#8A2AA6'),   # purple
-    ('#C6E6FF', '#4CA6FF', '#2368DC', '#1540A0'),   # blue
-    ('#FFBADB', '#FF3496', '#D0106A', '#900848'),   # magenta
-    ('#FFBCA8', '#FF4125', '#D41E10', '#920C08'),   # red
-]
+# Block faces per palette colour, in palette order. Besides their hues the six stand apart in
+# lightness (CIE L* about 94, 79, 56, 69, 33, 44, at least 9 apart), also as seen with either
+# red-green colour blindness, so no two of them merge when hue is not seen.
+BASES = ['#FFF23B', '#19E207', '#CF3DFB', '#59B0F8', '#9D073E', '#C82606']
+
+
+def tones(base):
+    """(light, base, dark, edge) of a block face."""
+    return (mix(base, '#FFFFFF', 0.62), base, mix(base, '#000000', 0.22), mix(base, '#000000', 0.48))
+
+
+BLOCKS = [tones(b) for b in BASES]
 
 
 def draw_block(s, x, y, size, colours):
@@ -60,6 +63,30 @@ def blocks():
         s = Svg(100, 100)
         draw_block(s, 0, 0, 100, c)
         s.save(f"Color/{i + 1}")
+
+
+def greyed_block():
+    """The block of a tray piece that fits nowhere: one neutral grey for every colour."""
+    s = Svg(100, 100)
+    draw_block(s, 0, 0, 100, ('#F4F6FC', '#C9CEDE', '#9AA0B6', '#676C82'))
+    s.save("Play/Puzzle/BlockGreyed")
+
+
+def line_glows():
+    """The rim a cell shows while a dragged piece would complete its line: soft rings in the
+    piece's colour fading outward, a bright inner edge and a faint wash."""
+    for i, base in enumerate(BASES):
+        glow, rim = mix(base, '#FFFFFF', 0.2), mix(base, '#FFFFFF', 0.55)
+        s = Svg(124, 124)
+        for inset, r, op, w in ((4, 22, 0.14, 8), (7, 21, 0.22, 6), (9.5, 20, 0.32, 4.5),
+                                (11.5, 19, 0.45, 3)):
+            s.rect(inset, inset, 124 - 2 * inset, 124 - 2 * inset, r, fill='none', stroke=glow,
+                   stroke_opacity=op, stroke_width=w)
+        s.rect(13, 13, 98, 98, 17, fill='none', stroke=rim, stroke_opacity=0.95, stroke_width=3)
+        s.rect(15, 15, 94, 94, 15, fill='#FFFFFF', fill_opacity=0.14)
+        s.path("M30,21H94", stroke='#FFFFFF', stroke_opacity=0.6, stroke_width=3,
+               stroke_linecap='round')
+        s.save(f"Play/Grid/LineGlow/{i + 1}")
 
 
 # ---- item icons (drawn over a block, sticker style) ----------------------------
@@ -187,19 +214,22 @@ def item_bomb():
 # ---- board -------------------------------------------------------------------
 
 def grid():
-    s = Svg(540, 540)
-    s.rect(0, 0, 540, 540, 24, fill='#0E1433', fill_opacity=0.9)
-    s.rect(1.5, 1.5, 537, 537, 22.5, fill='none', stroke='#7E8CE0', stroke_opacity=0.28,
+    # The board panel in one piece (no seams), drawn at its size on screen. Its gaps are dark
+    # enough that the empty slots stand out at about 1.7 : 1.
+    s = Svg(540, 540, ppu=63)
+    s.rect(0, 0, 540, 540, 24, fill='#070A20', fill_opacity=0.94)
+    s.rect(1.5, 1.5, 537, 537, 22.5, fill='none', stroke='#8A98F0', stroke_opacity=0.34,
            stroke_width=3)
-    s.path("M26,4.5H514", stroke='#FFFFFF', stroke_opacity=0.12, stroke_width=2,
+    s.rect(5, 5, 530, 530, 19, fill='none', stroke='#000000', stroke_opacity=0.3, stroke_width=3)
+    s.path("M28,3.5H512", stroke='#FFFFFF', stroke_opacity=0.16, stroke_width=2,
            stroke_linecap='round')
     s.save("Play/Grid/Panel")
 
     s = Svg(100, 100)
-    s.rect(4, 4, 92, 92, 14, fill=s.lin([(0, '#161E48'), (1, '#1F2A5C')]))
-    s.rect(4.5, 4.5, 91, 91, 13.5, fill='none', stroke='#34448A', stroke_opacity=0.8,
+    s.rect(4, 4, 92, 92, 14, fill=s.lin([(0, '#222D66'), (1, '#2C3A7C')]))
+    s.rect(4.5, 4.5, 91, 91, 13.5, fill='none', stroke='#5666C0', stroke_opacity=0.75,
            stroke_width=1)
-    s.path("M16,7H84", stroke='#0A0F2A', stroke_opacity=0.6, stroke_width=2,
+    s.path("M16,7.5H84", stroke='#0A0F2A', stroke_opacity=0.55, stroke_width=2.5,
            stroke_linecap='round')
     s.save("Play/Grid/Slot")
 
@@ -438,6 +468,8 @@ def buttons():
 
 if __name__ == '__main__':
     blocks()
+    greyed_block()
+    line_glows()
     item_rocket()
     item_clock()
     item_bomb()

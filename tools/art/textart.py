@@ -18,7 +18,7 @@ from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svglib import Svg, n, sparkle_path, mix
-from make_art import draw_block, BLOCKS
+from make_art import draw_block
 
 FONT = '/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf'
 
@@ -195,6 +195,15 @@ def banner(index, word, light, base, dark, outline):
 
 # ---- logo ---------------------------------------------------------------------
 
+# The logo keeps the bright first palette of the blocks (light, base, dark, edge).
+BLOCKS = [
+    ('#FFFDB0', '#FFF11C', '#F2B800', '#B87800'),   # yellow
+    ('#CCFFAA', '#50F520', '#26B80C', '#137A08'),   # green
+    ('#FFDDFF', '#F980FF', '#C84FDC', '#8A2AA6'),   # purple
+    ('#C6E6FF', '#4CA6FF', '#2368DC', '#1540A0'),   # blue
+    ('#FFBADB', '#FF3496', '#D0106A', '#900848'),   # magenta
+    ('#FFBCA8', '#FF4125', '#D41E10', '#920C08'),   # red
+]
 LOGO_COLOURS = [5, 0, 1, 3, 2, 4]  # T red, i yellow, l green, o blue, r purple, a magenta
 
 
