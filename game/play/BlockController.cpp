@@ -12,6 +12,7 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
+#include "game/play/CameraShake.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
@@ -246,7 +247,10 @@ void BlockController::CountDownBombItem() {
     sprBlock->SetSprite(nullptr);
     sprBlock->SetColor(kClear);
   }
-  if (effectBlast) effectBlast->Play();
+  if (effectBlast) {
+    effectBlast->Play();
+    if (auto* shake = effectBlast->node()->GetComponent<CameraShake>()) shake->Shake();
+  }
   Common::GameManager::InstanceAudio()->playExplosion();
   DisableItem(false);
   // A game already ending (another bomb this move) is not ended twice.
