@@ -67,8 +67,9 @@ void PlayManager::Awake() {
   for (std::size_t k = 0; k < combos.size(); ++k) dictComboSprs[static_cast<ComboType>(k)] = combos[k];
   gameStatus = GameState::IS_PLAYING;
   if (Camera* cam = Camera::main()) {
-    camHeight = 2.f * cam->orthographicSize;
-    camWidth = camHeight * cam->aspect();
+    const Vec2 area = PlayArea(Screen::width(), Screen::height(), cam->orthographicSize);
+    camWidth = area.x;
+    camHeight = area.y;
   }
   yellow = ParseHex("FFF11C");
   green = ParseHex("50F520");
@@ -92,6 +93,13 @@ void PlayManager::Start() {
   if (GameManager::Instance()->GameMod() == GameMod::Time) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
   if (!LoadGame()) InstantiateGame();
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
+}
+
+Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographicSize) {
+  const float height = 2.f * orthographicSize;
+  if (screenWidth <= 0 || screenHeight <= 0) return {0.f, height};
+  const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+  return {height * std::min(aspect, kMaxPlayAspect), height};
 }
 
 Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {

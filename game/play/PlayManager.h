@@ -68,8 +68,16 @@ class PlayManager : public Engine::Component {
   void SetLife(int l) { life = l; }
   bool IsPlayEffect() const { return isPlayEffect; }
   void SetIsPlayEffect(bool on) { isPlayEffect = on; }
+  // The play area, in world units: the camera's view, at most 3:4 wide (see PlayArea).
   float CamWidth() const { return camWidth; }
   float CamHeight() const { return camHeight; }
+
+  // The play area of a screen of `screenWidth` × `screenHeight` pixels seen by a camera of
+  // `orthographicSize`: the whole view on a portrait screen; on a wider one (square, landscape)
+  // a centred portrait column of 3:4, so the board, bars and tray stay whole while the
+  // background fills the sides. A pure function of the screen: call it again after a resize.
+  static Engine::Vec2 PlayArea(int screenWidth, int screenHeight, float orthographicSize);
+  static constexpr float kMaxPlayAspect = 0.75f;
 
   // Managers (TimebarManager is nullptr outside Time mode).
   Play::GridManager* GridManager() const { return gridManager.get(); }

@@ -125,13 +125,15 @@ TEST_F(BoardTest, BoardShrinksOnViewsAtMostOneAndAHalfTimesTallerThanWide) {
   struct Case {
     int w, h;
     bool shrunk;
+    float playWidth;  // world units: the view's width, at most 3:4 of its height
   };
-  for (Case c : {Case{720, 1280, false}, Case{720, 1088, false}, Case{720, 1080, true}, Case{800, 1000, true}}) {
+  for (Case c : {Case{720, 1280, false, 5.625f}, Case{720, 1088, false, 10.f * 720 / 1088}, Case{720, 1080, true, 20.f / 3},
+                 Case{800, 1000, true, 7.5f}, Case{1280, 720, true, 7.5f}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     StartGame(GameMod::Classic, c.w, c.h);
     const float camW = play()->CamWidth();
     EXPECT_NEAR(play()->CamHeight(), 10.f, 1e-4f);
-    EXPECT_NEAR(camW, 10.f * c.w / c.h, 1e-4f);
+    EXPECT_NEAR(camW, c.playWidth, 1e-4f);
     const float panelW = 540.f / 63.f;  // the panel art: 540 px at 63 px per unit
     const float full = (camW - ::GameConfig::GRID_MARGIN_SIDE) / panelW;
     EXPECT_NEAR(grid()->GridScale(), c.shrunk ? full * 0.74f : full, 1e-4f);
