@@ -1,9 +1,12 @@
 #include "game/home/PopupRating.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
 #include "game/utils/ApplicationUtils.h"
 
 #include <algorithm>
@@ -12,6 +15,16 @@
 namespace Tilora::Game::Home {
 
 using Common::GameManager;
+
+namespace {
+// What the hint says for no star, then for a choice from low to high.
+constexpr const char* kHints[] = {"Tap a star to rate us", "Sorry to hear that", "We can do better",
+                                  "Thanks! Good to know", "Great! Thank you!", "You're a star!"};
+constexpr int kChoiceHints = 5;
+constexpr const char* kPop = "Pop";
+// The Rate label's outline while Rate would only close (matches the button's grey look).
+constexpr Engine::Color kIdleOutline{0.3f, 0.31f, 0.38f, 1.f};
+}  // namespace
 
 PopupRating::PopupRating(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController)
     : BasePopup(popupContainer, popupKey, popupController) {
@@ -31,6 +44,20 @@ PopupRating::PopupRating(Engine::Node* popupContainer, PopupKey popupKey, PopupM
   btnRate = FindButton("btnRate");
   btnRate->RemoveAllListeners();
   btnRate->AddListener([this] { onRate(); });
+  txtHint = Utils::TransformUtils::GetTextRecursive(popup, "txtHint");
+  txtRate = Utils::TransformUtils::GetTextRecursive(popup, "txtRate");
+  if (txtRate) rateOutline = txtRate->outlineColor;
+  ShowChoice();
+}
+
+void PopupRating::ShowChoice() {
+  if (txtHint) {
+    const int total = std::max(1, StarTotal());
+    const int hint = starCount <= 0 ? 0 : 1 + std::min(kChoiceHints - 1, (starCount - 1) * kChoiceHints / total);
+    txtHint->SetText(kHints[hint]);
+  }
+  SetGray(btnRate->node()->GetComponent<Engine::Image>(), starCount == 0);
+  if (txtRate) txtRate->outlineColor = starCount == 0 ? kIdleOutline : rateOutline;
 }
 
 int PopupRating::StarTotal() const { return static_cast<int>(listStar->childCount()); }
@@ -57,8 +84,11 @@ void PopupRating::onChooseStar(Engine::Button* btnClicked) {
     }
     ++starCount;
     SetGray(image, false);
+    // The lit stars pop one after another (each star's "Pop" starts a little later).
+    if (auto* anim = star->GetComponent<Engine::Animator>(); anim && anim->HasState(kPop)) anim->Play(kPop);
     if (star->GetComponent<Engine::Button>() == btnClicked) passed = true;
   }
+  ShowChoice();
 }
 
 void PopupRating::onRate() {
@@ -73,6 +103,7 @@ void PopupRating::onRate() {
 void PopupRating::onClosePopup() {
   starCount = StoredCount();
   LightStars(starCount);
+  ShowChoice();
   BasePopup::onClosePopup();
 }
 

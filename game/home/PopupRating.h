@@ -2,7 +2,12 @@
 // count and, for four stars or more, opens the store page.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "game/home/BasePopup.h"
+
+namespace Tilora::Engine {
+class Text;
+}
 
 namespace Tilora::Game::Home {
 
@@ -33,6 +38,13 @@ class PopupRating : public BasePopup {
   // The stored count, limited to the stars there are.
   int StoredCount() const;
   void LightStars(int count);
+  // The hint under the question and the Rate button's look follow the stars lit: Rate looks
+  // grey until a star is chosen (it then only closes).
+  void ShowChoice();
+
+  Engine::Text* txtHint = nullptr;
+  Engine::Text* txtRate = nullptr;
+  Engine::Color rateOutline;  // the label's own outline, for when Rate is live
 };
 
 }  // namespace Tilora::Game::Home

@@ -79,18 +79,35 @@ def crown():
 
 # ---- popups -----------------------------------------------------------------
 
-def popup(name, w, h):
+def popup(name, w, h, band=True):
+    """A popup card; with a lighter title band across its top, or plain (for popups whose
+    title sits on a ribbon over the top edge)."""
     s = Svg(w, h)
     s.rect(0, 0, w, h, 40, fill=s.lin([(0, '#3A2E7A'), (1, '#241B55')]))
-    band = s.lin([(0, '#5646AE'), (1, '#43369A')])
-    s.path(gloss_path(3, 3, w - 6, 117, 37), fill=band)
+    if band:
+        s.path(gloss_path(3, 3, w - 6, 117, 37), fill=s.lin([(0, '#5646AE'), (1, '#43369A')]))
+    else:
+        s.path(gloss_path(3, 3, w - 6, 90, 37, sag=10), fill=s.lin([(0, '#FFFFFF', 0.08),
+                                                                   (1, '#FFFFFF', 0)]))
     s.path(f"M40,9H{w - 40}", stroke='#FFFFFF', stroke_opacity=0.22, stroke_width=3,
            stroke_linecap='round')
-    s.path(f"M3,120H{w - 3}", stroke='#1A1240', stroke_opacity=0.7, stroke_width=3)
-    s.path(f"M3,123H{w - 3}", stroke='#FFFFFF', stroke_opacity=0.07, stroke_width=2)
+    if band:
+        s.path(f"M3,120H{w - 3}", stroke='#1A1240', stroke_opacity=0.7, stroke_width=3)
+        s.path(f"M3,123H{w - 3}", stroke='#FFFFFF', stroke_opacity=0.07, stroke_width=2)
     s.rect(1.5, 1.5, w - 3, h - 3, 38.5, fill='none', stroke='#A898FF', stroke_opacity=0.6,
            stroke_width=3)
     s.save(name)
+
+
+def popup_shadow():
+    """A soft dark pad drawn under a popup card, larger than it: it lifts the card off the
+    dimmed screen and hides what peeks out at its edges."""
+    s = Svg(200, 200)
+    for i in range(14):
+        inset = i * 2.2
+        s.rect(inset, inset, 200 - 2 * inset, 200 - 2 * inset, max(16, 46 - i * 2.0),
+               fill='#03020C', fill_opacity=0.13)
+    s.save("Ui/PopupShadow")
 
 
 # ---- pill buttons -----------------------------------------------------------
@@ -193,6 +210,24 @@ def mode_buttons():
         s.save(f"Ui/Mode{name}")
 
 
+def mode_tags():
+    """The play screen's mode tag: a small pill in the mode's home-button colours with the
+    mode's icon in a well at its left end (the name is a label drawn over the right part)."""
+    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb}
+    for name, (light, base, dark, depth, well_t, well_b) in MODE_TONES.items():
+        W, H = 260, 84
+        s = Svg(W, H)
+        pill(s, W, H, light, base, dark, depth)
+        cx, cy, R = 40, 38, 31
+        s.circle(cx, cy, R + 3, fill='#FFFFFF', fill_opacity=0.28)
+        s.circle(cx, cy, R, fill=s.lin([(0, well_t), (1, well_b)]))
+        # the home icons are drawn for a well of radius 55
+        s.group(f"translate({cx} {cy}) scale({n(R / 55)}) translate({-73} {-70})")
+        icons[name](s, 73, 70)
+        s.end()
+        s.save(f"Ui/ModeTag{name}")
+
+
 def pills():
     for name, (light, base, dark, depth) in PILL_TONES.items():
         s = Svg(300, 110)
@@ -246,7 +281,11 @@ def main():
     crown()
     popup("Ui/Popup", 600, 760)
     popup("Ui/PopupSmall", 600, 520)
+    popup("Ui/PopupCard", 600, 760, band=False)
+    popup("Ui/PopupCardSmall", 600, 520, band=False)
+    popup_shadow()
     mode_buttons()
+    mode_tags()
     pills()
     bars()
     reason_banner()
