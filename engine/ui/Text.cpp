@@ -40,6 +40,7 @@ void Text::Load(const nlohmann::json& j) {
   if (j.contains("font")) font = j["font"].get<std::string>();
   if (j.contains("outlineColor")) outlineColor = ReadColor(j["outlineColor"], outlineColor);
   if (j.contains("outlineWidth")) outlineWidth = j["outlineWidth"].get<float>();
+  if (j.contains("weight")) weight = j["weight"].get<float>();
   if (j.contains("shadowColor")) shadowColor = ReadColor(j["shadowColor"], shadowColor);
   if (j.contains("shadowOffset")) shadowOffset = {j["shadowOffset"][0].get<float>(), j["shadowOffset"][1].get<float>()};
 }
@@ -52,6 +53,7 @@ void Text::Draw(RenderContext& ctx) {
   int px = static_cast<int>(std::lround(fontSize * pxPerUnit));
   if (px < 4) return;
   int outlinePx = static_cast<int>(std::lround(outlineWidth * pxPerUnit));
+  int weightPx = static_cast<int>(std::lround(weight * pxPerUnit));
   int sx = static_cast<int>(std::lround(shadowOffset.x * pxPerUnit)), sy = static_cast<int>(std::lround(-shadowOffset.y * pxPerUnit));
   bool shadow = shadowColor.a > 0.f && (sx != 0 || sy != 0);
   // Everything the texture is made from, each field separated (so 25,50 is never 255,0).
@@ -59,7 +61,7 @@ void Text::Draw(RenderContext& ctx) {
     SDL_Color s = ToSdl(c);
     return std::to_string(s.r) + ',' + std::to_string(s.g) + ',' + std::to_string(s.b);
   };
-  std::string key = m_text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(outlinePx) + '\x1f' + std::to_string(sx) + ',' +
+  std::string key = m_text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(outlinePx) + '/' + std::to_string(weightPx) + '\x1f' + std::to_string(sx) + ',' +
                     std::to_string(sy) + '\x1f' + rgb(m_color) + '\x1f' + (outlineColor.a > 0.f ? rgb(outlineColor) : "-") +
                     '\x1f' + std::to_string(static_cast<int>(Clamp01(shadowColor.a) * 255)) + (grayscale() ? "g" : "");
   if (!m_texture || key != m_cachedKey || m_textureOwner != ctx.sdl()) {
@@ -68,12 +70,14 @@ void Text::Draw(RenderContext& ctx) {
     if (!f) return;
     Color fillC = m_color;
     fillC.a = 1.f;
-    TTF_SetFontOutline(f, 0);
+    // The weight is a stroke of the fill's own colour; the outline goes around both.
+    TTF_SetFontOutline(f, weightPx);
     SDL_Surface* fill = TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(fillC));
+    TTF_SetFontOutline(f, 0);
     if (!fill) return;
     SDL_Surface* outline = nullptr;
     if (outlinePx > 0 && outlineColor.a > 0.f) {
-      TTF_SetFontOutline(f, outlinePx);
+      TTF_SetFontOutline(f, weightPx + outlinePx);
       outline = TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(outlineColor));
       TTF_SetFontOutline(f, 0);
     }

@@ -1,5 +1,5 @@
 // A UI text label (SDL2_ttf, Comfortaa), drawn in its layout rectangle at the pixel size it has
-// on screen, with an optional outline and soft shadow.
+// on screen, with an optional weight, outline and soft shadow.
 #pragma once
 
 #include "engine/ui/Graphic.h"
@@ -22,11 +22,12 @@ class Text : public Graphic {
   std::string font = "Comfortaa";
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 0.f;  // canvas units
+  float weight = 0.f;        // canvas units of extra stroke in the text's own colour (chunkier glyphs)
   Color shadowColor{0, 0, 0, 0.35f};
   Vec2 shadowOffset{0.f, -3.f};  // canvas units; a zero offset draws no shadow
 
   // Fields: "text", "fontSize", "align" ("left"|"center"|"right"), "font", "outlineColor",
-  // "outlineWidth", "shadowColor", "shadowOffset", plus the common ones.
+  // "outlineWidth", "weight", "shadowColor", "shadowOffset", plus the common ones.
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;
   void OnDisable() override;

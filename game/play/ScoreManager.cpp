@@ -9,6 +9,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -19,9 +20,11 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
+#include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/RocketController.h"
 #include "game/play/TextComboController.h"
 #include "game/play/TimebarManager.h"
@@ -51,6 +54,13 @@ void PlayBarAnimation(Node* bar, const char* state) {
   if (auto* animator = bar->GetComponent<Animator>()) animator->Play(state);
 }
 
+// Room kept between the score bar and the sides of the play area, world units.
+constexpr float kBarSideMargin = 0.2f;
+// How far the "+N" label rises over its life (its template's animation), world units, and the
+// gap it keeps below the score bar at the top of its rise.
+constexpr float kScoreRise = 1.1f;
+constexpr float kScoreGap = 0.1f;
+
 // The number a label shows, or the fallback when it shows none.
 int LabelNumber(const Text* label, int fallback) {
   if (!label) return fallback;
@@ -77,6 +87,11 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
   if (camWidth > 0.f && camHeight / camWidth <= Const::screenRatio) {
     Vec3 s = scoreTaskbar->localScale();
     scoreTaskbar->SetLocalScale({s.x * Const::scaleRatio, s.y * Const::scaleRatio, s.z * Const::scaleRatio});
+  }
+  // On a narrow screen the bar shrinks to keep clear of the sides.
+  if (auto* rect = scoreTaskbar->GetComponent<RectTransform>()) {
+    const float width = rect->worldBounds().size().x, room = camWidth - 2.f * kBarSideMargin;
+    if (width > room && width > 0.f) scoreTaskbar->SetLocalScale(scoreTaskbar->localScale() * (room / width));
   }
   Vec3 barPos = scoreTaskbar->position();
   barPos.y = (camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
@@ -110,6 +125,26 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
 
   auto* rect = scoreTaskbar->GetComponent<RectTransform>();
   botPosition = scoreTaskbar->position().y - (rect ? rect->size.y : 0.f) / 200.f;
+
+  BuildModeTag();
+}
+
+void ScoreManager::BuildModeTag() {
+  static constexpr const char* kModeNames[] = {"Classic", "Time", "Bomb"};
+  const int mode = static_cast<int>(GameManager::Instance()->GameMod());
+  if (mode < 0 || mode > 2) return;
+  const std::string name = kModeNames[mode];
+  modeTag = Template::Load("Play/UIGameplay/PanelModeTag")->Instantiate(mainCanvas);
+  if (auto* image = modeTag->GetComponent<Image>()) image->SetSprite(Sprite::Load("Ui/ModeTag" + name));
+  if (auto* label = TransformUtils::GetTextRecursive(modeTag, "txtMode")) label->SetText(name);
+  // At the bar's scale, centred between the tray and the bottom of the play area.
+  modeTag->SetLocalScale(scoreTaskbar->localScale());
+  float trayBottom = controller->GridManager()->MinLimit().y;
+  if (auto* tray = controller->PuzzleManager())
+    if (Node* strip = TransformUtils::GetTransformRecursive(tray->PuzzleTaskbar(), "imgTaskbar"))
+      if (auto* sr = strip->GetComponent<SpriteRenderer>()) trayBottom = sr->bounds().min.y;
+  Vec3 p = modeTag->position();
+  modeTag->SetPosition({scoreTaskbar->position().x, (trayBottom - controller->CamHeight() * 0.5f) * 0.5f, p.z});
 }
 
 void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
@@ -117,8 +152,20 @@ void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
   // floating) lands at the release point as the pooled one does.
   Node* label = ObjectPool::Spawn(templateScore, position, 0.f, mainCanvas);
   if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText("+" + std::to_string(score));
+  KeepBelowBar(label);
   totalScore += score;
   GainLevel();
+}
+
+void ScoreManager::KeepBelowBar(Node* label) const {
+  auto* bar = scoreTaskbar->GetComponent<RectTransform>();
+  auto* box = label->GetComponent<RectTransform>();
+  if (!bar || !box) return;
+  // A move near the top starts its label lower, so that the whole label ends its rise below the bar.
+  const float halfHeight = box->worldBounds().size().y * 0.5f;
+  const float highest = bar->worldBounds().min.y - kScoreGap - kScoreRise - halfHeight;
+  Vec3 p = label->position();
+  if (p.y > highest) label->SetPosition({p.x, highest, p.z});
 }
 
 void ScoreManager::AddScore(std::int32_t score) {
@@ -241,6 +288,7 @@ void ScoreManager::RegisterComponents() {
   if (registered) return;
   registered = true;
   ComponentRegistry::Register<FadingScore>("FadingScore");
+  ComponentRegistry::Register<CameraShake>("CameraShake");
   ComponentRegistry::Register<TextComboController>("TextComboController");
   ComponentRegistry::Register<::RocketController>("RocketController");
   Driver::AddStateProvider([](nlohmann::json& state) {

@@ -56,6 +56,7 @@ class ScoreManager {
   std::int32_t BestScore() const { return bestScore; }
   Engine::Node* ScoreTaskbar() const { return scoreTaskbar; }
   Engine::Node* PanelPause() const { return panelPause; }
+  Engine::Node* ModeTag() const { return modeTag; }
   Engine::Text* TxtScore() const { return txtScore; }
   Engine::Text* TxtBestScore() const { return txtBestScore; }
 
@@ -64,6 +65,11 @@ class ScoreManager {
   static void RegisterComponents();
 
  private:
+  // Moves a fresh "+N" label down where its rise would reach the score bar.
+  void KeepBelowBar(Engine::Node* label) const;
+  // The tag under the tray that names the mode being played, in the mode's colours.
+  void BuildModeTag();
+
   Engine::Node* mainCanvas = nullptr;
   PlayManager* controller = nullptr;
   Engine::Node* scoreTaskbar = nullptr;
@@ -79,6 +85,7 @@ class ScoreManager {
   Engine::Node* icSoundOn = nullptr;
   Engine::Node* icSoundOff = nullptr;
   Engine::Node* panelPause = nullptr;
+  Engine::Node* modeTag = nullptr;
   std::int32_t totalScore = 0;
   std::int32_t iScore = 0;
   std::int32_t bestScore = 0;
