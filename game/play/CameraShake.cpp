@@ -20,8 +20,14 @@ void CameraShake::Load(const nlohmann::json& j) {
 }
 
 void CameraShake::Shake() {
-  Camera* cam = Camera::main();
-  holder = cam ? cam->node()->parent() : nullptr;
+  if (!IsShaking()) {
+    Camera* cam = Camera::main();
+    holder = cam ? cam->node()->parent() : nullptr;
+    if (holder) {
+      restPosition = holder->localPosition();
+      restRotation = holder->localRotation();
+    }
+  }
   timeLeft = holder && duration > 0.f ? duration : 0.f;
 }
 
@@ -36,8 +42,8 @@ void CameraShake::Update() {
   }
   const float k = timeLeft / duration;
   const Vec2 p = Random::VisualInsideUnitCircle() * (strength * k);
-  holder->SetLocalPosition({p.x, p.y, 0.f});
-  holder->SetLocalRotation(Random::VisualRange(-kMaxTilt, kMaxTilt) * k);
+  holder->SetLocalPosition(restPosition + Vec3{p.x, p.y, 0.f});
+  holder->SetLocalRotation(restRotation + Random::VisualRange(-kMaxTilt, kMaxTilt) * k);
 }
 
 void CameraShake::OnDisable() {
@@ -47,8 +53,8 @@ void CameraShake::OnDisable() {
 void CameraShake::Rest() {
   timeLeft = 0.f;
   if (!holder) return;
-  holder->SetLocalPosition({0.f, 0.f, 0.f});
-  holder->SetLocalRotation(0.f);
+  holder->SetLocalPosition(restPosition);
+  holder->SetLocalRotation(restRotation);
 }
 
 }  // namespace Tilora::Game::Play

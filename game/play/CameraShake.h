@@ -29,6 +29,8 @@ class CameraShake : public Engine::Component {
  private:
   void Rest();
   Engine::Node* holder = nullptr;
+  Engine::Vec3 restPosition;
+  float restRotation = 0.f;
   float timeLeft = 0.f;
 };
 

@@ -20,6 +20,7 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
+#include "game/common/TransformUtils.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
@@ -496,12 +497,27 @@ TEST_F(BoardTest, BombCountsDownPerMoveAndItsBlastEndsTheGame) {
   }
   EXPECT_EQ(bomb->Status(), BlockState::IS_CHECKED);
   EXPECT_EQ(play()->GameStatus(), Common::GameState::IS_PLAYING);
+  Node* holder = Camera::main()->node()->parent();
+  const Vec3 rest = holder->localPosition();
   grid()->CountDownAllBombItem();
   EXPECT_EQ(bomb->Status(), BlockState::UN_CHECK);
   EXPECT_EQ(bomb->Type(), BlockType::NONE);
   EXPECT_TRUE(grid()->ListBlockBomb().empty());
   EXPECT_EQ(play()->GameStatus(), Common::GameState::IS_GAME_OVER);
-  Frames(72);
+  // The blast is more than a puff: a flash wider than the bomb's cell, and the whole view shaken
+  // for a moment, then still again.
+  Frames(2);
+  Node* flash = Utils::TransformUtils::GetTransformRecursive(bomb->node(), "blastFlash");
+  ASSERT_NE(flash, nullptr);
+  auto particles = flash->GetComponent<ParticleSystem>()->particles();
+  ASSERT_FALSE(particles.empty());
+  EXPECT_GT(particles[0].size, 2.f * bomb->node()->lossyScale().x) << "the flash reaches the neighbouring cells";
+  float most = 0.f;
+  for (int f = 0; f < 20; ++f, Frames(1)) most = std::max(most, Vec3::Distance(holder->localPosition(), rest));
+  EXPECT_GT(most, 0.05f);
+  Frames(30);
+  EXPECT_EQ(holder->localPosition(), rest);
+  Frames(20);
   EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "Bomb Blast !!!");
 }
 

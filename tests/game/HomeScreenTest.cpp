@@ -1,6 +1,7 @@
 // The home screen through the real app, headless: the stored switches applied at start, the
 // settings and rating popups, the mode buttons, sharing, the store and privacy pages, quitting,
 // and the settings the screen cannot start without.
+#include "engine/anim/Animator.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Settings.h"
 #include "engine/audio/AudioPlayback.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
@@ -227,6 +229,53 @@ TEST_F(HomeScreenTest, ShowHidesTheOtherPopupAndCloseHidesItsOwn) {
   EXPECT_NE(Driver("click btnShare", true).find("error: "), std::string::npos);
   Driver("click btnClose");
   EXPECT_EQ(State()["popup"], nullptr);
+}
+
+// A popup closes the way it opens, animated; from the press on it counts as closed and takes
+// no touch, so the panel under it answers at once.
+TEST_F(HomeScreenTest, ClosingPopupAnimatesOutTakingNoTouches) {
+  Start();
+  Driver("click btnSetting");
+  Frames(20);
+  Node* root = HomeManager::Instance()->popupManager->Get(PopupKey::SETTING)->Root();
+  Node* card = root->FindChild("card");
+  Driver("click btnClose");
+  EXPECT_EQ(State()["popup"], nullptr);
+  EXPECT_TRUE(root->activeSelf()) << "still animating out";
+  EXPECT_LT(card->localScale().x, 1.f);
+  Driver("click btnShare");  // the panel's, under the closing popup
+  EXPECT_NE(State()["share"], nullptr);
+  Frames(12);
+  EXPECT_FALSE(root->activeSelf());
+  // Opened again, it shows whole and takes touches.
+  Driver("click btnSetting");
+  Frames(20);
+  EXPECT_FLOAT_EQ(card->localScale().x, 1.f);
+  Driver("click btnMusic");
+  EXPECT_EQ(Prefs::GetInt("is_music_on", -1), 0);
+}
+
+// The stars pop as they light, the hint answers the choice, and Rate looks idle (grey) while
+// no star is chosen, live once one is; closing puts all three back.
+TEST_F(HomeScreenTest, ChoosingStarsPopsThemAndAnswersInTheHintAndRate) {
+  Start();
+  Driver("click btnRate");
+  auto* hint = Tilora::Game::Utils::TransformUtils::GetTextRecursive(Rating()->Root(), "txtHint");
+  const std::string idle = hint->text();
+  EXPECT_TRUE(Gray(Rating()->btnRate->node()));
+  std::vector<std::string> said{idle};
+  for (int stars = 1; stars <= 5; ++stars) {
+    Driver("click btnStar" + std::to_string(stars));
+    EXPECT_FALSE(Gray(Rating()->btnRate->node()));
+    EXPECT_EQ(std::find(said.begin(), said.end(), hint->text()), said.end()) << stars << " stars: a hint of its own";
+    said.push_back(hint->text());
+    auto* anim = Rating()->listStar->GetChild(static_cast<std::size_t>(stars - 1))->GetComponent<Tilora::Engine::Animator>();
+    EXPECT_EQ(anim->currentState(), "Pop");
+    EXPECT_TRUE(anim->IsPlaying());
+  }
+  Driver("click btnClose");
+  EXPECT_EQ(hint->text(), idle);
+  EXPECT_TRUE(Gray(Rating()->btnRate->node()));
 }
 
 TEST_F(HomeScreenTest, ChosenStarsWithoutRateAreDiscardedOnClose) {

@@ -10,7 +10,10 @@
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/Enums.h"
 #include "game/common/GameManager.h"
@@ -176,6 +179,98 @@ TEST_F(ScoreTest, FloatingScoreRisesFromWhereEachPieceWasReleased) {
   labels.clear();
   canvas->GetComponentsInChildren(labels);
   EXPECT_TRUE(labels.empty()) << "both labels went back to the pool";
+}
+
+// Released on the top row or lower down, the label stays readable below the bar for its whole
+// rise; lower down it starts where the piece was released.
+TEST_F(ScoreTest, FloatingScoreEndsItsRiseBelowTheBar) {
+  BootPlay();
+  const float barBottom = Bar()->GetComponent<RectTransform>()->worldBounds().min.y;
+  const float topRow = Play()->GridManager()->MaxLimit().y - 0.3f;
+  for (float y : {topRow, 0.f}) {
+    SCOPED_TRACE(y);
+    Score()->GenerateScore({0.5f, y, 0.f}, 13);
+    std::vector<FadingScore*> labels;
+    Play()->MainCanvas()->GetComponentsInChildren(labels);
+    ASSERT_EQ(labels.size(), 1u);
+    Node* label = labels[0]->node();
+    if (y == 0.f) EXPECT_NEAR(label->position().y, 0.f, 1e-4f);
+    auto* box = labels[0]->TxtScore()->node()->GetComponent<RectTransform>();
+    for (int f = 0; f < 120 && label->activeSelf(); ++f) {
+      ASSERT_LT(box->worldBounds().max.y, barBottom) << "frame " << f;
+      Frames(1);
+    }
+    EXPECT_FALSE(label->activeSelf()) << "the label went back to the pool";
+  }
+}
+
+// The bar swaps the score for its buttons (and back) without a frame that shows both.
+TEST_F(ScoreTest, PauseSwapNeverShowsTheScoreAndTheButtonsTogether) {
+  BootPlay();
+  auto shown = [&](const char* group, const char* part) {
+    Node* g = TransformUtils::GetTransformRecursive(Bar(), group);
+    Node* n = TransformUtils::GetTransformRecursive(g, part);
+    return g->activeInHierarchy() && n->GetComponent<Graphic>()->color().a > 0.02f;
+  };
+  for (int round = 0; round < 2; ++round) {
+    Driver("click btnPause");
+    for (int f = 0; f < 30; ++f, Frames(1))
+      ASSERT_FALSE(shown("groupScore", "txtScore") && shown("groupSettings", "btnHome")) << "round " << round << " frame " << f;
+    EXPECT_EQ(shown("groupScore", "txtScore"), round == 1);
+    EXPECT_EQ(shown("groupSettings", "btnHome"), round == 0);
+  }
+}
+
+TEST_F(ScoreTest, ModeTagNamesTheModeUnderTheTray) {
+  const std::vector<std::pair<GameMod, std::string>> modes{{GameMod::Classic, "Classic"}, {GameMod::Time, "Time"}, {GameMod::Bomb, "Bomb"}};
+  for (const auto& [mode, name] : modes) {
+    SCOPED_TRACE(name);
+    BootPlay(nlohmann::json::object(), 720, 1280, mode);
+    Node* tag = Score()->ModeTag();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(TransformUtils::GetTextRecursive(tag, "txtMode")->text(), name);
+    EXPECT_EQ(tag->GetComponent<Image>()->sprite()->path(), "Ui/ModeTag" + name);
+    App::Instance().Shutdown();
+  }
+}
+
+// From 9:21 portrait to 16:9 landscape the bar, the board, the tray and the mode tag stand
+// whole inside the screen, top to bottom without overlapping, and the background fills it.
+TEST_F(ScoreTest, PlayScreenStaysWholeAtEverySize) {
+  struct Size {
+    int w, h;
+  };
+  for (Size c : {Size{540, 1260}, Size{720, 1440}, Size{720, 1280}, Size{1080, 1620}, Size{768, 1024}, Size{1080, 1080},
+                 Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    BootPlay(nlohmann::json::object(), c.w, c.h);
+    const float halfW = 5.f * c.w / c.h, halfH = 5.f;
+    auto inside = [&](Bounds b, const char* what) {
+      EXPECT_GE(b.min.x, -halfW) << what;
+      EXPECT_LE(b.max.x, halfW) << what;
+      EXPECT_GE(b.min.y, -halfH) << what;
+      EXPECT_LE(b.max.y, halfH) << what;
+    };
+    const Bounds bar = Bar()->GetComponent<RectTransform>()->worldBounds();
+    const Bounds board{Play()->GridManager()->MinLimit(), Play()->GridManager()->MaxLimit()};
+    Node* strip = TransformUtils::GetTransformRecursive(Play()->PuzzleManager()->PuzzleTaskbar(), "imgTaskbar");
+    const Bounds tray = strip->GetComponent<SpriteRenderer>()->bounds();
+    const Bounds tag = Score()->ModeTag()->GetComponent<RectTransform>()->worldBounds();
+    inside(bar, "bar");
+    inside(board, "board");
+    inside(tray, "tray");
+    inside(tag, "mode tag");
+    EXPECT_LE(bar.size().x, Play()->CamWidth() - 0.3f) << "the bar keeps clear of the play area's sides";
+    EXPECT_GT(bar.min.y, board.max.y);
+    EXPECT_GT(board.min.y, tray.max.y - 0.02f) << "the tray's strip may touch the board, never cover it";
+    EXPECT_GT(tray.min.y, tag.max.y);
+    const Bounds backdrop = scene().Find("Background")->GetComponent<SpriteRenderer>()->bounds();
+    EXPECT_LE(backdrop.min.x, -halfW + 1e-3f);
+    EXPECT_GE(backdrop.max.x, halfW - 1e-3f);
+    EXPECT_LE(backdrop.min.y, -halfH + 1e-3f);
+    EXPECT_GE(backdrop.max.y, halfH - 1e-3f);
+    App::Instance().Shutdown();
+  }
 }
 
 TEST_F(ScoreTest, PauseTwiceReturnsToPlayAtFullSpeed) {

@@ -215,9 +215,9 @@ def item_bomb():
 
 def grid():
     # The board panel in one piece (no seams), drawn at its size on screen. Its gaps are dark
-    # enough that the empty slots stand out at about 1.7 : 1.
+    # enough that the empty slots stand out at about 1.6 : 1 or more.
     s = Svg(540, 540, ppu=63)
-    s.rect(0, 0, 540, 540, 24, fill='#070A20', fill_opacity=0.94)
+    s.rect(0, 0, 540, 540, 24, fill='#05071A', fill_opacity=0.96)
     s.rect(1.5, 1.5, 537, 537, 22.5, fill='none', stroke='#8A98F0', stroke_opacity=0.34,
            stroke_width=3)
     s.rect(5, 5, 530, 530, 19, fill='none', stroke='#000000', stroke_opacity=0.3, stroke_width=3)
@@ -226,7 +226,7 @@ def grid():
     s.save("Play/Grid/Panel")
 
     s = Svg(100, 100)
-    s.rect(4, 4, 92, 92, 14, fill=s.lin([(0, '#222D66'), (1, '#2C3A7C')]))
+    s.rect(4, 4, 92, 92, 14, fill=s.lin([(0, '#283571'), (1, '#32428C')]))
     s.rect(4.5, 4.5, 91, 91, 13.5, fill='none', stroke='#5666C0', stroke_opacity=0.75,
            stroke_width=1)
     s.path("M16,7.5H84", stroke='#0A0F2A', stroke_opacity=0.55, stroke_width=2.5,
