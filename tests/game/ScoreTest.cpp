@@ -194,7 +194,9 @@ TEST_F(ScoreTest, FloatingScoreEndsItsRiseBelowTheBar) {
     Play()->MainCanvas()->GetComponentsInChildren(labels);
     ASSERT_EQ(labels.size(), 1u);
     Node* label = labels[0]->node();
-    if (y == 0.f) EXPECT_NEAR(label->position().y, 0.f, 1e-4f);
+    if (y == 0.f) {
+      EXPECT_NEAR(label->position().y, 0.f, 1e-4f);
+    }
     auto* box = labels[0]->TxtScore()->node()->GetComponent<RectTransform>();
     for (int f = 0; f < 120 && label->activeSelf(); ++f) {
       ASSERT_LT(box->worldBounds().max.y, barBottom) << "frame " << f;

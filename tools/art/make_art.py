@@ -12,7 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svglib import Svg, n, pts, gloss_path, star_points, sparkle_path, arc_path, circle_path, mix
+from svglib import (Svg, n, pts, gloss_path, star_points, sparkle_path, arc_path, circle_path, mix,
+                    soft_square)
 
 OUTLINE = '#1B1440'   # dark outline of icons drawn over blocks
 
@@ -234,11 +235,7 @@ def grid():
     s.save("Play/Grid/Slot")
 
     s = Svg(100, 100)
-    # stacked translucent rounded squares: a soft edge that fades outward
-    for i in range(16):
-        inset = i * 1.6
-        s.rect(inset, inset, 100 - 2 * inset, 100 - 2 * inset, max(6, 22 - i * 1.0),
-               fill='#FFFFFF', fill_opacity=0.06)
+    soft_square(s, 100, 16, 1.6, 22, 1.0, 6, '#FFFFFF', 0.06)
     s.save("Play/Grid/Glow")
 
 

@@ -178,6 +178,15 @@ def circle_path(cx, cy, r):
             f"A{n(r)},{n(r)} 0 1 0 {n(cx + r)},{n(cy)}Z")
 
 
+def soft_square(s, size, layers, step, radius, radius_step, radius_min, fill, opacity):
+    """Stacked translucent rounded squares, each `step` further in: a soft edge that fades
+    outward (glows, shadows)."""
+    for i in range(layers):
+        inset = i * step
+        s.rect(inset, inset, size - 2 * inset, size - 2 * inset,
+               max(radius_min, radius - i * radius_step), fill=fill, fill_opacity=opacity)
+
+
 def mix(c1, c2, t):
     a = [int(c1[i:i + 2], 16) for i in (1, 3, 5)]
     b = [int(c2[i:i + 2], 16) for i in (1, 3, 5)]

@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svglib import Svg, n, gloss_path, star_points, sparkle_path, mix
+from svglib import Svg, n, gloss_path, star_points, sparkle_path, mix, soft_square
 
 GOLD_EDGE = '#B35A00'
 
@@ -103,10 +103,7 @@ def popup_shadow():
     """A soft dark pad drawn under a popup card, larger than it: it lifts the card off the
     dimmed screen and hides what peeks out at its edges."""
     s = Svg(200, 200)
-    for i in range(14):
-        inset = i * 2.2
-        s.rect(inset, inset, 200 - 2 * inset, 200 - 2 * inset, max(16, 46 - i * 2.0),
-               fill='#03020C', fill_opacity=0.13)
+    soft_square(s, 200, 14, 2.2, 46, 2.0, 16, '#03020C', 0.13)
     s.save("Ui/PopupShadow")
 
 
