@@ -135,6 +135,7 @@ void ParticleSystem::Stop(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
+  if (m_count > 0) Changed();
   m_count = 0;
   if (!withChildren) return;
   std::vector<ParticleSystem*> all;
@@ -148,6 +149,7 @@ void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0.f)) return;  // time scale 0 freezes everything, emission included
   if (m_count > 0) {
+    Changed();  // living particles move, fade or die
     float g = 0.f;
     if (m_main.gravity != 0.f) {
       Affine w = node()->LocalToWorld();
@@ -198,6 +200,7 @@ void ParticleSystem::FireBursts() {
 void ParticleSystem::Emit(int count) {
   count = std::min(count, static_cast<int>(m_particles.size()) - m_count);
   if (count <= 0) return;
+  Changed();
   Affine w = node()->LocalToWorld();
   float scale = (w.ScaleX() + w.ScaleY()) * 0.5f;
   for (int i = 0; i < count; ++i) {

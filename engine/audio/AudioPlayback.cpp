@@ -41,6 +41,8 @@ void AudioPlayback::Shutdown() {
   }
   playing_.clear();
   pool_.clear();
+  suspended_ = false;
+  suspendedChannels_.clear();
   std::fill(channels_.begin(), channels_.end(), nullptr);
 }
 
@@ -75,6 +77,11 @@ int AudioPlayback::Play(Audio::AudioType type, const std::shared_ptr<AudioClip>&
       audio->clip_.reset();
       pool_.push_back(std::move(audio));
       return -1;
+    }
+    if (suspended_) {
+      Mix_Pause(channel);
+      if (std::find(suspendedChannels_.begin(), suspendedChannels_.end(), channel) == suspendedChannels_.end())
+        suspendedChannels_.push_back(channel);
     }
   }
   channels_[channel] = audio.get();
@@ -136,6 +143,23 @@ Audio* AudioPlayback::GetAudio(int audioId) {
   for (auto& audio : playing_)
     if (audio->AudioID() == audioId) return audio.get();
   return nullptr;
+}
+
+void AudioPlayback::Suspend(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (!device_) return;
+  if (suspended) {
+    for (int c = 0; c < kChannels; ++c) {
+      if (Mix_Playing(c) && !Mix_Paused(c)) {
+        Mix_Pause(c);
+        suspendedChannels_.push_back(c);
+      }
+    }
+  } else {
+    for (int c : suspendedChannels_) Mix_Resume(c);
+    suspendedChannels_.clear();
+  }
 }
 
 void AudioPlayback::Update(float unscaledDt) {

@@ -47,6 +47,11 @@ class AudioPlayback {
   // The playing audio with `audioId`, or null once it has ended. Valid until the next Update.
   Audio* GetAudio(int audioId);
 
+  // While suspended (the app in the background) every channel stands still where it is, and
+  // audio started meanwhile waits too; resuming plays on from there.
+  void Suspend(bool suspended);
+  bool suspended() const { return suspended_; }
+
   // Once per frame with the unscaled frame time: fades, ends, device volumes.
   void Update(float unscaledDt);
   // After a scene load: looping audio that does not persist stops; one-shots play out.
@@ -69,6 +74,8 @@ class AudioPlayback {
   void ApplyVolume(const Audio& audio) const;
 
   bool device_ = false;
+  bool suspended_ = false;
+  std::vector<int> suspendedChannels_;  // the channels Suspend paused (not those paused before)
   int nextId_ = 0;
   std::vector<std::unique_ptr<Audio>> playing_;  // oldest first
   std::vector<std::unique_ptr<Audio>> pool_;     // ended, ready for reuse

@@ -87,9 +87,9 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     Affine local = parent->WorldToLocal() * world;
     float sx = local.ScaleX(), sy = local.ScaleY();
     if (local.a * local.d - local.b * local.c < 0) sy = -sy;
-    m_localPosition = {local.tx, local.ty, worldZ - parent->position().z};
-    m_localRotation = local.RotationDegrees();
-    m_localScale = {sx, sy, m_localScale.z};
+    Assign(m_localPosition, Vec3{local.tx, local.ty, worldZ - parent->position().z});
+    Assign(m_localRotation, local.RotationDegrees());
+    Assign(m_localScale, Vec3{sx, sy, m_localScale.z});
   }
   SetSceneRecursive(parent->m_scene);
   SceneManager::MarkStructureChanged();
@@ -115,17 +115,17 @@ Vec3 Node::position() const {
 
 void Node::SetPosition(Vec3 world) {
   if (!m_parent) {
-    m_localPosition = world;
+    Assign(m_localPosition, world);
     return;
   }
   Vec2 p = m_parent->WorldToLocal().Apply(world.xy());
-  m_localPosition = {p.x, p.y, world.z - m_parent->position().z};
+  Assign(m_localPosition, Vec3{p.x, p.y, world.z - m_parent->position().z});
 }
 
 float Node::rotation() const { return LocalToWorld().RotationDegrees(); }
 
 void Node::SetRotation(float worldDegrees) {
-  m_localRotation = m_parent ? worldDegrees - m_parent->rotation() : worldDegrees;
+  Assign(m_localRotation, m_parent ? worldDegrees - m_parent->rotation() : worldDegrees);
 }
 
 Vec3 Node::lossyScale() const {
@@ -213,6 +213,7 @@ void Node::Destroy() {
 
 void Node::MarkDestroyPending() {
   m_destroyPending = true;
+  Redraw::Request();
   for (auto& c : m_children) c->MarkDestroyPending();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Redraw.h"
 
 #include <memory>
 #include <string>
@@ -45,11 +46,11 @@ class Node {
 
   // Local placement: position, rotation in degrees about z, scale.
   Vec3 localPosition() const { return m_localPosition; }
-  void SetLocalPosition(Vec3 p) { m_localPosition = p; }
+  void SetLocalPosition(Vec3 p) { Assign(m_localPosition, p); }
   float localRotation() const { return m_localRotation; }
-  void SetLocalRotation(float degrees) { m_localRotation = degrees; }
+  void SetLocalRotation(float degrees) { Assign(m_localRotation, degrees); }
   Vec3 localScale() const { return m_localScale; }
-  void SetLocalScale(Vec3 s) { m_localScale = s; }
+  void SetLocalScale(Vec3 s) { Assign(m_localScale, s); }
 
   // World placement.
   Affine LocalToWorld() const;
@@ -106,6 +107,13 @@ class Node {
  private:
   friend class Scene;
   friend class SceneManager;
+  // Placement changes ask for a redraw; setting the value a node already has does not.
+  template <class T>
+  static void Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Redraw::Request();
+  }
   void SetSceneRecursive(Scene* scene);
   void RefreshActive(bool parentActive);
   void NotifyActivation(bool active);

@@ -2,6 +2,7 @@
 // survive scene loads, runs the per-frame notices and the deferred destroys.
 #pragma once
 
+#include "engine/core/Redraw.h"
 #include "engine/core/Scene.h"
 
 #include <functional>
@@ -44,7 +45,11 @@ class SceneManager {
   // Every active, enabled component of the scene and the persistent root, in tree order.
   static const std::vector<Component*>& ActiveComponents();
 
-  static void MarkStructureChanged() { ++s_structureVersion; }
+  // A node or component came, went, moved in the tree or was switched: also a visible change.
+  static void MarkStructureChanged() {
+    ++s_structureVersion;
+    Redraw::Request();
+  }
   static void QueueDestroy(Node* node);
   // Drops every scene and persistent node (tests and shutdown).
   static void Shutdown();

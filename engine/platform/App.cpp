@@ -3,6 +3,7 @@
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Random.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -20,9 +21,12 @@
 #include "engine/ui/Font.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -70,9 +74,7 @@ void App::Boot(const AppConfig& config) {
     m_window = SDL_CreateWindow("Tilora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_config.windowWidth,
                                 m_config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
+    CreateWindowRenderer();
     SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
   }
   AudioPlayback::Instance().Init(m_config.headless);
@@ -96,14 +98,86 @@ void App::Frame(float dt) {
   RoutineScheduler::Instance().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
   SceneManager::RunLateUpdate();
   AudioPlayback::Instance().Update(Time::unscaledDeltaTime());
-  if (m_renderer) {
-    int lw = 0, lh = 0;
-    SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
-    if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
-    Renderer::DrawFrame(m_renderer, Screen::width(), Screen::height());
-    SDL_RenderPresent(m_renderer);
-  }
+  // Drawn before the deferred destroys and a scene switch, so a new scene first shows once it
+  // has run a frame.
+  m_presented = m_renderer && FrameOutOfDate();
+  if (m_presented) PresentWindow();
+  if (m_frameObserver) m_frameObserver();
   SceneManager::EndOfFrame();
+}
+
+namespace {
+// Whether OpenGL in this window would draw on the CPU: an X server that offers no direct
+// rendering to a graphics chip (a virtual display, no GPU), or Mesa told to draw in software.
+// SDL's own software renderer then does the same work with far less time, memory and threads.
+// Asked of the X server without loading any GL.
+bool OpenGlOnTheCpu(SDL_Window* window) {
+  if (const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::strcmp(soft, "0") != 0) return true;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (!x11) return false;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+  bool direct = !query;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* ext : {"DRI3", "DRI2", "NV-GLX"})
+    if (query && query(wm.info.x11.display, ext, &opcode, &event, &error)) direct = true;
+  SDL_UnloadObject(x11);
+  return !direct;
+}
+}  // namespace
+
+void App::CreateWindowRenderer() {
+  // A renderer named in SDL's own hint is taken as it is.
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !OpenGlOnTheCpu(m_window))
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!m_renderer) {
+    // Straight into the window's own pixels, without a GL texture in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
+  SDL_RendererInfo info;
+  m_vsync = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+App::DrawnView App::CurrentView() const {
+  const Camera* cam = Camera::main();
+  if (!cam || !cam->isActiveAndEnabled()) return {};
+  return {cam, cam->orthographicSize, cam->backgroundColor};
+}
+
+bool App::FrameOutOfDate() const { return Redraw::requested() || !(CurrentView() == m_drawnView); }
+
+void App::DrawFrameInto(SDL_Renderer* renderer) {
+  Renderer::DrawFrame(renderer, Screen::width(), Screen::height());
+  m_drawnView = CurrentView();
+  Redraw::Taken();
+}
+
+void App::PresentWindow() {
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+  if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
+  DrawFrameInto(m_renderer);
+  SDL_RenderPresent(m_renderer);
+}
+
+void App::SetInBackground(bool background) {
+  if (background == m_inBackground) return;
+  m_inBackground = background;
+  if (background) {
+    // The game saves on the notice; then the sound stops where it is.
+    if (!m_pausedNotified) NotifyPause(true);
+    AudioPlayback::Instance().Suspend(true);
+  } else {
+    AudioPlayback::Instance().Suspend(false);
+    if (m_pausedNotified) NotifyPause(false);
+    m_clockRestart = true;
+    Redraw::Request();
+  }
 }
 
 void App::NotifyPause(bool paused) {
@@ -119,44 +193,76 @@ void App::OrderlyQuit() {
   if (!m_pausedNotified) NotifyPause(true);
 }
 
-void App::PollEvents(bool& running) {
+void App::HandleEvent(const SDL_Event& e, bool& running) {
   auto toRender = [](float nx, float ny) { return Vec2{nx * Screen::width(), (1.f - ny) * Screen::height()}; };
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: running = false; break;
-      case SDL_APP_WILLENTERBACKGROUND: NotifyPause(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: NotifyPause(false); break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) NotifyPause(true);
-        if (e.window.event == SDL_WINDOWEVENT_RESTORED && m_pausedNotified) NotifyPause(false);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) NotifyFocus(false);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) NotifyFocus(true);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          Input::FingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
-        break;
-      case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::FingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(Screen::height() - e.motion.y)});
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          Input::FingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
-        break;
-      case SDL_FINGERDOWN:
-        Input::FingerDown(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
-        break;
-      case SDL_FINGERMOTION:
-        Input::FingerMove(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
-        break;
-      case SDL_FINGERUP:
-        Input::FingerUp(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
-        Input::ReleaseTouchId(e.tfinger.fingerId);
-        break;
-      default: KeyInput::HandleEvent(e); break;
+  switch (e.type) {
+    case SDL_QUIT: running = false; break;
+    case SDL_APP_WILLENTERBACKGROUND: SetInBackground(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: SetInBackground(false); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: SetInBackground(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED: SetInBackground(false); break;
+        // What the window shows was lost or has a new size: draw it again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw::Request(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: NotifyFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: NotifyFocus(true); break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        Input::FingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+        Input::FingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(Screen::height() - e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        Input::FingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
+      break;
+    case SDL_FINGERDOWN:
+      Input::FingerDown(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
+      break;
+    case SDL_FINGERMOTION:
+      Input::FingerMove(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
+      break;
+    case SDL_FINGERUP:
+      Input::FingerUp(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));
+      Input::ReleaseTouchId(e.tfinger.fingerId);
+      break;
+    default: KeyInput::HandleEvent(e); break;
+  }
+}
+
+void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running) {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double period = 1.0 / std::max(1, Application::targetFrameRate());
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
+  // A present that waited for the display has paced the frame already; one that came back at
+  // once (no real vsync) has not.
+  if (presented && m_vsync && spent >= period * 0.5) return;
+  // Sleep until the next frame is due or an event comes. A press, a release or a window event
+  // runs the next frame at once; motion alone waits for the frame time, so a fast mouse never
+  // drives more frames than the frame rate.
+  while (spent < period && running) {
+    int ms = static_cast<int>((period - spent) * 1000.0);
+    if (ms < 1) break;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms) == 1) {
+      bool motionOnly = true;
+      do {
+        motionOnly = motionOnly && (e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION);
+        HandleEvent(e, running);
+      } while (SDL_PollEvent(&e));
+      if (!motionOnly || m_inBackground) break;
     }
+    spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
   }
 }
 
@@ -178,19 +284,26 @@ int App::Run() {
     return status;
   }
   bool running = true;
-  Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
+  SDL_Event e;
   while (running && !Application::quitRequested()) {
-    PollEvents(running);
+    // In the background nothing runs: block until an event brings the window back.
+    while (running && m_inBackground && SDL_WaitEvent(&e)) HandleEvent(e, running);
+    while (running && SDL_PollEvent(&e)) HandleEvent(e, running);
     if (!running || Application::quitRequested()) break;
+    if (m_inBackground) continue;
     Uint64 now = SDL_GetPerformanceCounter();
+    if (m_clockRestart) {
+      // Back from the background: the frame time is one frame's, not the time away.
+      last = now - freq / static_cast<Uint64>(std::max(1, Application::targetFrameRate()));
+      m_clockRestart = false;
+    }
     float dt = static_cast<float>(now - last) / static_cast<float>(freq);
     last = now;
     if (dt > 0.1f) dt = 0.1f;  // a stall (window drag, debugger) is not a jump in game time
     Frame(dt);
-    float target = 1.f / static_cast<float>(Application::targetFrameRate());
-    float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / static_cast<float>(freq);
-    if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.f));
+    WaitForNextFrame(now, m_presented, running);
   }
   OrderlyQuit();
   Prefs::Flush();
@@ -219,7 +332,7 @@ bool App::RenderFrameOffscreen(std::string& error) {
     error = std::string("no renderer: ") + SDL_GetError();
     return false;
   }
-  Renderer::DrawFrame(r, Screen::width(), Screen::height());
+  DrawFrameInto(r);
   SDL_RenderPresent(r);
   return true;
 }
@@ -250,6 +363,10 @@ void App::Shutdown() {
   SDL_Quit();
   m_booted = false;
   m_pausedNotified = false;
+  m_inBackground = false;
+  m_clockRestart = false;
+  m_drawnView = {};
+  m_frameObserver = nullptr;
 }
 
 }  // namespace Tilora::Engine

@@ -1,6 +1,11 @@
 // The app shell: window (or headless), main loop at the target frame rate, the pause and focus
-// notices, and drawing at the render resolution.
+// notices, and drawing at the render resolution. The window loop runs the game's logic every
+// frame but draws only when something visible changed, sleeps on events between frames, and
+// stands still (no frames, sound paused) while the window is minimised, hidden or in the
+// background.
 #pragma once
+
+#include "engine/core/Math.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +16,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace Tilora::Engine {
 
@@ -32,8 +38,17 @@ class App {
 
   // Sets up SDL, the data folder, prefs, audio and the start scene.
   void Boot(const AppConfig& config);
-  // One frame of exactly `dt` seconds (headless) or of the measured time (windowed).
+  // One frame of exactly `dt` seconds (headless) or of the measured time (windowed): the logic,
+  // then, in a window, the drawing when it is out of date.
   void Frame(float dt);
+  // Whether what would be drawn now may differ from the last frame drawn. Drawing a whole frame
+  // (in the window, a screenshot) brings it up to date.
+  bool FrameOutOfDate() const;
+  // Minimised, hidden or sent to the background: the pause notice, the sound paused where it is
+  // and no frames until it is back; back: the sound resumes, the resume notice, and the frame
+  // clock restarts so that no time passed for the game.
+  void SetInBackground(bool background);
+  bool inBackground() const { return m_inBackground; }
   // Windowed: runs until quit. Headless: runs the driver. Returns the exit status.
   int Run();
   void Shutdown();
@@ -45,13 +60,33 @@ class App {
   bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
   // Draws the current frame with the software renderer without saving it (benchmarks).
   bool RenderFrameOffscreen(std::string& error);
+  // The surface the last offscreen frame was drawn into (null before the first).
+  const SDL_Surface* offscreen() const { return m_offscreen; }
+  // Called in every frame where the window draws (after the logic, before deferred destroys and
+  // a scene switch): tests look at each frame there. Empty: none.
+  void SetFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
   const AppConfig& config() const { return m_config; }
   bool booted() const { return m_booted; }
 
  private:
-  void PollEvents(bool& running);
+  void CreateWindowRenderer();
+  // Window loop pieces: one event, a frame drawn into the window, the sleep until the next frame.
+  void HandleEvent(const SDL_Event& e, bool& running);
+  void DrawFrameInto(SDL_Renderer* renderer);
+  void PresentWindow();
+  void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
   void OrderlyQuit();
   SDL_Renderer* OffscreenRenderer();
+  // What the camera showed when the last frame was drawn (its fields are plain).
+  struct DrawnView {
+    const void* camera = nullptr;
+    float size = 0.f;
+    Color background{};
+    bool operator==(const DrawnView&) const = default;
+  };
+  DrawnView CurrentView() const;
+  DrawnView m_drawnView;
+  std::function<void()> m_frameObserver;
   AppConfig m_config;
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
@@ -59,6 +94,10 @@ class App {
   SDL_Renderer* m_offscreenRenderer = nullptr;
   bool m_booted = false;
   bool m_pausedNotified = false;
+  bool m_inBackground = false;
+  bool m_clockRestart = false;  // the next window frame starts its clock afresh
+  bool m_vsync = false;         // the window renderer waits for the display on present
+  bool m_presented = false;     // the last frame was drawn into the window
 };
 
 }  // namespace Tilora::Engine

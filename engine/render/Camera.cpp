@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 
 namespace Tilora::Engine {
 
@@ -13,6 +14,7 @@ Camera*& Main() {
 
 void Screen::SetResolution(int w, int h) {
   if (w > 0 && h > 0) {
+    if (w != s_width || h != s_height) Redraw::Request();
     s_width = w;
     s_height = h;
   }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Material.h"
 
 #include <string>
@@ -17,13 +18,21 @@ class Renderable : public Component {
   static int SortingLayerIndex(const std::string& name);
 
   const std::string& sortingLayerName() const { return m_sortingLayer; }
-  void SetSortingLayerName(const std::string& name) { m_sortingLayer = name; }
+  void SetSortingLayerName(const std::string& name) {
+    if (name != m_sortingLayer) Changed(), m_sortingLayer = name;
+  }
   int sortingOrder() const { return m_sortingOrder; }
-  void SetSortingOrder(int order) { m_sortingOrder = order; }
+  void SetSortingOrder(int order) {
+    if (order != m_sortingOrder) Changed(), m_sortingOrder = order;
+  }
   Color color() const { return m_color; }
-  virtual void SetColor(Color c) { m_color = c; }
+  virtual void SetColor(Color c) {
+    if (!(c == m_color)) Changed(), m_color = c;
+  }
   Material::Ptr material() const { return m_material; }
-  void SetMaterial(Material::Ptr m) { m_material = std::move(m); }
+  void SetMaterial(Material::Ptr m) {
+    if (m != m_material) Changed(), m_material = std::move(m);
+  }
   bool grayscale() const { return m_material && m_material->grayscale(); }
 
   // Draws with `ctx`; the sorting key is taken by the renderer.
@@ -40,6 +49,8 @@ class Renderable : public Component {
   void Load(const nlohmann::json& j) override;
 
  protected:
+  // What is drawn changed (a redraw is asked for).
+  static void Changed() { Redraw::Request(); }
   std::string m_sortingLayer = "Default";
   int m_sortingOrder = 0;
   Color m_color{1, 1, 1, 1};

@@ -9,7 +9,9 @@ namespace Tilora::Engine {
 class SpriteRenderer : public Renderable {
  public:
   Sprite::Ptr sprite() const { return m_sprite; }
-  void SetSprite(Sprite::Ptr s) { m_sprite = std::move(s); }
+  void SetSprite(Sprite::Ptr s) {
+    if (s != m_sprite) Changed(), m_sprite = std::move(s);
+  }
   // Fields: "sprite" (resource path), plus the common renderable fields.
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;

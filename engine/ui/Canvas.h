@@ -11,6 +11,7 @@ namespace Tilora::Engine {
 
 class Canvas : public Component {
  public:
+  // Plain fields: set them while building, or ask for a redraw (Redraw::Request) after.
   std::string sortingLayer = "UI";
   int sortingOrder = 0;
   bool screenSpace = true;

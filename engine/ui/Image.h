@@ -10,10 +10,14 @@ namespace Tilora::Engine {
 class Image : public Graphic {
  public:
   Sprite::Ptr sprite() const { return m_sprite; }
-  void SetSprite(Sprite::Ptr s) { m_sprite = std::move(s); }
+  void SetSprite(Sprite::Ptr s) {
+    if (s != m_sprite) Changed(), m_sprite = std::move(s);
+  }
   float fillAmount() const { return m_fillAmount; }
-  void SetFillAmount(float f) { m_fillAmount = Clamp01(f); }
-  bool preserveAspect = false;
+  void SetFillAmount(float f) {
+    if (Clamp01(f) != m_fillAmount) Changed(), m_fillAmount = Clamp01(f);
+  }
+  bool preserveAspect = false;  // plain fields, like `border`: set them while building
   // Widths, in sprite pixels, of the left and right ends that keep their aspect (scaled with the
   // rectangle's height) while the middle stretches; 0, 0 stretches the whole sprite.
   Vec2 border{0.f, 0.f};

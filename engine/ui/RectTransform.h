@@ -9,6 +9,8 @@ namespace Tilora::Engine {
 
 class RectTransform : public Component {
  public:
+  // Plain fields, read when drawn: after changing one on screen, ask for a redraw
+  // (Redraw::Request).
   Vec2 size{100.f, 100.f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchor{0.5f, 0.5f};  // in the parent's rectangle, (0,0) bottom-left, (1,1) top-right

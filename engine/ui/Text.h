@@ -16,7 +16,11 @@ class Text : public Graphic {
 
   ~Text() override;
   const std::string& text() const { return m_text; }
-  void SetText(std::string t) { m_text = std::move(t); }
+  void SetText(std::string t) {
+    if (t != m_text) Changed(), m_text = std::move(t);
+  }
+  // The look's plain fields are read when drawn: set them while building, or ask for a redraw
+  // (Redraw::Request) after changing one on screen.
   float fontSize = 48.f;  // canvas units (or world units × 100 outside a canvas)
   Align alignment = Align::Center;
   std::string font = "Comfortaa";

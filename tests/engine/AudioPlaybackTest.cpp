@@ -1,3 +1,5 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -241,6 +243,30 @@ TEST_F(AudioPlaybackTest, SceneLoadStopsLoopsThatDoNotPersist) {
   EXPECT_NE(playback_.GetAudio(music), nullptr);
   EXPECT_EQ(playback_.GetAudio(loop), nullptr);
   EXPECT_NE(playback_.GetAudio(once), nullptr);  // a click that loads a scene is still heard
+}
+
+TEST_F(AudioPlaybackTest, SuspendHoldsWhatPlaysAndWhatStartsThenResumesOnlyThat) {
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");  // a real mixer with no sound card
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  ClipPtr music = AudioClip::Load("Test/MusicA"), tick = AudioClip::Load("Test/Tick");
+  ASSERT_NE(music->Chunk(), nullptr);
+  // Music takes the first music channel, sounds the channels after the music's.
+  const int musicChannel = 0, held = AudioPlayback::kMusicChannels, later = held + 1;
+  playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
+  playback_.PlaySound(tick, 1.f, true, false);
+  Mix_Pause(held);  // held by the game itself before the app goes away
+
+  playback_.Suspend(true);
+  EXPECT_TRUE(Mix_Paused(musicChannel));
+  playback_.PlaySound(tick, 1.f, true, false);
+  EXPECT_TRUE(Mix_Paused(later)) << "a sound started in the background waits too";
+
+  playback_.Suspend(false);
+  EXPECT_FALSE(Mix_Paused(musicChannel));
+  EXPECT_FALSE(Mix_Paused(later));
+  EXPECT_TRUE(Mix_Paused(held)) << "what the game held stays held";
+  EXPECT_TRUE(Mix_Playing(musicChannel));
 }
 
 }  // namespace
