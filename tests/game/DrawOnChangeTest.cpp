@@ -131,13 +131,13 @@ TEST_F(DrawOnChangeTest, FramesDrawnOnlyOnChangeMatchFramesDrawnEveryTime) {
 
   std::string drag = PrepareClearingDrag();
   int filledBefore = static_cast<int>(json::parse(Driver("state"))["grid"]["cells"].size());
-  Do("drag and clear", {drag, "wait 1.5"});
+  Do("drag and clear", {drag, "wait 1.2"});
   EXPECT_LT(static_cast<int>(json::parse(Driver("state"))["grid"]["cells"].size()), filledBefore) << "no line cleared";
 
   step = "toast";
   Toast::ShowShort("Saved");
   Do("toast", {"wait 2.5"});
-  Do("pause panel", {"click btnPause", "wait 1", "click btnResume", "wait 1"});
+  Do("pause panel", {"click btnPause", "wait 0.7", "click btnResume", "wait 0.7"});
 
   EXPECT_TRUE(mismatches.empty()) << mismatches.front() << " (and " << mismatches.size() - 1 << " more)";
   EXPECT_GT(drawn, 100);
