@@ -257,7 +257,8 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
     if (SDL_WaitEventTimeout(&e, ms) == 1) {
       bool motionOnly = true;
       do {
-        motionOnly = motionOnly && (e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION);
+        motionOnly = motionOnly && (e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION ||
+                                    e.type == SDL_CONTROLLERAXISMOTION || e.type == SDL_JOYAXISMOTION);
         HandleEvent(e, running);
       } while (SDL_PollEvent(&e));
       if (!motionOnly || m_inBackground) break;

@@ -1,7 +1,6 @@
 #include "engine/platform/Toast.h"
 
 #include "engine/core/Node.h"
-#include "engine/core/Redraw.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/driver/Driver.h"
@@ -147,7 +146,6 @@ void Toast::Present(const std::string& text, float seconds) {
   m_textRect->size = {width - kPadding, kHeight};
   m_text->fontSize = fontSize;
   m_text->SetText(shown);
-  Redraw::Request();  // the sizes above are plain fields
   m_panel->SetActive(true);
   Apply(0.f, 0.9f);
 }

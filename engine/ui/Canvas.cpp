@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Camera.h"
 
 namespace Tilora::Engine {
@@ -13,7 +14,12 @@ void Canvas::Load(const nlohmann::json& j) {
 
 void Canvas::Awake() { FollowCamera(); }
 
-void Canvas::LateUpdate() { FollowCamera(); }
+void Canvas::LateUpdate() {
+  FollowCamera();
+  if (sortingLayer == m_seen.sortingLayer && sortingOrder == m_seen.sortingOrder && screenSpace == m_seen.screenSpace) return;
+  m_seen = {sortingLayer, sortingOrder, screenSpace};
+  Redraw::Request();
+}
 
 void Canvas::FollowCamera() {
   if (!screenSpace) return;

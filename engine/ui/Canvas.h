@@ -11,7 +11,7 @@ namespace Tilora::Engine {
 
 class Canvas : public Component {
  public:
-  // Plain fields: set them while building, or ask for a redraw (Redraw::Request) after.
+  // Plain fields, watched: a change made by the frame's updates and routines is drawn.
   std::string sortingLayer = "UI";
   int sortingOrder = 0;
   bool screenSpace = true;
@@ -23,6 +23,14 @@ class Canvas : public Component {
   Vec2 size() const;
   static Canvas* Of(const Node* node);  // the nearest canvas at or above `node`
   void FollowCamera();
+
+ private:
+  struct Fields {
+    std::string sortingLayer;
+    int sortingOrder;
+    bool screenSpace;
+  };
+  Fields m_seen{};
 };
 
 }  // namespace Tilora::Engine

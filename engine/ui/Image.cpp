@@ -16,6 +16,13 @@ void Image::Load(const nlohmann::json& j) {
   if (j.contains("border")) border = {j["border"][0].get<float>(), j["border"][1].get<float>()};
 }
 
+void Image::LateUpdate() {
+  Fields now{preserveAspect, border};
+  if (now == m_seen) return;
+  m_seen = now;
+  Changed();
+}
+
 void Image::Draw(RenderContext& ctx) {
   if (!m_sprite || m_fillAmount <= 0.f) return;
   Bounds r = rect();

@@ -17,7 +17,7 @@ class Image : public Graphic {
   void SetFillAmount(float f) {
     if (Clamp01(f) != m_fillAmount) Changed(), m_fillAmount = Clamp01(f);
   }
-  bool preserveAspect = false;  // plain fields, like `border`: set them while building
+  bool preserveAspect = false;  // plain fields, like `border`, watched: changes are drawn
   // Widths, in sprite pixels, of the left and right ends that keep their aspect (scaled with the
   // rectangle's height) while the middle stretches; 0, 0 stretches the whole sprite.
   Vec2 border{0.f, 0.f};
@@ -25,12 +25,19 @@ class Image : public Graphic {
   // is the one a switch puts back: `defaultMaterial()`.
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;
+  void LateUpdate() override;
   Material::Ptr defaultMaterial() const { return Material::Load("Default"); }
 
  private:
   void DrawSliced(RenderContext& ctx, Bounds r);
   Sprite::Ptr m_sprite;
   float m_fillAmount = 1.f;
+  struct Fields {
+    bool preserveAspect;
+    Vec2 border;
+    bool operator==(const Fields&) const = default;
+  };
+  Fields m_seen{};
 };
 
 }  // namespace Tilora::Engine

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
@@ -19,6 +20,13 @@ Vec2 NamedAnchor(const std::string& n) {
 }
 Vec2 ReadVec2(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
 }  // namespace
+
+void RectTransform::LateUpdate() {
+  Fields now{size, pivot, anchor, stretch};
+  if (now == m_seen) return;
+  m_seen = now;
+  Redraw::Request();
+}
 
 void RectTransform::Load(const nlohmann::json& j) {
   if (j.contains("size")) size = ReadVec2(j["size"]);

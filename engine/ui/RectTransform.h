@@ -9,8 +9,7 @@ namespace Tilora::Engine {
 
 class RectTransform : public Component {
  public:
-  // Plain fields, read when drawn: after changing one on screen, ask for a redraw
-  // (Redraw::Request).
+  // Plain fields, watched: a change made by the frame's updates and routines is drawn.
   Vec2 size{100.f, 100.f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchor{0.5f, 0.5f};  // in the parent's rectangle, (0,0) bottom-left, (1,1) top-right
@@ -27,8 +26,15 @@ class RectTransform : public Component {
   // Size of the parent's rectangle: the parent's RectTransform, or the canvas's size.
   static Vec2 ParentSize(const Node* node);
   void ApplyLayout();
+  void LateUpdate() override;
 
  private:
+  struct Fields {
+    Vec2 size, pivot, anchor;
+    bool stretch;
+    bool operator==(const Fields&) const = default;
+  };
+  Fields m_seen{};
   bool m_laidOut = false;
 };
 

@@ -22,6 +22,13 @@ Text::~Text() { Release(); }
 
 void Text::OnDisable() { Release(); }
 
+void Text::LateUpdate() {
+  Look now{fontSize, alignment, font, outlineColor, outlineWidth, shadowColor, shadowOffset};
+  if (now == m_seen) return;
+  m_seen = std::move(now);
+  Changed();
+}
+
 void Text::Release() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   m_texture = nullptr;

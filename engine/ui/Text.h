@@ -19,8 +19,7 @@ class Text : public Graphic {
   void SetText(std::string t) {
     if (t != m_text) Changed(), m_text = std::move(t);
   }
-  // The look's plain fields are read when drawn: set them while building, or ask for a redraw
-  // (Redraw::Request) after changing one on screen.
+  // The look's plain fields are watched: a change made by the frame's updates and routines is drawn.
   float fontSize = 48.f;  // canvas units (or world units × 100 outside a canvas)
   Align alignment = Align::Center;
   std::string font = "Comfortaa";
@@ -35,8 +34,20 @@ class Text : public Graphic {
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;
   void OnDisable() override;
+  void LateUpdate() override;
 
  private:
+  struct Look {
+    float fontSize;
+    Align alignment;
+    std::string font;
+    Color outlineColor;
+    float outlineWidth;
+    Color shadowColor;
+    Vec2 shadowOffset;
+    bool operator==(const Look&) const = default;
+  };
+  Look m_seen{};
   void Release();
   std::string m_text;
   SDL_Texture* m_texture = nullptr;

@@ -144,8 +144,18 @@ TEST_F(DrawOnChangeTest, FramesDrawnOnlyOnChangeMatchFramesDrawnEveryTime) {
   EXPECT_GT(skipped, 100);
 }
 
+TEST_F(DrawOnChangeTest, ATimeGameCountingDownMatchesToo) {
+  StartGame(Common::GameMod::Time);
+  WatchFrames();
+  auto counting = Count("time countdown", {"wait 1.2"});
+  EXPECT_GT(counting.first, 0) << "the countdown is drawn";
+  Do("time pause panel", {"click btnPause", "wait 0.7"});
+  EXPECT_TRUE(mismatches.empty()) << mismatches.front() << " (and " << mismatches.size() - 1 << " more)";
+  EXPECT_GT(skipped, 0);
+}
+
 TEST_F(DrawOnChangeTest, AChangeNobodyReportsShowsAsAMismatch) {
-  // The comparison above can fail: a plain field changed behind the app's back is caught.
+  // The comparison above can fail: a change the app has not looked at yet shows.
   BootHome();
   WatchFrames();
   Do("home", {"frames 2"});
