@@ -55,7 +55,7 @@ void ParticleSystem::Load(const nlohmann::json& j) {
     if (e.contains("bursts")) {
       for (const auto& b : e.at("bursts")) {
         if (!b.is_array() || b.size() != 2) throw std::runtime_error("a burst is [time, count]");
-        m_emission.bursts.push_back({b[0].get<float>(), std::max(0, b[1].get<int>())});
+        m_emission.bursts.push_back({b[0].get<float>(), std::max(0, ReadInt(b[1], "bursts"))});
       }
     }
     std::stable_sort(m_emission.bursts.begin(), m_emission.bursts.end(),
@@ -91,7 +91,7 @@ void ParticleSystem::Load(const nlohmann::json& j) {
   else if (action == "Callback") stopAction = StopAction::Callback;
   else throw std::runtime_error("unknown stopAction \"" + action + "\"");
 
-  int maxParticles = j.value("maxParticles", 100);
+  const int maxParticles = j.contains("maxParticles") ? ReadInt(j["maxParticles"], "maxParticles") : 100;
   if (maxParticles < 1 || maxParticles > 10000) throw std::runtime_error("maxParticles must be 1 to 10000");
   m_particles.assign(static_cast<std::size_t>(maxParticles), Particle{});
   m_count = 0;

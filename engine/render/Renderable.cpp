@@ -1,5 +1,7 @@
 #include "engine/render/Renderable.h"
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -23,9 +25,23 @@ Color ReadColor(const nlohmann::json& j, Color def) {
   return def;
 }
 
+int ReadInt(const nlohmann::json& j, const char* what) {
+  constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) return static_cast<int>(j.get<std::uint64_t>());
+  } else if (j.is_number_integer()) {
+    const auto v = j.get<std::int64_t>();
+    if (v >= lo && v <= hi) return static_cast<int>(v);
+  } else if (j.is_number_float()) {
+    const double v = j.get<double>();  // a fraction is cut off, as a cast would
+    if (v > lo - 1.0 && v < hi + 1.0) return static_cast<int>(v);
+  }
+  throw std::runtime_error(std::string("\"") + what + "\" must be a whole number in int range, not " + j.dump().substr(0, 40));
+}
+
 void Renderable::Load(const nlohmann::json& j) {
   if (j.contains("sortingLayer")) m_sortingLayer = j["sortingLayer"].get<std::string>();
-  if (j.contains("order")) m_sortingOrder = j["order"].get<int>();
+  if (j.contains("order")) m_sortingOrder = ReadInt(j["order"], "order");
   if (j.contains("color")) m_color = ReadColor(j["color"], m_color);
   if (j.contains("material")) m_material = Material::Load(j["material"].get<std::string>());
   if (j.contains("enabled")) SetEnabled(j["enabled"].get<bool>());

@@ -59,5 +59,8 @@ class Renderable : public Component {
 
 // Reads a colour from a template: [r,g,b(,a)] in 0..1 or "#RRGGBB(AA)".
 Color ReadColor(const nlohmann::json& j, Color def);
+// A whole number of a template member (`what` names it in the error): a number too big for an
+// int, or no number at all, is refused with an error instead of wrapping around.
+int ReadInt(const nlohmann::json& j, const char* what);
 
 }  // namespace Tilora::Engine

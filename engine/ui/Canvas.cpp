@@ -3,12 +3,13 @@
 #include "engine/core/Node.h"
 #include "engine/core/Redraw.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderable.h"
 
 namespace Tilora::Engine {
 
 void Canvas::Load(const nlohmann::json& j) {
   if (j.contains("sortingLayer")) sortingLayer = j["sortingLayer"].get<std::string>();
-  if (j.contains("order")) sortingOrder = j["order"].get<int>();
+  if (j.contains("order")) sortingOrder = ReadInt(j["order"], "order");
   if (j.contains("screenSpace")) screenSpace = j["screenSpace"].get<bool>();
 }
 

@@ -71,7 +71,7 @@ class AudioPlaybackTest : public ::testing::Test {
     put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
     out << "data";
     put(samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(8000 * std::sin(i * 0.3)), 2);
+    for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.3))), 2);
   }
 
   void Frames(int n) {
