@@ -1,0 +1,47 @@
+#include "FuzzApp.h"
+
+#include "engine/driver/Driver.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Application.h"
+#include "game/common/GameManager.h"
+#include "game/common/GameSetup.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Tilora::Fuzz {
+
+const std::filesystem::path& ScratchDir() {
+  static const std::filesystem::path dir = [] {
+    auto p = std::filesystem::temp_directory_path() / ("tilora-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tilora-fuzz-" + std::to_string(::getpid())), ec);
+    });
+    return p;
+  }();
+  return dir;
+}
+
+void BootGame(const std::string& scene, int mode) {
+  using Game::Common::GameManager;
+  EndGame();
+  Engine::Application::ResetForTests();
+  Game::Common::GameSetup::Register();
+  Engine::AppConfig config;
+  config.headless = true;
+  config.dataDir = ScratchDir();
+  config.seed = 1;
+  config.startScene = scene;
+  config.beforeStartScene = [mode] { GameManager::Instance()->SetGameMod(static_cast<Game::Common::GameMod>(mode)); };
+  Engine::App::Instance().Boot(config);
+  Engine::Driver::RunFrames(1);
+}
+
+void EndGame() {
+  Engine::App::Instance().Shutdown();
+  Game::Common::GameManager::DestroyInstance();
+}
+
+}  // namespace Tilora::Fuzz
