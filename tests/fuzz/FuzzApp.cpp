@@ -13,11 +13,15 @@ namespace Tilora::Fuzz {
 
 const std::filesystem::path& ScratchDir() {
   static const std::filesystem::path dir = [] {
-    auto p = std::filesystem::temp_directory_path() / ("tilora-fuzz-" + std::to_string(::getpid()));
+    // In memory where the system offers it: the store syncs every write to disk, and an input
+    // should cost its parsing, not a disk's flush.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    static const auto p = base / ("tilora-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
     std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tilora-fuzz-" + std::to_string(::getpid())), ec);
+      std::error_code ignored;
+      std::filesystem::remove_all(p, ignored);
     });
     return p;
   }();

@@ -1,6 +1,6 @@
 // Fuzz target: the headless driver's command parser. Any bytes as a script: each line runs
 // through the driver of a freshly booted game, as a line of standard input would. Lines that
-// would only take long (big frame counts) or write files (`screen`) are left out, so the fuzzer
+// would only take long (more than a second of frames) or write files (`screen`) are left out, so the fuzzer
 // spends its time on parsing and on what the commands do.
 #include "FuzzApp.h"
 
@@ -24,7 +24,7 @@ bool Costly(const std::string& line) {
   char* end = nullptr;
   const double v = std::strtod(arg.c_str(), &end);
   const double frames = command == "wait" ? v * 60.0 : v;
-  return !(frames <= 240.0);  // NaN too
+  return !(frames <= 60.0);  // NaN too
 }
 
 }  // namespace
