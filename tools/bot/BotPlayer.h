@@ -60,6 +60,7 @@ class BotPlayer {
   void Refresh();
   // Adopts a state the caller has read (it must be settled and playing).
   void Adopt(nlohmann::json state) { m_state = std::move(state); }
+  void SetSeed(std::uint64_t seed) { m_result.seed = seed; }
   // The best score the game had stored when this game began (read from `prefs`).
   void SetStoredBest(int best) { m_storedBest = best; }
 

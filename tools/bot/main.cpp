@@ -1,11 +1,13 @@
 // tilora_bot: plays seeded games of the headless game through its driver and checks every move.
 //   tilora_bot [--tilora PATH] [--mode classic|time|bomb|all] [--games N] [--seed S] [--jobs J]
-//              [--no-revive] [--quiet] [--max-moves N] [--keep-data]
+//              [--no-revive] [--quiet] [--max-moves N] [--keep-data] [--data-root DIR]
+//   tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]
 // Per game one line (mode, seed, moves, score, lines, revives, end reason, seconds, peak memory);
 // at the end one summary line per mode. The first difference from the rules model stops the run
 // with a message and exit status 1.
 #include "BotPlayer.h"
 #include "DriverPipe.h"
+#include "Soak.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +33,7 @@ struct Options {
   int jobs = 1;
   bool quiet = false;
   bool keepData = false;
+  fs::path dataRoot = fs::temp_directory_path();
   BotOptions bot;
 };
 
@@ -43,7 +46,8 @@ struct Played {
   std::fprintf(stderr,
                "tilora_bot: %s\n"
                "usage: tilora_bot [--tilora PATH] [--mode classic|time|bomb|all] [--games N] [--seed S] [--jobs J]\n"
-               "                  [--no-revive] [--quiet] [--max-moves N] [--keep-data]\n",
+               "                  [--no-revive] [--quiet] [--max-moves N] [--keep-data] [--data-root DIR]\n"
+               "       tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]\n",
                why);
   std::exit(2);
 }
@@ -55,14 +59,14 @@ long Whole(const std::string& v, const char* flag, long min) {
   return n;
 }
 
-fs::path FreshDataDir() {
-  std::string templ = (fs::temp_directory_path() / "tilora-bot-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw DriverError("cannot make a data folder in " + fs::temp_directory_path().string());
+fs::path FreshDataDir(const fs::path& root) {
+  std::string templ = (root / "tilora-bot-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw DriverError("cannot make a data folder in " + root.string());
   return templ;
 }
 
 Played PlayOne(const Options& o, int mode, std::uint64_t seed) {
-  const fs::path data = FreshDataDir();
+  const fs::path data = FreshDataDir(o.dataRoot);
   const auto start = std::chrono::steady_clock::now();
   Played played;
   {
@@ -157,6 +161,7 @@ int RunGames(const Options& o) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "soak") return RunSoak(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -177,6 +182,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-revive") o.bot.revive = false;
     else if (a == "--quiet") o.quiet = true;
     else if (a == "--keep-data") o.keepData = true;
+    else if (a == "--data-root") o.dataRoot = value();
     else Usage(("unknown flag " + a).c_str());
   }
   return RunGames(o);

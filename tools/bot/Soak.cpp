@@ -1,0 +1,246 @@
+#include "Soak.h"
+
+#include "BotPlayer.h"
+#include "DriverPipe.h"
+#include "RulesModel.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Tilora::Bot {
+
+namespace {
+
+const char* const kSaveKeys[] = {"pref_classical", "pref_time", "pref_bomb"};
+
+struct Totals {
+  int runs = 0, moves = 0, kills = 0, restores = 0, games = 0, revives = 0, pauses = 0, focusLosses = 0;
+};
+
+// What the store holds for a mode, as the soak last saw it saved: none after a game's end.
+struct Expected {
+  std::optional<nlohmann::json> saved;
+  bool exactTime = false;  // read at a pause (the save itself), not some frames after a move's save
+};
+
+[[noreturn]] void Fail(const std::string& why) { throw ModelMismatch("soak: " + why); }
+
+std::string Cells(const nlohmann::json& s) { return Board::FromState(s).Describe(); }
+
+// The restored game against the one saved before the kill.
+void CheckRestored(int mode, const Expected& e, const nlohmann::json& now) {
+  if (now.at("status") != 0) Fail(std::string(ModeName(mode)) + " restarts into status " + now.at("status").dump());
+  const auto tray = TrayFromState(now);
+  for (const auto& p : tray)
+    if (!p) Fail(std::string(ModeName(mode)) + " restarts with an empty tray slot");
+  if (!e.saved) {
+    // The last game ended (or none was played): a new one starts.
+    if (now.at("score") != 0 || !now.at("grid").at("cells").empty() || now.at("life") != Rules::kLives)
+      Fail(std::string(ModeName(mode)) + " after a finished game restarts into an old one:\n" + Cells(now));
+    return;
+  }
+  const nlohmann::json& was = *e.saved;
+  auto same = [&](const char* field) {
+    if (now.at(field) != was.at(field))
+      Fail(std::string(ModeName(mode)) + " restores " + field + " " + now.at(field).dump() + ", saved " + was.at(field).dump());
+  };
+  same("score");
+  same("life");
+  same("level");
+  same("counters");
+  const Board a = Board::FromState(was), b = Board::FromState(now);
+  for (int x = 0; x < a.size(); ++x)
+    for (int y = 0; y < a.size(); ++y) {
+      Cell ca = a.at(x, y), cb = b.at(x, y);
+      // A time item counts on between the save and the state the soak read after it.
+      if (ca.type == kTimeItem && cb.type == kTimeItem && cb.count >= ca.count && cb.count <= ca.count + 1) cb.count = ca.count;
+      if (!(ca == cb))
+        Fail(std::string(ModeName(mode)) + " restores cell (" + std::to_string(x) + "," + std::to_string(y) + ") differently\nsaved:\n" +
+             Cells(was) + "restored:\n" + Cells(now));
+    }
+  const auto savedTray = TrayFromState(was);
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!savedTray[i] || !tray[i] || !tray[i]->SamePiece(*savedTray[i]))
+      Fail(std::string(ModeName(mode)) + " restores slot " + std::to_string(i) + " as " + (tray[i] ? tray[i]->Describe() : "empty") +
+           ", saved " + (savedTray[i] ? savedTray[i]->Describe() : "empty"));
+  if (mode == kTimeMode) {
+    const double t0 = was.at("time").get<double>(), t1 = now.at("time").get<double>();
+    // Saved at a pause: exact but for the restored game's first frame; saved after a move: up to
+    // a settling step (six frames) before the soak read it.
+    const double below = 0.05, above = e.exactTime ? 0.05 : 0.2;
+    if (t1 < t0 - below || t1 > t0 + above)
+      Fail("Time restores " + std::to_string(t1) + " s left, saved " + std::to_string(t0) + " s");
+  }
+}
+
+class Soak {
+ public:
+  Soak(std::string binary, fs::path data, std::uint64_t seed, double seconds)
+      : m_binary(std::move(binary)), m_data(std::move(data)), m_seed(seed), m_seconds(seconds), m_rng(seed) {}
+
+  int Run() {
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path log = m_data / "stderr.log";
+    int mode = 0;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < m_seconds) {
+      const std::uint64_t seed = m_seed + static_cast<std::uint64_t>(m_totals.runs);
+      ++m_totals.runs;
+      RunOnce(mode, seed, log);
+      mode = (mode + 1) % 3;
+    }
+    ScanLog(log);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("soak: seconds=%.0f runs=%d games=%d moves=%d kills=%d restores=%d revives=%d pauses=%d focus_losses=%d failures=0\n", took,
+                m_totals.runs, m_totals.games, m_totals.moves, m_totals.kills, m_totals.restores, m_totals.revives, m_totals.pauses,
+                m_totals.focusLosses);
+    return 0;
+  }
+
+ private:
+  int Chance(int outOf) { return std::uniform_int_distribution<int>(0, outOf - 1)(m_rng); }
+
+  void RunOnce(int mode, std::uint64_t seed, const fs::path& log) {
+    DriverPipe pipe(m_binary, {"--data-dir", m_data.string(), "--seed", std::to_string(seed), "--play", ModeName(mode)}, log.string());
+    nlohmann::json state = pipe.Do("frames 1");
+    const auto prefs = pipe.Ask("prefs");
+    // No best score ever goes down.
+    for (int m = 0; m < 3; ++m) {
+      const int best = prefs.value(std::to_string(m) + "best_score", 0);
+      if (best < m_best[m]) Fail("the best score of " + std::string(ModeName(m)) + " went down from " + std::to_string(m_best[m]) + " to " + std::to_string(best));
+      m_best[m] = best;
+    }
+    CheckRestored(mode, m_expected[mode], state);
+    if (m_expected[mode].saved) ++m_totals.restores;
+
+    BotPlayer bot(pipe, state);
+    bot.SetSeed(seed);
+    bot.SetStoredBest(m_best[mode]);
+    Expected& expected = m_expected[mode];
+    const int movesBeforeKill = 1 + Chance(40);
+    for (int i = 0; i < movesBeforeKill; ++i) {
+      if (bot.PlayMove()) {
+        expected = {bot.state(), false};
+      } else {
+        // The end: the save is dropped; the bot plays the offers out.
+        const bool revived = bot.FinishEnd();
+        expected = {};
+        if (!revived) {
+          ++m_totals.games;
+          break;
+        }
+      }
+      Disturb(pipe, bot, expected);
+    }
+    m_totals.moves += bot.result().moves;
+    m_totals.revives += bot.result().revives;
+    if (Chance(3) == 0 && bot.state().at("status") == 0) {
+      // A pause right before the end writes the game as it stands.
+      expected = {pipe.Do("pause"), true};
+      ++m_totals.pauses;
+    }
+    const int status = pipe.Kill();
+    ++m_totals.kills;
+    if (status != 0) Fail(std::string(ModeName(mode)) + " seed " + std::to_string(seed) + " ended with status " + std::to_string(status) + " (see " + log.string() + ")");
+  }
+
+  // Between moves: now and then a pause and a resume, or a focus loss and its return.
+  void Disturb(DriverPipe& pipe, BotPlayer& bot, Expected& expected) {
+    if (bot.state().at("status") != 0) return;
+    const int roll = Chance(12);
+    if (roll == 0) {
+      expected = {pipe.Do("pause"), true};
+      ++m_totals.pauses;
+      pipe.Send("frames " + std::to_string(1 + Chance(30)));
+      pipe.Send("resume");
+    } else if (roll == 1) {
+      pipe.Send("focus 0");
+      pipe.Send("frames " + std::to_string(1 + Chance(30)));
+      pipe.Send("focus 1");
+      ++m_totals.focusLosses;
+    } else {
+      return;
+    }
+    auto s = pipe.Do("frames 1");
+    // A game that paused itself on the focus loss is resumed as a player would.
+    if (s.at("status") == 1) s = pipe.Do("click btnResume");
+    if (s.at("status") == 1) s = pipe.Do("click btnPause");
+    bot.Adopt(s);
+  }
+
+  void ScanLog(const fs::path& log) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("runtime error") != std::string::npos || line.find("ERROR: AddressSanitizer") != std::string::npos ||
+          line.find("ERROR: LeakSanitizer") != std::string::npos)
+        Fail("a sanitizer report in " + log.string() + ": " + line);
+  }
+
+  std::string m_binary;
+  fs::path m_data;
+  std::uint64_t m_seed;
+  double m_seconds;
+  std::mt19937_64 m_rng;
+  Totals m_totals;
+  Expected m_expected[3];
+  int m_best[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+int RunSoak(const std::vector<std::string>& args, const std::string& defaultBinary) {
+  std::string binary = defaultBinary;
+  fs::path data;
+  std::uint64_t seed = 1;
+  double seconds = 60;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "tilora_bot soak: %s needs a value\n", args[i].c_str());
+        std::exit(2);
+      }
+      return args[++i];
+    };
+    if (args[i] == "--seconds") seconds = std::atof(value().c_str());
+    else if (args[i] == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
+    else if (args[i] == "--tilora") binary = value();
+    else if (args[i] == "--data-dir") data = value();
+    else {
+      std::fprintf(stderr, "tilora_bot soak: unknown flag %s\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (!(seconds > 0)) {
+    std::fprintf(stderr, "tilora_bot soak: --seconds needs a positive number\n");
+    return 2;
+  }
+  const bool own = data.empty();
+  if (own) {
+    std::string templ = (fs::temp_directory_path() / "tilora-soak-XXXXXX").string();
+    if (!mkdtemp(templ.data())) {
+      std::perror("tilora_bot soak");
+      return 1;
+    }
+    data = templ;
+  }
+  fs::create_directories(data);
+  try {
+    const int status = Soak(binary, data, seed, seconds).Run();
+    if (own) fs::remove_all(data);
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tilora_bot soak: %s\n(data folder kept: %s)\n", e.what(), data.string().c_str());
+    return 1;
+  }
+}
+
+}  // namespace Tilora::Bot
