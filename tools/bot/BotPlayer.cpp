@@ -142,6 +142,11 @@ void BotPlayer::CheckMove(const nlohmann::json& before, const Move& move, const 
   const auto trayBefore = TrayFromState(before);
   const auto trayAfter = TrayFromState(after);
   const Board boardAfter = Board::FromState(after);
+  const Board boardBefore = Board::FromState(before);
+  m_lastTimeBonus = 0;
+  for (int x = 0; x < boardBefore.size(); ++x)
+    for (int y = 0; y < boardBefore.size(); ++y)
+      if (boardBefore.at(x, y).type == kTimeItem && !boardAfter.Filled(x, y)) m_lastTimeBonus += boardBefore.at(x, y).count;
 
   // Time mode can run out while the drag waits or the clearing runs: the drop may then not have
   // been made at all, and the board is whatever the clock left. Only the end is checked.

@@ -61,6 +61,9 @@ class BotPlayer {
   // Adopts a state the caller has read (it must be settled and playing).
   void Adopt(nlohmann::json state) { m_state = std::move(state); }
   void SetSeed(std::uint64_t seed) { m_result.seed = seed; }
+  // Seconds (rounded up) of the time items the last move cleared: they fly to the clock and land
+  // a moment later, and a save made meanwhile already counts them.
+  int LastMoveTimeBonus() const { return m_lastTimeBonus; }
   // The best score the game had stored when this game began (read from `prefs`).
   void SetStoredBest(int best) { m_storedBest = best; }
 
@@ -83,6 +86,7 @@ class BotPlayer {
   GameResult m_result;
   std::string m_expectedReason;
   int m_storedBest = -1;
+  int m_lastTimeBonus = 0;
 };
 
 }  // namespace Tilora::Bot

@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -31,6 +33,7 @@ struct Totals {
 struct Expected {
   std::optional<nlohmann::json> saved;
   bool exactTime = false;  // read at a pause (the save itself), not some frames after a move's save
+  int bonusInFlight = 0;   // seconds of cleared time items that may still be flying to the clock
 };
 
 [[noreturn]] void Fail(const std::string& why) { throw ModelMismatch("soak: " + why); }
@@ -77,9 +80,11 @@ void CheckRestored(int mode, const Expected& e, const nlohmann::json& now) {
     const double t0 = was.at("time").get<double>(), t1 = now.at("time").get<double>();
     // Saved at a pause: exact but for the restored game's first frame; saved after a move: up to
     // a settling step (six frames) before the soak read it.
-    const double below = 0.05, above = e.exactTime ? 0.05 : 0.2;
-    if (t1 < t0 - below || t1 > t0 + above)
-      Fail("Time restores " + std::to_string(t1) + " s left, saved " + std::to_string(t0) + " s");
+    // A bonus still flying when the game was saved is counted in the save.
+    const double below = 0.05, above = (e.exactTime ? 0.05 : 0.2) + e.bonusInFlight;
+    if (t1 < t0 - below || t1 > std::min<double>(Rules::kGameTime, t0 + above) + 0.01)
+      Fail("Time restores " + std::to_string(t1) + " s left, saved " + std::to_string(t0) + " s" +
+           (e.bonusInFlight ? " with up to " + std::to_string(e.bonusInFlight) + " s of bonus in flight" : ""));
   }
 }
 
@@ -127,9 +132,17 @@ class Soak {
     bot.SetStoredBest(m_best[mode]);
     Expected& expected = m_expected[mode];
     const int movesBeforeKill = 1 + Chance(40);
+    // Time bonuses cleared lately, by the clock's reading then: a flight lasts under three seconds.
+    std::vector<std::pair<double, int>> bonuses;
     for (int i = 0; i < movesBeforeKill; ++i) {
       if (bot.PlayMove()) {
         expected = {bot.state(), false};
+        if (mode == kTimeMode) {
+          const double now = bot.state().at("time").get<double>();
+          if (bot.LastMoveTimeBonus() > 0) bonuses.emplace_back(now, bot.LastMoveTimeBonus());
+          for (auto [at, seconds] : bonuses)
+            if (at - now < 3.0) expected.bonusInFlight += seconds;
+        }
       } else {
         // The end: the save is dropped; the bot plays the offers out.
         const bool revived = bot.FinishEnd();
@@ -145,7 +158,8 @@ class Soak {
     m_totals.revives += bot.result().revives;
     if (Chance(3) == 0 && bot.state().at("status") == 0) {
       // A pause right before the end writes the game as it stands.
-      expected = {pipe.Do("pause"), true};
+      const int flying = expected.bonusInFlight;
+      expected = {pipe.Do("pause"), true, flying};
       ++m_totals.pauses;
     }
     const int status = pipe.Kill();
@@ -158,7 +172,8 @@ class Soak {
     if (bot.state().at("status") != 0) return;
     const int roll = Chance(12);
     if (roll == 0) {
-      expected = {pipe.Do("pause"), true};
+      const int flying = expected.bonusInFlight;
+      expected = {pipe.Do("pause"), true, flying};
       ++m_totals.pauses;
       pipe.Send("frames " + std::to_string(1 + Chance(30)));
       pipe.Send("resume");
