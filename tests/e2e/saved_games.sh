@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saved games through the real binary: a game survives the end of input (no pause notice) after a
-# move and after a restore, and a SIGKILL once its move is on disk; a second copy on the same data
-# folder is refused with one line and status 1 while the first one runs.
+# move and after a restore, a SIGKILL once its move is on disk, and the orderly quit; a second copy
+# on the same data folder is refused with one line and status 1 while the first one runs.
 # Usage: saved_games.sh /path/to/tilora
 set -euo pipefail
 TILORA="${1:?usage: $0 /path/to/tilora}"
@@ -104,6 +104,15 @@ d = start("--play", "classic")
 send(d, "frames 1")
 if board(state(d)) != board(s):
     sys.exit("FAIL: the game was lost to a SIGKILL")
+
+# The orderly quit (the pause notice, then the end) waits for its save to reach the disk.
+s = move(d)
+send(d, "quit")
 end_of_input(d)
+e = start("--play", "classic")
+send(e, "frames 1")
+if board(state(e)) != board(s):
+    sys.exit("FAIL: the game saved at quit was lost")
+end_of_input(e)
 print("saved games ok")
 PY
