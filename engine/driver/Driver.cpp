@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -198,6 +199,13 @@ void RegisterBuiltins() {
     Device::SetNetworkReachable(Switch(a, "net"));
     return std::string();
   };
+  c["ads"] = [](const auto& a) {
+    const bool on = Switch(a, "ads");
+    AdsSdkOffline* ads = AdsSdkOffline::Current();
+    if (!ads) Fail("the ads provider in use is not the offline one");
+    ads->SetFill(on);
+    return std::string();
+  };
   c["state"] = [](const auto&) { return Driver::Dump(Driver::State()); };
   c["prefs"] = [](const auto&) { return Driver::Dump(Prefs::All()); };
   c["find"] = [](const auto& a) {
@@ -365,7 +373,8 @@ nlohmann::json Driver::State() {
   j["scene"] = SceneManager::ActiveSceneName();
   j["audio"] = AudioPlayback::Instance().StateJson();
   j["toast"] = nullptr;
-  j["ad"] = nullptr;
+  const std::string ad = AdsSdk::Instance().ShowingKind();
+  j["ad"] = ad.empty() ? nlohmann::json(nullptr) : nlohmann::json(ad);
   const auto& opened = Application::lastOpenedUrl();
   j["opened"] = opened ? nlohmann::json(*opened) : nlohmann::json(nullptr);
   j["share"] = nullptr;

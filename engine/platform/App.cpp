@@ -10,7 +10,9 @@
 #include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
@@ -68,6 +70,8 @@ void App::Boot(const AppConfig& config) {
   EventSystem::Reset();
   FocusNavigator::Reset();
   Driver::Reset();
+  Device::Reset();
+  if (AdsSdkOffline* ads = AdsSdkOffline::Current()) ads->Reset();
   RegisterBuiltinComponents();
 
   if (!m_config.headless) {
