@@ -7,6 +7,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/CanvasNativeAds.h"
 #include "game/home/HomeManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
@@ -47,15 +49,19 @@ void GameSetup::Register() {
     Play::PuzzleManager::RegisterComponents();
     Play::ScoreManager::RegisterComponents();
   }
+  Ads::AdManager::RegisterComponents();
   SceneManager::Register("HomeScene", [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
     Home::HomeManager::BuildScene(scene);
+    Ads::AdManager::AddTo(scene);
+    CanvasNativeAds::AddTo(scene);
   });
   SceneManager::Register("PlayScene", [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
     Play::PlayManager::BuildScene(scene);
+    Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
 }
 

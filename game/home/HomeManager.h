@@ -42,6 +42,9 @@ class HomeManager : public Engine::Component {
   // the home screen needs is missing from the settings file.
   static void BuildScene(Engine::Scene& scene);
 
+  // The home panel (its mode buttons' actions), once the scene has started.
+  PanelHome* Panel() const { return panelHome.get(); }
+
   Engine::Node* mainView = nullptr;
   Engine::Node* popupContainer = nullptr;
   std::unique_ptr<Home::PopupManager> popupManager;

@@ -472,7 +472,11 @@ class HomeSettingsTest : public HomeScreenTest {
   static json Good() {
     return {{"packageName", "com.korvel.ludora"},
             {"storeHost", "play.google.com"},
-            {"privacyUrl", "https://korvel.github.io/ludora/privacy.html"}};
+            {"privacyUrl", "https://korvel.github.io/ludora/privacy.html"},
+            {"adsAppId", "app"},
+            {"adsInterstitialUnit", "interstitial"},
+            {"adsRewardedVideoUnit", "rewarded"},
+            {"adsNativeUnit", "native"}};
   }
   Tilora::Testing::TempDir root_;
 };
