@@ -4,9 +4,11 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
 #include "game/common/ExtensionMethod.h"
@@ -14,8 +16,11 @@
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/play/TouchController.h"
 #include "game/utils/ApplicationUtils.h"
 
 namespace Tilora::Game::Play {
@@ -67,7 +72,14 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   panelGameOverReason->SetActive(false);
   txtReason = Utils::TransformUtils::GetTextRecursive(panelGameOverReason, "txtReason");
 
-  // The continue offer's panel joins here once rewarded videos can be shown.
+  panelContinue = Template::Load("Play/UIGameplay/PanelContinue")->Instantiate(mainCanvas);
+  panelContinue->SetActive(false);
+  btnClose = Utils::TransformUtils::GetButtonRecursive(panelContinue, "btnClose");
+  btnWatchVideo = Utils::TransformUtils::GetButtonRecursive(panelContinue, "btnWatchVideo");
+  txtOfferDetail = Utils::TransformUtils::GetTextRecursive(panelContinue, "txtOfferDetail");
+  txtContinueCount = Utils::TransformUtils::GetTextRecursive(panelContinue, "txtContinueCount");
+  ExtensionMethod::SetAction(btnClose, [this] { onClosePopup(); });
+  ExtensionMethod::SetAction(btnWatchVideo, [this] { onWatchVideo(); });
 
   panelGameOver = Template::Load("Play/UIGameplay/PanelGameOver")->Instantiate(mainCanvas);
   panelGameOver->SetActive(false);
@@ -87,6 +99,12 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   ExtensionMethod::SetAction(btnRate, [this] { onRate(); });
 }
 
+PopupManager::~PopupManager() {
+  Ads::AdManager* ads = Ads::AdManager::Instance();
+  Ads::Admob* admob = ads ? ads->AdmobHandler() : nullptr;
+  if (admob && admob->Listener(REVIVE_KEY) == this) admob->unregisterAdmobListener(REVIVE_KEY);
+}
+
 void PopupManager::NoMoveGameOver() {
   // A game already ending is not ended again.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
@@ -95,6 +113,8 @@ void PopupManager::NoMoveGameOver() {
 }
 
 Routine PopupManager::ShowGameOverReason() {
+  // One end of a game runs one sequence, whatever else ends it meanwhile.
+  if (controller->GameStatus() == GameState::IS_GAME_OVER) co_return;
   controller->SetGameStatus(GameState::IS_GAME_OVER);
   if (auto* bar = controller->TimebarManager()) {
     bar->SetAnimatorHourglass(false);
@@ -115,8 +135,60 @@ Routine PopupManager::ShowGameOverReason() {
 Routine PopupManager::ShowPopupContinue() {
   co_await WaitForSeconds(Const::delayShowGameOverReason);
   panelGameOverReason->SetActive(false);
-  // The continue offer (a rewarded video, while lives are left) comes in here once the game
-  // can show ads; until then every end goes straight to the game-over screen.
+  if (controller->Life() < 1) {
+    ShowPopupGameOver();
+    co_return;
+  }
+  controller->SetLife(controller->Life() - 1);
+  isRewarded = false;
+  if (txtOfferDetail)
+    txtOfferDetail->SetText(controller->TimebarManager() ? "3 single blocks and a full clock" : "3 single blocks, your board kept");
+  if (txtContinueCount)
+    txtContinueCount->SetText("Continue " + std::to_string(GameConfig::LIFE - controller->Life()) + " of " +
+                              std::to_string(GameConfig::LIFE));
+  panelContinue->SetActive(true);
+  panelContinue->SetAsLastSibling();
+  if (auto* anim = panelContinue->GetComponent<Animator>()) anim->Play("Show");
+}
+
+void PopupManager::onWatchVideo() {
+  GameManager::InstanceAudio()->playClicked();
+  if (!Device::isNetworkReachable()) {
+    Utils::ApplicationUtils::ShowShortToast(NO_INTERNET);
+    return;
+  }
+  Ads::AdManager* ads = Ads::AdManager::Instance();
+  ads->AdmobHandler()->RegisterAdmobListener(REVIVE_KEY, this);
+  ads->ShowRewardedAd();
+}
+
+void PopupManager::onRewardedVideo() { isRewarded = true; }
+
+void PopupManager::onAdClosed() {
+  if (!isRewarded) return;  // closed before the reward: the offer stays
+  isRewarded = false;
+  onRevive();
+}
+
+void PopupManager::onRevive() {
+  controller->SetGameStatus(GameState::IS_PLAYING);
+  panelContinue->SetActive(false);
+  // Nothing may keep pointing at the pieces about to go: a held piece is let go (its preview
+  // cleared) and no piece keeps sliding.
+  if (auto* touch = controller->TouchController()) touch->onReturnDefaultState();
+  auto* tray = controller->PuzzleManager();
+  for (PuzzleController* piece : tray->ListPuzzles()) piece->StopAllRoutines();
+  tray->RemoveAllOldPuzzles();
+  tray->GenerateAllPuzzles(true);
+  if (auto* bar = controller->TimebarManager()) {
+    bar->SetAnimatorHourglass(true);
+    bar->SetRemainingTime(static_cast<float>(GameConfig::GAME_TIME));
+  }
+}
+
+void PopupManager::onClosePopup() {
+  GameManager::InstanceAudio()->playClicked();
+  panelContinue->SetActive(false);
   ShowPopupGameOver();
 }
 
@@ -144,7 +216,7 @@ void PopupManager::ShowPopupGameOver() {
     label = txtBestScore;
   }
   label->SetText(std::to_string(controller->PrefBestScore()));
-  // The interstitial ad follows here once the game has ads.
+  Ads::AdManager::Instance()->ShowInterstitial();
 }
 
 void PopupManager::StopSound() {

@@ -1,10 +1,12 @@
 // The end of a game in the play scene: the game-over sequence started by any of its triggers
-// (no move left, time up, bomb blast), the banner naming the reason, and the game-over screen
-// with the final score, the best score or a new record, and its replay, home, share and rate
-// buttons.
+// (no move left, time up, bomb blast), the banner naming the reason, the continue offer (a
+// rewarded video revives the game, while lives are left), and the game-over screen with the final
+// score, the best score or a new record, its replay, home, share and rate buttons, and an
+// interstitial ad after it.
 #pragma once
 
 #include "engine/core/Routine.h"
+#include "game/ads/Admob.h"
 
 #include <string>
 
@@ -18,9 +20,15 @@ namespace Tilora::Game::Play {
 
 class PlayManager;
 
-class PopupManager {
+class PopupManager : public Ads::Admob::IAdInterface {
  public:
+  // The ads listener key of the continue offer.
+  static constexpr const char* REVIVE_KEY = "revive";
+  static constexpr const char* NO_INTERNET = "No Internet Connection!";
+
   PopupManager(Engine::Node* mainCanvas, PlayManager* controller);
+  // No rewarded-video event reaches a popup manager that has gone with its scene.
+  ~PopupManager() override;
   PopupManager(const PopupManager&) = delete;
   PopupManager& operator=(const PopupManager&) = delete;
 
@@ -30,11 +38,24 @@ class PopupManager {
   // The sequence: game over at once; 1.2 s later the losing sound, the saved game discarded and
   // the reason banner, and after 1.2 s more the game-over screen.
   Engine::Routine ShowGameOverReason();
-  // The banner's last 1.2 s, then the game-over screen.
+  // The banner's last 1.2 s, then the continue offer (one life spent) or, with no life left, the
+  // game-over screen.
   Engine::Routine ShowPopupContinue();
   // The game-over screen: the ordinary popup, or the new-record one when the total beats the
   // stored best (which it then replaces).
   void ShowPopupGameOver();
+
+  // The continue offer: the watch-video button (a toast without network; otherwise the rewarded
+  // video, or a load when none is ready) and the close button (the game-over screen).
+  void onWatchVideo();
+  void onClosePopup();
+  // Admob::IAdInterface: the reward is remembered, and the close revives only after one.
+  void onRewardedVideo() override;
+  void onAdClosed() override;
+  // Back to playing with three single blocks; the grid, items, score, level and lives stay, and
+  // in Time mode the clock is full again with the hourglass running.
+  void onRevive();
+  bool IsRewarded() const { return isRewarded; }
 
   // The game-over screen's buttons.
   void onReplay();
@@ -46,6 +67,7 @@ class PopupManager {
 
   Engine::Node* PanelGameOverReason() const { return panelGameOverReason; }
   Engine::Text* TxtReason() const { return txtReason; }
+  Engine::Node* PanelContinue() const { return panelContinue; }
   Engine::Node* PanelGameOver() const { return panelGameOver; }
   Engine::Node* PopupGameOver() const { return popupGameOver; }
   Engine::Node* PopupNewRecord() const { return popupNewRecord; }
@@ -54,6 +76,13 @@ class PopupManager {
   PlayManager* controller = nullptr;
   Engine::Node* panelGameOverReason = nullptr;
   Engine::Text* txtReason = nullptr;
+  Engine::Node* panelContinue = nullptr;
+  Engine::Button* btnClose = nullptr;
+  Engine::Button* btnWatchVideo = nullptr;
+  // What the offer gives in this mode, and which of the game's continues it is.
+  Engine::Text* txtOfferDetail = nullptr;
+  Engine::Text* txtContinueCount = nullptr;
+  bool isRewarded = false;
   Engine::Node* panelGameOver = nullptr;
   Engine::Node* popupGameOver = nullptr;
   Engine::Node* popupNewRecord = nullptr;

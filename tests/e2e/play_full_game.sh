@@ -125,6 +125,11 @@ send("wait 3")
 s = state()
 if s["status"] != 2:
     fail("the game is over", s)
+# The first end offers a continue (one of the two spent); declining it shows the game-over screen.
+offer = json.loads(ask("find btnWatchVideo"))
+if s["life"] != 1 or not offer["active"]:
+    fail("the first end offers to continue", s)
+send("click btnClose")
 if moves < 5 or s["score"] <= 0:
     fail("a real game was played", s)
 # Nothing in the tray fits the final board.

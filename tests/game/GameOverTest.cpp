@@ -36,16 +36,6 @@ class GameOverTest : public Testing::PlayApp {
   static std::string Label(const char* name) {
     return Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), name)->text();
   }
-  // No piece fits the full board: the no-move end starts now.
-  static void EndByNoMove() {
-    GridManager::Cells all;
-    for (const auto& col : play()->GridManager()->ListBlock())
-      for (auto* b : col) all.push_back(b);
-    play()->GridManager()->VirtualFill(all, BlockColor::BLUE);
-    play()->GridManager()->FillBlock(all);
-    play()->GridManager()->EndOfMove();
-    ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
-  }
 };
 
 TEST_F(GameOverTest, NewRecordOnlyWhenTheTotalBeatsTheStoredBest) {
@@ -89,6 +79,7 @@ TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
   auto* audio = GameManager::InstanceAudio();
   audio->playGameMusic();
   play()->ScoreManager()->LoadScore(40);
+  play()->SetLife(0);  // no continue left: the screen follows the banner
   EndByNoMove();
   Frames(72 + 71);
   EXPECT_FALSE(popups()->PanelGameOver()->activeInHierarchy());
@@ -100,8 +91,9 @@ TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
   EXPECT_TRUE(popups()->PopupNewRecord()->activeSelf());
   EXPECT_EQ(json::parse(Driver("find txtReason"))["text"], "No Move !!!");
   EXPECT_FALSE(Sounding(audio->musicGamePlay));
-  // The screen takes the touch, not the board or the bar under it.
+  // The interstitial over it closes; then the screen takes the touch, not the board or the bar.
   Frames(30);
+  Driver("click btnCloseAd");
   Driver("click btnReplay");
   Frames(1);
   const json s = json::parse(Driver("state"));
@@ -117,9 +109,11 @@ TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
 TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
   StartGame();
   play()->SetPrefBestScore(900);
+  play()->SetLife(0);
   EndByNoMove();
   Frames(144 + 30);
   ASSERT_TRUE(popups()->PopupGameOver()->activeSelf());
+  Driver("click btnCloseAd");
   Driver("click btnHome");
   Frames(1);
   EXPECT_EQ(json::parse(Driver("state"))["scene"], "HomeScene");

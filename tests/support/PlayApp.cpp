@@ -5,6 +5,7 @@
 #include "game/common/GameSetup.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 
 namespace Tilora::Testing {
@@ -47,6 +48,16 @@ bool PlayApp::Sounding(const Game::Audio::AudioManager::Clip& clip) {
   for (const Engine::Audio* audio : Engine::AudioPlayback::Instance().Playing())
     if (audio->Clip() == clip && !audio->IsStopping()) return true;
   return false;
+}
+
+void PlayApp::EndByNoMove() {
+  Game::Play::GridManager::Cells all;
+  for (const auto& col : grid()->ListBlock())
+    for (auto* b : col) all.push_back(b);
+  grid()->VirtualFill(all, Game::Common::BlockColor::BLUE);
+  grid()->FillBlock(all);
+  grid()->EndOfMove();
+  ASSERT_EQ(play()->GameStatus(), Game::Common::GameState::IS_GAME_OVER);
 }
 
 }  // namespace Tilora::Testing

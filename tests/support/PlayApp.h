@@ -34,6 +34,8 @@ class PlayApp : public HeadlessApp {
   static Game::Play::TouchController* touch();
   // The live audio playing `clip` and not fading out.
   static bool Sounding(const Game::Audio::AudioManager::Clip& clip);
+  // Fills every cell and settles the move: no piece fits, so the no-move end starts now.
+  static void EndByNoMove();
 };
 
 }  // namespace Tilora::Testing
