@@ -84,6 +84,12 @@ def play(keys):
         check(moves < 400, "the game ends", s)
     check(s["status"] == 2 and moves >= 5, "a real game was played to its end", s)
     game.send("wait 3")
+    # The first end offers a continue: declined, then the interstitial over the game-over screen closed.
+    for button in ("btnClose", "btnCloseAd"):
+        if keys:
+            game.press(button)
+        else:
+            game.send("click " + button)
     return game, moves, s
 
 drag_game, drag_moves, drag_end = play(keys=False)
