@@ -180,10 +180,7 @@ void PopupManager::onRevive() {
   for (PuzzleController* piece : tray->ListPuzzles()) piece->StopAllRoutines();
   tray->RemoveAllOldPuzzles();
   tray->GenerateAllPuzzles(true);
-  if (auto* bar = controller->TimebarManager()) {
-    bar->SetAnimatorHourglass(true);
-    bar->SetRemainingTime(static_cast<float>(GameConfig::GAME_TIME));
-  }
+  if (auto* bar = controller->TimebarManager()) bar->Refill();
 }
 
 void PopupManager::onClosePopup() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/AdsSdkOffline.h"
@@ -234,6 +235,7 @@ TEST_F(ContinueTest, TimeModeReviveFillsTheClockAndItRunsAgain) {
   json s = State();
   EXPECT_EQ(s["status"], 0);
   EXPECT_NEAR(s["time"].get<double>(), GameConfig::GAME_TIME, 0.1);
+  EXPECT_TRUE(play()->TimebarManager()->AnimatorHourglass()->enabled());
   Frames(60);
   EXPECT_NEAR(State()["time"].get<double>(), GameConfig::GAME_TIME - 1.0, 0.1);
 }
