@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -49,28 +50,36 @@ float WavLength(const std::string& resourcePath, const std::string& file) {
   }
 }
 
-int BytesPerSample(Uint16 format) { return SDL_AUDIO_BITSIZE(format) / 8; }
-
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
   const std::string file = Resources::Require(resourcePath, ".wav").string();
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
-    const float length = WavLength(resourcePath, file);
-    return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, length, nullptr));
-  }
-  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-  if (!chunk)
-    throw std::runtime_error("audio resource \"" + resourcePath + "\": " + Mix_GetError());
-  const float length = static_cast<float>(chunk->alen) /
-                       static_cast<float>(frequency * channels * BytesPerSample(format));
-  return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, length, chunk));
+  const bool device = Mix_QuerySpec(&frequency, &format, &channels) != 0;
+  const float length = WavLength(resourcePath, file);  // throws for a broken file
+  return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, file, length, device));
 }
 
-AudioClip::AudioClip(std::string resourcePath, float length, Mix_Chunk* chunk)
-    : resourcePath_(std::move(resourcePath)), length_(length), chunk_(chunk) {}
+AudioClip::AudioClip(std::string resourcePath, std::string file, float length, bool device)
+    : resourcePath_(std::move(resourcePath)), file_(std::move(file)), length_(length), device_(device) {}
+
+Mix_Chunk* AudioClip::Chunk() const {
+  if (!chunk_ && device_ && !tried_) {
+    tried_ = true;
+    chunk_ = Mix_LoadWAV(file_.c_str());
+    if (!chunk_) std::fprintf(stderr, "audio resource \"%s\": %s\n", resourcePath_.c_str(), Mix_GetError());
+  }
+  return chunk_;
+}
+
+void AudioClip::ReleaseIfLong() {
+  constexpr float kLong = 10.f;  // seconds: music, not effects
+  if (!chunk_ || length_ < kLong) return;
+  Mix_FreeChunk(chunk_);
+  chunk_ = nullptr;
+  tried_ = false;
+}
 
 AudioClip::~AudioClip() {
   if (chunk_) Mix_FreeChunk(chunk_);

@@ -1,6 +1,7 @@
-// A sound or music clip loaded from a WAV resource. With an audio device open it holds the
-// decoded samples ready for the mixer; without one it keeps only what playback bookkeeping
-// needs (its length).
+// A sound or music clip loaded from a WAV resource. Loading reads only its header (its length);
+// with an audio device open, the samples are decoded for the mixer when it first plays, and a
+// long clip (music) lets them go once nothing plays it, so a clip that is not heard holds no
+// samples. Without a device it keeps only what playback bookkeeping needs.
 #pragma once
 
 #include <cstddef>
@@ -24,17 +25,24 @@ class AudioClip {
   const std::string& ResourcePath() const { return resourcePath_; }
   // Length in seconds.
   float Length() const { return length_; }
-  // Samples in the device's format, or null when no device was open at load.
-  Mix_Chunk* Chunk() const { return chunk_; }
+  // Samples in the device's format, decoded at the first call; null without a device (at load)
+  // or when they cannot be decoded.
+  Mix_Chunk* Chunk() const;
+  // Frees the decoded samples of a long clip (they are decoded again when it next plays); call
+  // only when no channel plays it.
+  void ReleaseIfLong();
   // Bytes of sample data held in memory for playback (0 without a device).
   std::size_t MemoryBytes() const;
 
  private:
-  AudioClip(std::string resourcePath, float length, Mix_Chunk* chunk);
+  AudioClip(std::string resourcePath, std::string file, float length, bool device);
 
   std::string resourcePath_;
+  std::string file_;
   float length_;
-  Mix_Chunk* chunk_;
+  bool device_;
+  mutable Mix_Chunk* chunk_ = nullptr;
+  mutable bool tried_ = false;
 };
 
 }  // namespace Tilora::Engine

@@ -116,6 +116,9 @@ void AudioPlayback::Finish(std::size_t index) {
   playing_.erase(playing_.begin() + static_cast<std::ptrdiff_t>(index));
   if (device_) Mix_HaltChannel(audio->channel_);
   channels_[audio->channel_] = nullptr;
+  // Music nobody plays any more gives its samples back.
+  if (audio->clip_ && std::none_of(playing_.begin(), playing_.end(), [&](const auto& a) { return a->Clip() == audio->clip_; }))
+    audio->clip_->ReleaseIfLong();
   audio->clip_.reset();
   audio->group_ = nullptr;
   if (pool_.size() < static_cast<std::size_t>(kChannels)) pool_.push_back(std::move(audio));

@@ -12,7 +12,10 @@ namespace Tilora::Engine {
 
 RenderContext::RenderContext(SDL_Renderer* r, const Camera& cam, int width, int height)
     : m_renderer(r), m_camPos(cam.node()->position().xy()), m_ppu(static_cast<float>(height) / (2.f * cam.orthographicSize)),
-      m_width(width), m_height(height) {}
+      m_width(width), m_height(height) {
+  SDL_RenderGetScale(r, &m_outX, &m_outY);
+  if (!(m_outX > 0.f) || !(m_outY > 0.f)) m_outX = m_outY = 1.f;
+}
 
 Vec2 RenderContext::WorldToPixel(Vec2 w) const {
   return {(w.x - m_camPos.x) * m_ppu + m_width * 0.5f, m_height * 0.5f - (w.y - m_camPos.y) * m_ppu};
@@ -25,7 +28,10 @@ void RenderContext::DrawSprite(Sprite& sprite, const Affine& xform, Bounds rect,
   float pw = std::fabs(size.x * xform.ScaleX() * m_ppu) / std::max(uv.size().x, 1e-3f);
   float ph = std::fabs(size.y * xform.ScaleY() * m_ppu) / std::max(uv.size().y, 1e-3f);
   if (pw < 0.5f || ph < 0.5f) return;
-  SDL_Texture* tex = sprite.TextureFor(m_renderer, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), grayscale);
+  // Rasterised at the output's own pixel size, so that a sprite at rest (the backdrop above all)
+  // is copied as it is, never scaled again, frame after frame.
+  SDL_Texture* tex = sprite.TextureFor(m_renderer, static_cast<int>(std::ceil(pw * m_outX)),
+                                       static_cast<int>(std::ceil(ph * m_outY)), grayscale);
   if (!tex) return;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -62,9 +68,17 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
     // Within half a pixel of the texture's own size: an unscaled, pixel-aligned copy, which
     // the software renderer does without its slow scaling path.
-    if (std::fabs(w - src.w) < 0.75f && std::fabs(h - src.h) < 0.75f) {
-      SDL_Rect exact{static_cast<int>(std::lround(c.x - src.w * 0.5f)), static_cast<int>(std::lround(c.y - src.h * 0.5f)), src.w, src.h};
-      SDL_RenderCopy(m_renderer, tex, &src, &exact);
+    if (std::fabs(w * m_outX - src.w) < 0.75f && std::fabs(h * m_outY - src.h) < 0.75f) {
+      if (m_outX == 1.f && m_outY == 1.f) {
+        SDL_Rect exact{static_cast<int>(std::lround(c.x - src.w * 0.5f)), static_cast<int>(std::lround(c.y - src.h * 0.5f)), src.w, src.h};
+        SDL_RenderCopy(m_renderer, tex, &src, &exact);
+      } else {
+        // The same in output pixels, given in render units: a quarter-pixel margin keeps the
+        // renderer's rounding on the texture's own size.
+        float ox = std::round(c.x * m_outX - src.w * 0.5f), oy = std::round(c.y * m_outY - src.h * 0.5f);
+        SDL_FRect exact{(ox + 0.25f) / m_outX, (oy + 0.25f) / m_outY, (src.w + 0.25f) / m_outX, (src.h + 0.25f) / m_outY};
+        SDL_RenderCopyF(m_renderer, tex, &src, &exact);
+      }
     } else {
       SDL_RenderCopyF(m_renderer, tex, &src, &dst);
     }

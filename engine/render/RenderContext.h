@@ -32,6 +32,7 @@ class RenderContext {
   Vec2 m_camPos;
   float m_ppu;
   int m_width, m_height;
+  float m_outX = 1.f, m_outY = 1.f;  // output pixels per render pixel (a window's own scale)
 };
 
 }  // namespace Tilora::Engine

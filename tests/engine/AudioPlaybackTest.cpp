@@ -269,5 +269,26 @@ TEST_F(AudioPlaybackTest, SuspendHoldsWhatPlaysAndWhatStartsThenResumesOnlyThat)
   EXPECT_TRUE(Mix_Playing(musicChannel));
 }
 
+TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackWhenItEnds) {
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  WriteWav("Test/LongMusic", 12.f);
+  ClipPtr music = AudioClip::Load("Test/LongMusic"), tick = AudioClip::Load("Test/Tick");
+  EXPECT_FLOAT_EQ(music->Length(), 12.f);
+  EXPECT_EQ(music->MemoryBytes(), 0u) << "nothing decoded before it plays";
+  playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.5f);
+  playback_.PlaySound(tick, 1.f, false, false);
+  const std::size_t decoded = music->MemoryBytes();
+  EXPECT_GT(decoded, 0u);
+  playback_.StopMusic(music);
+  Frames(40);  // past the fade-out
+  EXPECT_EQ(Playing(), std::vector<std::string>{"Test/Tick"});
+  EXPECT_EQ(music->MemoryBytes(), 0u) << "music nobody plays holds no samples";
+  EXPECT_GT(tick->MemoryBytes(), 0u) << "a short effect stays ready";
+  playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
+  EXPECT_EQ(music->MemoryBytes(), decoded) << "decoded again when it plays again";
+}
+
 }  // namespace
 }  // namespace Tilora::Engine
