@@ -62,9 +62,16 @@ def add(figure, budget, measured, met):
     rows.append((figure, budget, measured, "yes" if met else ("no" if met is not None else "-")))
 
 
-frame = bench("BM_BoardFrameLogic|BM_BoardSoftwareFrameBusy|BM_ProcessStartToFirstFrame|BM_onCheckAllPuzzles|BM_SaveFullBoard")
+frame = bench("BM_BoardFrameLogic|BM_BoardSoftwareFrameBusy|BM_ProcessStartToFirstFrame|BM_onCheckAllPuzzles|BM_SaveFullBoard|"
+              "BM_IdleClassicFrameLogic|BM_HomeFrameLogic|BM_HomeSoftwareFrame")
 logic = frame.get("BM_BoardFrameLogicTwoLinesAndRockets")
 add("one frame, logic only (busy board: two lines and a rocket chain)", "<= 0.05 ms", "%.4f ms" % logic, logic <= 0.05)
+home = frame.get("BM_HomeFrameLogic")
+add("one frame of the home screen, logic only", "<= 0.05 ms", "%.4f ms" % home, home <= 0.05)
+idle = frame.get("BM_IdleClassicFrameLogic")
+add("one frame of a game nobody touches, logic and the draw-or-not test (no budget)", "-", "%.4f ms" % idle, None)
+homeDrawn = frame.get("BM_HomeSoftwareFrame720x1280")
+add("one drawn frame of the home screen at 720x1280, software renderer (no budget)", "-", "%.2f ms" % homeDrawn, None)
 soft = frame.get("BM_BoardSoftwareFrameBusy720x1280")
 add("one frame at 720x1280, software renderer, busy board", "<= 4 ms", "%.2f ms" % soft, soft <= 4)
 start = frame.get("BM_ProcessStartToFirstFrame")
