@@ -4,7 +4,8 @@
 # `tools/setup.sh --fuzz` adds clang and its sanitizer runtime, which only the fuzz command uses.
 set -eu
 packages=(cmake g++ ninja-build pkg-config python3 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core)
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core
+          xvfb xdotool)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
