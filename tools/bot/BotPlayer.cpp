@@ -130,7 +130,12 @@ bool BotPlayer::PlayMove() {
   const Piece& piece = *tray[static_cast<std::size_t>(move->slot)];
   const DropOutcome drop = Rules::Drop(board, piece, move->x, move->y);
   const nlohmann::json before = m_state;
-  nlohmann::json after = Settle(m_pipe.Do("drag " + std::to_string(move->slot) + " " + std::to_string(move->x) + " " + std::to_string(move->y)));
+  nlohmann::json dropped = m_pipe.Do("drag " + std::to_string(move->slot) + " " + std::to_string(move->x) + " " + std::to_string(move->y));
+  if (m_options.onDropped) {
+    m_options.onDropped(drop.lines);
+    dropped = m_pipe.State();
+  }
+  nlohmann::json after = Settle(dropped);
   CheckMove(before, *move, drop, after);
   m_state = after;
   return m_state.at("status") == 0;
@@ -278,6 +283,7 @@ void BotPlayer::Watch() {
     m_pipe.Send("click btnWatchVideo");
     auto s = m_pipe.Do("frames 30");
     if (s.value("ad", nlohmann::json()).is_string() && s["ad"] == "rewarded") {
+      if (m_options.onMoment) m_options.onMoment("rewarded");
       // The video's countdown runs to its end before it is closed, so the reward is earned.
       m_pipe.Send("wait 5.5");
       for (int i = 0; i < 20; ++i) {
@@ -320,6 +326,7 @@ void BotPlayer::CheckEndScreen() {
     if (record != (score > m_storedBest)) Mismatch(record ? "a new-record popup without a record" : "a record without its popup", s);
   }
   m_result.score = score;
+  if (m_options.onMoment && s.value("ad", nlohmann::json()).is_string()) m_options.onMoment("interstitial");
   // An interstitial may follow the game-over screen: close it as a player would.
   for (int i = 0; i < 40 && s.value("ad", nlohmann::json()).is_string(); ++i) {
     if (Active(m_pipe.Ask("find btnCloseAd"))) {
@@ -330,6 +337,7 @@ void BotPlayer::CheckEndScreen() {
     }
     s = m_pipe.Do("wait 0.5");
   }
+  if (m_options.onMoment) m_options.onMoment("gameover");
 }
 
 bool BotPlayer::FinishEnd() {
@@ -348,6 +356,7 @@ bool BotPlayer::FinishEnd() {
   const auto offer = m_pipe.Ask("find btnWatchVideo");
   auto s = m_pipe.State();
   if (Active(offer)) {
+    if (m_options.onMoment) m_options.onMoment("offer");
     if (lifeBefore < 1) Mismatch("a continue offer with no life left", s);
     if (s.at("life") != lifeBefore - 1) Mismatch("showing the offer spends one life: " + std::to_string(lifeBefore) + " -> " + s.at("life").dump(), s);
     if (!m_options.revive) {

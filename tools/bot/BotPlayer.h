@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,11 @@ struct GameResult {
 struct BotOptions {
   bool revive = true;     // take the continue offers
   int maxMoves = 20000;   // a game longer than this is a fault
+  // Called at the moments of an end worth a picture: "offer", "rewarded" (mid-countdown),
+  // "gameover", "interstitial".
+  std::function<void(const std::string& moment)> onMoment;
+  // Called right after a drop is made, before its clearing has run, with the lines it completes.
+  std::function<void(int lines)> onDropped;
 };
 
 const char* ModeName(int mode);

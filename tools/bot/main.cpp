@@ -2,11 +2,13 @@
 //   tilora_bot [--tilora PATH] [--mode classic|time|bomb|all] [--games N] [--seed S] [--jobs J]
 //              [--no-revive] [--quiet] [--max-moves N] [--keep-data] [--data-root DIR]
 //   tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]
+//   tilora_bot shots [--out DIR] [--tilora PATH]
 // Per game one line (mode, seed, moves, score, lines, revives, end reason, seconds, peak memory);
 // at the end one summary line per mode. The first difference from the rules model stops the run
 // with a message and exit status 1.
 #include "BotPlayer.h"
 #include "DriverPipe.h"
+#include "Shots.h"
 #include "Soak.h"
 
 #include <atomic>
@@ -47,7 +49,8 @@ struct Played {
                "tilora_bot: %s\n"
                "usage: tilora_bot [--tilora PATH] [--mode classic|time|bomb|all] [--games N] [--seed S] [--jobs J]\n"
                "                  [--no-revive] [--quiet] [--max-moves N] [--keep-data] [--data-root DIR]\n"
-               "       tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]\n",
+               "       tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]\n"
+               "       tilora_bot shots [--out DIR] [--tilora PATH]\n",
                why);
   std::exit(2);
 }
@@ -161,6 +164,7 @@ int RunGames(const Options& o) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "shots") return RunShots(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
   if (!args.empty() && args[0] == "soak") return RunSoak(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
