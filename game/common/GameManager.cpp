@@ -78,6 +78,8 @@ bool GameManager::IsMusicOn() const { return Prefs::GetInt(Const::PREF_IS_MUSIC_
 void GameManager::SetIsMusicOn(bool on) { Prefs::SetInt(Const::PREF_IS_MUSIC_ON, on ? 1 : 0); }
 bool GameManager::IsSoundOn() const { return Prefs::GetInt(Const::PREF_IS_SOUND_ON, 1) == 1; }
 void GameManager::SetIsSoundOn(bool on) { Prefs::SetInt(Const::PREF_IS_SOUND_ON, on ? 1 : 0); }
+bool GameManager::IsSymbolsOn() const { return Prefs::GetInt(Const::PREF_IS_SYMBOLS_ON, 0) == 1; }
+void GameManager::SetIsSymbolsOn(bool on) { Prefs::SetInt(Const::PREF_IS_SYMBOLS_ON, on ? 1 : 0); }
 int GameManager::StarCount() const { return Prefs::GetInt(Const::PREF_STAR_COUNT, 0); }
 void GameManager::SetStarCount(int count) { Prefs::SetInt(Const::PREF_STAR_COUNT, count); }
 

@@ -27,6 +27,10 @@ class GameManager {
   void SetIsMusicOn(bool on);
   bool IsSoundOn() const;
   void SetIsSoundOn(bool on);
+  // Shapes on the blocks: on only when the stored integer is exactly 1 (absent: off). Read by
+  // the play scene when it starts.
+  bool IsSymbolsOn() const;
+  void SetIsSymbolsOn(bool on);
   int StarCount() const;
   void SetStarCount(int count);
   // Element k holds every piece template of size group k + 1, in folder order.

@@ -38,6 +38,12 @@ PopupSetting::PopupSetting(Engine::Node* popupContainer, PopupKey popupKey, Popu
   icSoundOn = Icon(btnSound, "icSoundOn");
   TurnSound();
 
+  btnSymbols = FindButton("btnSymbols");
+  ExtensionMethod::SetAction(btnSymbols, [this] { onTurnSymbols(); });
+  icSymbolsOff = Icon(btnSymbols, "icSymbolsOff");
+  icSymbolsOn = Icon(btnSymbols, "icSymbolsOn");
+  TurnSymbols();
+
   ExtensionMethod::SetAction(FindButton("btnPrivacy"), [this] { onLinkToPrivacy(); });
 
   btnQuit = FindButton("btnQuit");
@@ -72,6 +78,20 @@ void PopupSetting::TurnSound() {
   else
     GameManager::InstanceAudio()->SoundOff();
   SetGray(btnSound->node()->GetComponent<Engine::Image>(), !on);
+}
+
+void PopupSetting::TurnSymbols() {
+  bool on = GameManager::Instance()->IsSymbolsOn();
+  icSymbolsOn->SetActive(on);
+  icSymbolsOff->SetActive(!on);
+  SetGray(btnSymbols->node()->GetComponent<Engine::Image>(), !on);
+}
+
+void PopupSetting::onTurnSymbols() {
+  PlayClick();
+  GameManager* gm = GameManager::Instance();
+  gm->SetIsSymbolsOn(!gm->IsSymbolsOn());
+  TurnSymbols();
 }
 
 void PopupSetting::onTurnMusic() {

@@ -1,5 +1,6 @@
 // The settings popup: music and sound switches (icon and grey look follow the stored switch, and
-// so does the mixer), the privacy page, and quitting the app.
+// so does the mixer), the Symbols switch (shapes on the blocks from the next game on), the
+// privacy page, and quitting the app.
 #pragma once
 
 #include "game/home/BasePopup.h"
@@ -18,9 +19,11 @@ class PopupSetting : public BasePopup {
 
   void onTurnMusic();
   void onTurnSound();
+  void onTurnSymbols();
   // The stored switch applied to the icons, the button's look and the mixer.
   void TurnMusic();
   void TurnSound();
+  void TurnSymbols();
   // The privacy page in the browser; only an https address is ever opened.
   void onLinkToPrivacy();
   // The orderly quit: the pause notice comes first.
@@ -33,6 +36,9 @@ class PopupSetting : public BasePopup {
   Engine::Node* icMusicOff = nullptr;
   Engine::Node* icSoundOn = nullptr;
   Engine::Node* icSoundOff = nullptr;
+  Engine::Button* btnSymbols = nullptr;
+  Engine::Node* icSymbolsOn = nullptr;
+  Engine::Node* icSymbolsOff = nullptr;
 
  private:
   Engine::Node* Icon(Engine::Button* button, const char* name) const;

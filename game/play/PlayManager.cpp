@@ -61,7 +61,9 @@ PlayManager* PlayManager::Instance() { return s_instance; }
 
 void PlayManager::Awake() {
   s_instance = this;
-  for (int n = 1; n <= 6; ++n) dictBlockSprs[static_cast<BlockColor>(n - 1)] = Sprite::Load("Color/" + std::to_string(n));
+  // With Symbols on, every colour carries its own shape as well.
+  const std::string blockArt = GameManager::Instance()->IsSymbolsOn() ? "ColorSymbol/" : "Color/";
+  for (int n = 1; n <= 6; ++n) dictBlockSprs[static_cast<BlockColor>(n - 1)] = Sprite::Load(blockArt + std::to_string(n));
   for (int n = 1; n <= 3; ++n) dictBlockItems[static_cast<BlockType>(n)] = Sprite::Load("Items/" + std::to_string(n));
   auto combos = Sprite::LoadFolder("Cool text");
   for (std::size_t k = 0; k < combos.size(); ++k) dictComboSprs[static_cast<ComboType>(k)] = combos[k];
