@@ -1,5 +1,7 @@
 #include "engine/assets/Resources.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -9,8 +11,20 @@ namespace Tilora::Engine {
 namespace fs = std::filesystem;
 
 namespace {
+// An installed game finds its assets beside its program (<prefix>/bin/tilora and
+// <prefix>/share/tilora), wherever the prefix was put. A program run from its build folder has
+// no such folder and uses the source tree's assets and the build's generated ones.
+std::vector<fs::path> DefaultRoots() {
+  if (char* base = SDL_GetBasePath()) {
+    fs::path installed = fs::path(base) / TILORA_DATA_FROM_BIN;
+    SDL_free(base);
+    std::error_code ec;
+    if (fs::is_directory(installed / "Resources", ec)) return {installed.lexically_normal()};
+  }
+  return {fs::path(TILORA_SOURCE_ASSETS), fs::path(TILORA_GEN_ASSETS)};
+}
 std::vector<fs::path>& RootList() {
-  static std::vector<fs::path> roots{fs::path(TILORA_SOURCE_ASSETS), fs::path(TILORA_GEN_ASSETS)};
+  static std::vector<fs::path> roots = DefaultRoots();
   return roots;
 }
 std::map<std::string, nlohmann::json>& JsonCache() {

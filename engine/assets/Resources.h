@@ -12,7 +12,8 @@ namespace Tilora::Engine {
 
 class Resources {
  public:
-  // Asset roots, searched in order; each holds a Resources/ folder. Defaults: the source
+  // Asset roots, searched in order; each holds a Resources/ folder. Defaults: the installed
+  // share/tilora/ beside the program's bin/ when there is one, else (a build folder) the source
   // tree's assets/ and the build's generated assets/.
   static void SetRoots(std::vector<std::filesystem::path> roots);
   static const std::vector<std::filesystem::path>& Roots();

@@ -478,3 +478,5 @@ if __name__ == '__main__':
     ui_art.main()
     import timebar_art
     timebar_art.main()
+    import access_art
+    access_art.main()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the game into a temporary prefix, moves the installed copy elsewhere, and plays from
+# it: the program finds its assets beside itself, not in the source tree or the build folder.
+# Then a file taken out of the installed copy makes it fail, naming the file: proof that nothing
+# else was read. Also checks the menu entry and the icon.
+# Usage: install.sh /path/to/build/tilora
+set -euo pipefail
+TILORA="${1:?usage: $0 /path/to/build/tilora}"
+BUILD="$(dirname "$TILORA")"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+cmake --install "$BUILD" --prefix "$WORK/first" >/dev/null
+mv "$WORK/first" "$WORK/moved"
+PREFIX="$WORK/moved"
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ -x "$PREFIX/bin/tilora" ] || fail "the program is installed in bin/"
+[ -f "$PREFIX/share/tilora/settings.json" ] || fail "the settings are installed"
+[ -f "$PREFIX/share/tilora/Resources/Play/Grid/Block.json" ] || fail "the templates are installed"
+ls "$PREFIX/share/tilora/Resources/Sound/"*.wav >/dev/null 2>&1 || fail "the generated sounds are installed"
+desktop="$PREFIX/share/applications/tilora.desktop"
+grep -qx 'Exec=tilora' "$desktop" && grep -qx 'Icon=tilora' "$desktop" && grep -qx 'Type=Application' "$desktop" \
+  || fail "the menu entry starts tilora with its icon"
+grep -q '<svg' "$PREFIX/share/icons/hicolor/scalable/apps/tilora.svg" || fail "the icon is installed"
+
+play() {
+  printf 'frames 2\nstate\nclick btnClassic\nframes 2\ndrag 0 0 0\ndrag 0 4 4\nwait 1\nstate\nquit\n' |
+    "$PREFIX/bin/tilora" --headless --data-dir "$WORK/data" --seed 3 2>&1
+}
+out="$(play)" || fail "the installed game plays: $out"
+python3 -c '
+import json, sys
+home, game = (json.loads(l) for l in sys.argv[1].splitlines()[-2:])
+assert home["scene"] == "HomeScene" and "Music/Home Screen Music" in home["audio"]["playing"], home
+assert game["scene"] == "PlayScene" and game["score"] > 0 and game["grid"]["cells"], game
+' "$out" || fail "the installed game shows home with its music, places pieces and scores: $out"
+
+rm "$PREFIX/share/tilora/Resources/Play/Grid/Block.json"
+if out="$(play)"; then fail "with a file taken out the installed copy still ran (it read assets elsewhere)"; fi
+grep -q 'Play/Grid/Block' <<<"$out" || fail "the missing file is named: $out"
+echo ok
