@@ -35,6 +35,10 @@
 
 namespace Tilora::Engine {
 
+namespace {
+constexpr const char* kNoDisplay = "no display to open a window on: set DISPLAY or WAYLAND_DISPLAY, or use --headless";
+}  // namespace
+
 App& App::Instance() {
   static App app;
   return app;
@@ -52,6 +56,9 @@ void App::Boot(const AppConfig& config) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // No X or Wayland session and no driver asked for: nothing could show the window.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+      throw std::runtime_error(kNoDisplay);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controller support: keyboard and mouse still work
   }
@@ -75,9 +82,7 @@ void App::Boot(const AppConfig& config) {
   RegisterBuiltinComponents();
 
   if (!m_config.headless) {
-    m_window = SDL_CreateWindow("Tilora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_config.windowWidth,
-                                m_config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+    OpenWindow(dataDir);
     CreateWindowRenderer();
     SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
   }
@@ -92,10 +97,28 @@ void App::Boot(const AppConfig& config) {
   SceneManager::LoadSceneNow(m_config.startScene);
 }
 
+void App::OpenWindow(const std::filesystem::path& dataDir) {
+  // With no display SDL would fall back to its invisible offscreen driver and run unseen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!SDL_getenv("SDL_VIDEODRIVER") && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
+    throw std::runtime_error(kNoDisplay);
+  m_dataDir = dataDir;
+  m_windowState = WindowState::Load(dataDir, WindowState::Displays());
+  const WindowState& w = m_windowState;
+  m_window = SDL_CreateWindow("Tilora", w.x ? *w.x : SDL_WINDOWPOS_CENTERED, w.y ? *w.y : SDL_WINDOWPOS_CENTERED,
+                              w.width > 0 ? w.width : m_config.windowWidth, w.height > 0 ? w.height : m_config.windowHeight,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+}
+
 void App::Frame(float dt) {
   Time::BeginFrame(dt);
   Input::BeginFrame();
   KeyInput::BeginFrame();
+  if (m_window && (KeyInput::GetKeyDown("F11") || KeyInput::GetKeyDown("Return", KeyInput::kAlt))) {
+    m_windowState.ToggleFullscreen(m_window);
+    m_windowState.Save(m_dataDir);
+  }
   EventSystem::Process();
   FocusNavigator::Process();
   SceneManager::RunUpdate();
@@ -195,6 +218,7 @@ void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
 void App::OrderlyQuit() {
   // A game in progress is saved on the pause notice, so it always comes before the end.
   if (!m_pausedNotified) NotifyPause(true);
+  if (m_window) m_windowState.Save(m_dataDir);
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {
@@ -212,7 +236,11 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
         case SDL_WINDOWEVENT_MAXIMIZED: SetInBackground(false); break;
         // What the window shows was lost or has a new size: draw it again.
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw::Request(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Redraw::Request();
+          m_windowState.Track(m_window);
+          break;
+        case SDL_WINDOWEVENT_MOVED: m_windowState.Track(m_window); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: NotifyFocus(false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: NotifyFocus(true); break;
         default: break;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/WindowState.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,8 @@ class App {
   void DrawFrameInto(SDL_Renderer* renderer);
   void PresentWindow();
   void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
+  // Windowed only: refuses to run unseen, then opens the window as it was left.
+  void OpenWindow(const std::filesystem::path& dataDir);
   void OrderlyQuit();
   SDL_Renderer* OffscreenRenderer();
   // What the camera showed when the last frame was drawn (its fields are plain).
@@ -89,6 +92,8 @@ class App {
   std::function<void()> m_frameObserver;
   AppConfig m_config;
   SDL_Window* m_window = nullptr;
+  WindowState m_windowState;
+  std::filesystem::path m_dataDir;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Surface* m_offscreen = nullptr;
   SDL_Renderer* m_offscreenRenderer = nullptr;

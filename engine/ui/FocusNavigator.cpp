@@ -1,8 +1,8 @@
 #include "engine/ui/FocusNavigator.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
 #include "engine/render/Camera.h"
@@ -123,9 +123,19 @@ std::vector<Button*> FocusNavigator::Reachable() {
 
 void FocusNavigator::Process() {
   auto& s = S();
+  // A frame that moves, shows or hides the ring is drawn again.
+  const Button* on = s.focused;
+  const bool shown = s.keyMode && !s.blocked;
+  HandleKeys();
+  if (on != s.focused || shown != (s.keyMode && !s.blocked)) Redraw::Request();
+}
+
+void FocusNavigator::HandleKeys() {
+  auto& s = S();
   if (s.flash && --s.flashFrames <= 0) {
     s.flash->SetPressed(false);
     s.flash = nullptr;
+    Redraw::Request();
   }
   if (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began) s.keyMode = false;
   const auto& presses = KeyInput::Presses();
@@ -188,16 +198,14 @@ void FocusNavigator::Draw(const RenderContext& ctx) {
   Bounds box;
   if (!ScreenBox(s.focused, box)) return;
   // A rounded ring (a circle around round buttons, a pill around long ones) a little outside
-  // the button: gold, over a dark halo so it reads on light and dark art alike, breathing softly.
+  // the button: gold, over a dark halo so it reads on light and dark art alike.
   const float H = static_cast<float>(Screen::height());
   const float gap = 7.f, thick = 5.f, halo = 3.f;
-  const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(Time::realtimeSinceStartup() * 5.0));
   struct Ring {
     float grow, width;
     SDL_Color c;
   };
-  const Ring rings[] = {{gap - halo, thick + 2 * halo, {20, 14, 60, static_cast<Uint8>(150 + 40 * pulse)}},
-                        {gap, thick, {255, 200, 61, static_cast<Uint8>(215 + 40 * pulse)}}};
+  const Ring rings[] = {{gap - halo, thick + 2 * halo, {20, 14, 60, 170}}, {gap, thick, {255, 200, 61, 255}}};
   const float cx = box.center().x, cy = H - box.center().y;
   const float hw = box.size().x * 0.5f, hh = box.size().y * 0.5f;
   constexpr int kArc = 10;  // segments per corner

@@ -31,6 +31,9 @@ class FocusNavigator {
   static void Reset();
   // The ring, drawn over everything.
   static void Draw(const RenderContext& ctx);
+
+ private:
+  static void HandleKeys();
 };
 
 }  // namespace Tilora::Engine
