@@ -101,6 +101,11 @@ void WindowState::ToggleFullscreen(SDL_Window* window) {
   Track(window);  // the windowed size and place to come back to
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Back in a window, its own size and place again (not every desktop puts them back).
+  if (!fullscreen && width > 0 && height > 0) {
+    SDL_SetWindowSize(window, width, height);
+    if (x && y) SDL_SetWindowPosition(window, *x, *y);
+  }
 }
 
 }  // namespace Tilora::Engine
