@@ -1,6 +1,6 @@
 #include "engine/platform/WindowState.h"
 
-#include "engine/platform/AtomicFile.h"
+#include "engine/prefs/PrefsWriter.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -74,7 +74,10 @@ WindowState WindowState::Load(const std::filesystem::path& dataDir, const std::v
   return Parse(text.str(), displays);
 }
 
-bool WindowState::Save(const std::filesystem::path& dataDir) const { return AtomicFile::Write(dataDir / FILE_NAME, ToJson()); }
+bool WindowState::Save(const std::filesystem::path& dataDir) const {
+  std::string error;
+  return PrefsWriter::WriteAtomic(dataDir / FILE_NAME, ToJson(), error);
+}
 
 std::vector<WindowState::Rect> WindowState::Displays() {
   std::vector<Rect> out;
