@@ -117,6 +117,9 @@ Loaded Load(const fs::path& file) {
   } catch (const nlohmann::json::parse_error& e) {
     l.why = l.text.empty() ? "it is empty" : "it is not valid JSON at byte " + std::to_string(e.byte);
     return l;
+  } catch (const nlohmann::json::exception&) {
+    l.why = "it holds a number too big to read";  // the parser's out_of_range, such as 1e400
+    return l;
   }
   if (!j.is_object()) {
     l.why = "it is not one JSON object";
