@@ -65,8 +65,9 @@ void CheckRestored(int mode, const Expected& e, const nlohmann::json& now) {
   for (int x = 0; x < a.size(); ++x)
     for (int y = 0; y < a.size(); ++y) {
       Cell ca = a.at(x, y), cb = b.at(x, y);
-      // A time item counts on between the save and the state the soak read after it.
-      if (ca.type == kTimeItem && cb.type == kTimeItem && cb.count >= ca.count && cb.count <= ca.count + 1) cb.count = ca.count;
+      // A time item's seconds show rounded up and run on: between the save and the state the soak
+      // read after it, or in the restored game's first frame, the shown count may step by one.
+      if (ca.type == kTimeItem && cb.type == kTimeItem && cb.count >= ca.count - 1 && cb.count <= ca.count + 1) cb.count = ca.count;
       if (!(ca == cb))
         Fail(std::string(ModeName(mode)) + " restores cell (" + std::to_string(x) + "," + std::to_string(y) + ") differently\nsaved:\n" +
              Cells(was) + "restored:\n" + Cells(now));
