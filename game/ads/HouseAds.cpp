@@ -12,9 +12,9 @@ std::vector<Engine::AdsSdkOffline::HouseAd> HouseAds::All() {
     return Engine::AdsSdkOffline::HouseAd{headline, "Tilora", tagline, "Play now", icon, [mode] { StartMode(mode); }};
   };
   return {
-      ad("Tilora Classic", "Fill rows and columns. Clear the board!", "Ui/ModeClassic", GameMod::Classic),
-      ad("Tilora Time", "180 seconds. Clear lines to win time!", "Ui/ModeTime", GameMod::Time),
-      ad("Tilora Bomb", "Clear the bombs before they blast!", "Ui/ModeBomb", GameMod::Bomb),
+      ad("Tilora Classic", "Fill rows and columns. Clear the board!", "Ads/IconClassic", GameMod::Classic),
+      ad("Tilora Time", "180 seconds. Clear lines to win time!", "Ads/IconTime", GameMod::Time),
+      ad("Tilora Bomb", "Clear the bombs before they blast!", "Ads/IconBomb", GameMod::Bomb),
   };
 }
 
