@@ -9,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
@@ -102,6 +103,15 @@ Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographic
   if (screenWidth <= 0 || screenHeight <= 0) return {0.f, height};
   const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
   return {height * std::min(aspect, kMaxPlayAspect), height};
+}
+
+void PlayManager::FitToPlayWidth(Node* panel) const {
+  // Room kept between a panel and the sides of the play area, world units.
+  constexpr float kSideMargin = 0.2f;
+  auto* rect = panel ? panel->GetComponent<RectTransform>() : nullptr;
+  if (!rect) return;
+  const float width = rect->worldBounds().size().x, room = camWidth - 2.f * kSideMargin;
+  if (width > room && width > 0.f) panel->SetLocalScale(panel->localScale() * (room / width));
 }
 
 Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {

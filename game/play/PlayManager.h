@@ -78,6 +78,9 @@ class PlayManager : public Engine::Component {
   // background fills the sides. A pure function of the screen: call it again after a resize.
   static Engine::Vec2 PlayArea(int screenWidth, int screenHeight, float orthographicSize);
   static constexpr float kMaxPlayAspect = 0.75f;
+  // Shrinks a screen panel whose layout rectangle is wider than the play area, less a margin on
+  // each side (the bars on a narrow screen).
+  void FitToPlayWidth(Engine::Node* panel) const;
 
   // Managers (TimebarManager is nullptr outside Time mode).
   Play::GridManager* GridManager() const { return gridManager.get(); }

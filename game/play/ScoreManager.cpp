@@ -54,8 +54,6 @@ void PlayBarAnimation(Node* bar, const char* state) {
   if (auto* animator = bar->GetComponent<Animator>()) animator->Play(state);
 }
 
-// Room kept between the score bar and the sides of the play area, world units.
-constexpr float kBarSideMargin = 0.2f;
 // How far the "+N" label rises over its life (its template's animation), world units, and the
 // gap it keeps below the score bar at the top of its rise.
 constexpr float kScoreRise = 1.1f;
@@ -88,11 +86,7 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
     Vec3 s = scoreTaskbar->localScale();
     scoreTaskbar->SetLocalScale({s.x * Const::scaleRatio, s.y * Const::scaleRatio, s.z * Const::scaleRatio});
   }
-  // On a narrow screen the bar shrinks to keep clear of the sides.
-  if (auto* rect = scoreTaskbar->GetComponent<RectTransform>()) {
-    const float width = rect->worldBounds().size().x, room = camWidth - 2.f * kBarSideMargin;
-    if (width > room && width > 0.f) scoreTaskbar->SetLocalScale(scoreTaskbar->localScale() * (room / width));
-  }
+  controller->FitToPlayWidth(scoreTaskbar);
   Vec3 barPos = scoreTaskbar->position();
   barPos.y = (camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
   scoreTaskbar->SetPosition(barPos);

@@ -42,6 +42,7 @@ TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManage
     Vec3 s = panelTimebar->localScale();
     panelTimebar->SetLocalScale({s.x * Const::scaleRatio, s.y * Const::scaleRatio, s.z * Const::scaleRatio});
   }
+  controller->FitToPlayWidth(panelTimebar);
   Vec3 p = panelTimebar->position();
   p.y = (controller->ScoreManager()->BotPosition() + controller->GridManager()->MaxLimit().y) * 0.5f;
   panelTimebar->SetPosition(p);

@@ -236,16 +236,19 @@ TEST_F(ScoreTest, ModeTagNamesTheModeUnderTheTray) {
   }
 }
 
-// From 9:21 portrait to 16:9 landscape the bar, the board, the tray and the mode tag stand
-// whole inside the screen, top to bottom without overlapping, and the background fills it.
+// From 9:21 portrait to 16:9 landscape the bar, the time bar, the board, the tray and the mode
+// tag stand whole inside the screen, top to bottom without overlapping, and the background
+// fills it.
 TEST_F(ScoreTest, PlayScreenStaysWholeAtEverySize) {
+  constexpr float kTouch = 0.02f;  // neighbours may touch (a pixel or two), never cover each other
   struct Size {
     int w, h;
   };
   for (Size c : {Size{540, 1260}, Size{720, 1440}, Size{720, 1280}, Size{1080, 1620}, Size{768, 1024}, Size{1080, 1080},
-                 Size{1280, 720}, Size{1920, 1080}}) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    BootPlay(nlohmann::json::object(), c.w, c.h);
+                 Size{1280, 720}, Size{1920, 1080}})
+  for (GameMod mode : {GameMod::Classic, GameMod::Time}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (mode == GameMod::Time ? " Time" : " Classic"));
+    BootPlay(nlohmann::json::object(), c.w, c.h, mode);
     const float halfW = 5.f * c.w / c.h, halfH = 5.f;
     auto inside = [&](Bounds b, const char* what) {
       EXPECT_GE(b.min.x, -halfW) << what;
@@ -263,8 +266,15 @@ TEST_F(ScoreTest, PlayScreenStaysWholeAtEverySize) {
     inside(tray, "tray");
     inside(tag, "mode tag");
     EXPECT_LE(bar.size().x, Play()->CamWidth() - 0.3f) << "the bar keeps clear of the play area's sides";
+    if (auto* clock = Play()->TimebarManager()) {
+      const Bounds timebar = clock->PanelTimebar()->GetComponent<RectTransform>()->worldBounds();
+      inside(timebar, "time bar");
+      EXPECT_LE(timebar.size().x, Play()->CamWidth() - 0.3f) << "the time bar keeps clear of the sides";
+      EXPECT_GT(bar.min.y, timebar.max.y - kTouch);
+      EXPECT_GT(timebar.min.y, board.max.y - kTouch);
+    }
     EXPECT_GT(bar.min.y, board.max.y);
-    EXPECT_GT(board.min.y, tray.max.y - 0.02f) << "the tray's strip may touch the board, never cover it";
+    EXPECT_GT(board.min.y, tray.max.y - kTouch);
     EXPECT_GT(tray.min.y, tag.max.y);
     const Bounds backdrop = scene().Find("Background")->GetComponent<SpriteRenderer>()->bounds();
     EXPECT_LE(backdrop.min.x, -halfW + 1e-3f);
