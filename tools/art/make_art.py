@@ -20,9 +20,9 @@ OUTLINE = '#1B1440'   # dark outline of icons drawn over blocks
 # ---- blocks -------------------------------------------------------------------
 
 # Block faces per palette colour, in palette order. Besides their hues the six stand apart in
-# lightness (CIE L* about 94, 79, 56, 69, 33, 44, at least 9 apart), also as seen with either
+# lightness (CIE L* about 94, 79, 56, 69, 32, 44, at least 9 apart), also as seen with either
 # red-green colour blindness, so no two of them merge when hue is not seen.
-BASES = ['#FFF23B', '#19E207', '#CF3DFB', '#59B0F8', '#9D073E', '#C82606']
+BASES = ['#FFF23B', '#19E207', '#CF3DFB', '#59B0F8', '#92055A', '#C82606']
 
 
 def tones(base):
