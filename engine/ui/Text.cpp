@@ -23,7 +23,7 @@ Text::~Text() { Release(); }
 void Text::OnDisable() { Release(); }
 
 void Text::LateUpdate() {
-  Look now{fontSize, alignment, font, outlineColor, outlineWidth, shadowColor, shadowOffset};
+  Look now{fontSize, alignment, font, outlineColor, outlineWidth, weight, shadowColor, shadowOffset};
   if (now == m_seen) return;
   m_seen = std::move(now);
   Changed();

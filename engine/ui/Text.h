@@ -43,6 +43,7 @@ class Text : public Graphic {
     std::string font;
     Color outlineColor;
     float outlineWidth;
+    float weight;
     Color shadowColor;
     Vec2 shadowOffset;
     bool operator==(const Look&) const = default;
