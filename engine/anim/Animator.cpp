@@ -205,7 +205,11 @@ const std::string& Animator::currentState() const {
   return m_current >= 0 ? m_states[static_cast<std::size_t>(m_current)].name : none;
 }
 
-void Animator::OnEnable() { EnterState(m_default); }
+void Animator::OnEnable() {
+  // Bound at once, so the frame that shows the node already shows the state's first pose.
+  EnsureBound();
+  EnterState(m_default);
+}
 
 void Animator::Start() {
   if (EnsureBound() && m_current >= 0) ApplyState();

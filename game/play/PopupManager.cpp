@@ -43,14 +43,14 @@ const nlohmann::json& ReasonPanelJson() {
     "children": [
       {"name": "banner", "position": [0, 60, 0],
        "components": [
-         {"type": "RectTransform", "size": [640, 150]},
+         {"type": "RectTransform", "size": [540, 128]},
          {"type": "Image", "sprite": "Ui/ReasonBanner", "raycastTarget": false}
        ],
        "children": [
          {"name": "txtReason",
           "components": [
-            {"type": "RectTransform", "size": [600, 120]},
-            {"type": "Text", "text": "", "fontSize": 64, "color": "#FFFFFF",
+            {"type": "RectTransform", "size": [500, 110]},
+            {"type": "Text", "text": "", "fontSize": 56, "color": "#FFFFFF", "weight": 1,
              "outlineColor": "#7A0E22", "outlineWidth": 4,
              "shadowColor": [0.1, 0.0, 0.1, 0.5], "shadowOffset": [0, -5], "raycastTarget": false},
             {"type": "Animator", "states": {
@@ -71,6 +71,8 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   panelGameOverReason = Template("Play/UIGameplay/PanelGameOverReason", ReasonPanelJson()).Instantiate(mainCanvas);
   panelGameOverReason->SetActive(false);
   txtReason = Utils::TransformUtils::GetTextRecursive(panelGameOverReason, "txtReason");
+  // The ribbon, tails and all, stays on a narrow screen.
+  controller->FitToPlayWidth(panelGameOverReason->FindChild("banner"));
 
   panelContinue = Template::Load("Play/UIGameplay/PanelContinue")->Instantiate(mainCanvas);
   panelContinue->SetActive(false);

@@ -263,13 +263,14 @@ TEST_F(AnimatorTest, BrokenDefinitionsFailAtLoad) {
   }
 }
 
-TEST_F(AnimatorTest, MissingTargetFailsWhenTheAnimatorFirstRuns) {
+// The animator binds its tracks when it is first switched on in the scene.
+TEST_F(AnimatorTest, MissingTargetFailsWhenTheAnimatorFirstWakes) {
   auto n = std::make_unique<Node>("Lonely");
   auto* a = n->AddComponent<Animator>();
   a->Load(nlohmann::json::parse(
       R"({"default": "A", "states": {"A": {"tracks": [{"path": "nope", "property": "rotation", "keys": [[0, 1]]}]}}})"));
-  scene().root()->AddChild(std::move(n));
   try {
+    scene().root()->AddChild(std::move(n));
     Frames(1);
     FAIL() << "expected an error naming the path";
   } catch (const std::runtime_error& e) {

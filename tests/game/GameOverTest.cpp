@@ -10,6 +10,8 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
@@ -104,6 +106,35 @@ TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
   EXPECT_FALSE(popups()->PanelGameOver()->activeSelf());
   EXPECT_TRUE(Sounding(audio->musicGamePlay));
   EXPECT_FALSE(Sounding(audio->clipNewRecord));
+}
+
+// The screen opens once: from its first drawn frame the backdrop is dimmed and the popup is
+// already scaling in, and it grows steadily to full size without starting over.
+TEST_F(GameOverTest, ScreenOpensOnceWithTheBackdropDimmedFromItsFirstFrame) {
+  StartGame();
+  play()->SetLife(0);
+  EndByNoMove();
+  Node* panel = popups()->PanelGameOver();
+  Frames(72);
+  // The banner's ribbon stands whole on the screen.
+  const Bounds ribbon = panel->parent()->FindChild("PanelGameOverReason")->FindChild("banner")
+                            ->GetComponent<RectTransform>()->worldBounds();
+  EXPECT_GE(ribbon.min.x, -play()->CamWidth() * 0.5f);
+  EXPECT_LE(ribbon.max.x, play()->CamWidth() * 0.5f);
+  for (int f = 0; f < 80 && !panel->activeInHierarchy(); ++f) Frames(1);
+  ASSERT_TRUE(panel->activeInHierarchy());
+  Node* popup = popups()->PopupNewRecord()->activeSelf() ? popups()->PopupNewRecord() : popups()->PopupGameOver();
+  auto* dim = panel->FindChild("imgDim")->GetComponent<Graphic>();
+  float last = popup->localScale().x;
+  EXPECT_LT(last, 1.f) << "the first frame shows the start of the scale-in, not the whole popup";
+  for (int f = 0; f < 40; ++f) {
+    ASSERT_TRUE(panel->activeInHierarchy());
+    EXPECT_GT(dim->color().a, 0.3f) << "frame " << f;
+    EXPECT_GE(popup->localScale().x, last - 0.05f) << "frame " << f << ": the popup starts over";
+    last = popup->localScale().x;
+    Frames(1);
+  }
+  EXPECT_NEAR(last, 1.f, 1e-3f);
 }
 
 TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
