@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace Tilora::Engine {
@@ -30,6 +31,30 @@ std::vector<fs::path>& RootList() {
 std::map<std::string, nlohmann::json>& JsonCache() {
   static std::map<std::string, nlohmann::json> cache;
   return cache;
+}
+unsigned long long& GenerationCounter() {
+  static unsigned long long n = 1;
+  return n;
+}
+// The deepest nesting of arrays and objects in JSON text, counted before parsing so that no
+// deep tree is ever built (copying or printing one recurses once per level).
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
 }
 bool SafeRelative(const std::string& p) {
   // Resource paths are relative and never climb out of the asset root.
@@ -84,8 +109,13 @@ const nlohmann::json& Resources::LoadJson(const std::string& resourcePath) {
   auto& cache = JsonCache();
   if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
   fs::path p = Require(resourcePath, ".json");
-  std::ifstream in(p);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read resource \"" + resourcePath + "\"");
+  std::stringstream text;
+  text << in.rdbuf();
+  if (NestingDepth(text.str()) > kMaxJsonDepth)
+    throw std::runtime_error("resource \"" + resourcePath + "\" nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
   if (j.is_discarded()) throw std::runtime_error("invalid JSON in resource \"" + resourcePath + "\"");
   return cache.emplace(resourcePath, std::move(j)).first->second;
 }
@@ -98,6 +128,11 @@ std::optional<fs::path> Resources::FindRootFile(const std::string& name) {
   return std::nullopt;
 }
 
-void Resources::ClearCache() { JsonCache().clear(); }
+void Resources::ClearCache() {
+  JsonCache().clear();
+  ++GenerationCounter();
+}
+
+unsigned long long Resources::Generation() { return GenerationCounter(); }
 
 }  // namespace Tilora::Engine

@@ -27,13 +27,17 @@ class Resources {
   // in file-name order (stable across runs), without extension.
   static std::vector<std::string> ListFolder(const std::string& folderPath, const std::string& ext);
 
-  // Parsed JSON of `resourcePath`.json, cached; throws naming the path when missing or invalid.
+  // Parsed JSON of `resourcePath`.json, cached; throws naming the path when missing, invalid or
+  // nested deeper than kMaxJsonDepth.
+  static constexpr int kMaxJsonDepth = 128;
   static const nlohmann::json& LoadJson(const std::string& resourcePath);
 
   // A file at the top of an asset root (e.g. "settings.json").
   static std::optional<std::filesystem::path> FindRootFile(const std::string& name);
 
   static void ClearCache();
+  // Changes with every change of roots or cache clear: caches of loaded assets start again then.
+  static unsigned long long Generation();
 };
 
 }  // namespace Tilora::Engine

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -14,9 +15,60 @@ namespace Tilora::Engine {
 
 namespace {
 
+constexpr int kMaxNodeDepth = 32;          // nodes nested inside one template
+constexpr std::size_t kMaxIncludes = 16;   // templates nested inside templates
+
+// The templates being loaded, outermost first: a template that includes one of them is a cycle.
+std::vector<std::string>& Loading() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+std::string Chain(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
+  std::string out;
+  for (auto it = from; it != to; ++it) out += (out.empty() ? "\"" : " -> \"") + *it + "\"";
+  return out;
+}
+
+// A short, printable view of a bad value for a message.
+std::string Shown(const nlohmann::json& v) {
+  std::string s = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+[[noreturn]] void BadMember(const std::string& node, const char* member, const char* expected, const nlohmann::json& v) {
+  throw std::runtime_error("node \"" + node + "\": \"" + member + "\" must be " + expected + ", not " + Shown(v));
+}
+
+// A number, or [x, y] / [x, y, z] of numbers.
+bool IsVec(const nlohmann::json& v) {
+  if (v.is_number()) return true;
+  if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
+  for (const auto& e : v)
+    if (!e.is_number()) return false;
+  return true;
+}
+
+// Every member a node reads, of the right type, before anything is built from it.
+void CheckNodeMembers(const nlohmann::json& j) {
+  if (!j.is_object()) throw std::runtime_error("a node must be a JSON object, not " + Shown(j));
+  const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?";
+  for (const char* m : {"name", "layer", "template"})
+    if (j.contains(m) && !j[m].is_string()) BadMember(name, m, "a string", j[m]);
+  for (const char* m : {"position", "scale"})
+    if (j.contains(m) && !IsVec(j[m])) BadMember(name, m, "a number or an array of 2 or 3 numbers", j[m]);
+  if (j.contains("rotation") && !j["rotation"].is_number()) BadMember(name, "rotation", "a number", j["rotation"]);
+  if (j.contains("active") && !j["active"].is_boolean()) BadMember(name, "active", "true or false", j["active"]);
+  for (const char* m : {"components", "children"})
+    if (j.contains(m) && !j[m].is_array()) BadMember(name, m, "an array", j[m]);
+  if (j.contains("components"))
+    for (const auto& c : j["components"])
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        BadMember(name, "components", "objects with a \"type\" string", c);
+}
+
 Vec3 ReadVec3(const nlohmann::json& j, Vec3 def) {
   if (j.is_number()) return {j.get<float>(), j.get<float>(), j.get<float>()};
-  if (!j.is_array() || j.size() < 2) return def;
   return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : def.z};
 }
 
@@ -28,9 +80,26 @@ void ApplyNodeFields(Node& n, const nlohmann::json& j) {
   if (j.contains("scale")) n.SetLocalScale(ReadVec3(j["scale"], {1, 1, 1}));
 }
 
+// A type error from a component's reader does not say which member it was reading: the member
+// is the one without which the component loads (on a scratch node: no notice reaches it).
+std::string FaultyMember(const std::string& type, const nlohmann::json& cj) {
+  for (auto it = cj.begin(); it != cj.end(); ++it) {
+    if (it.key() == "type") continue;
+    nlohmann::json without = cj;
+    without.erase(it.key());
+    Node scratch("scratch");
+    try {
+      scratch.AddComponent(ComponentRegistry::Create(type))->Load(without);
+      return it.key();
+    } catch (const std::exception&) {
+    }
+  }
+  return {};
+}
+
 std::unique_ptr<Node> BuildNode(const nlohmann::json& j, int depth) {
-  if (depth > 32) throw std::runtime_error("templates nest too deep");
-  if (!j.is_object()) throw std::runtime_error("a node must be a JSON object");
+  if (depth > kMaxNodeDepth) throw std::runtime_error("nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+  CheckNodeMembers(j);
   std::unique_ptr<Node> n;
   if (j.contains("template")) {
     n = Template::Load(j["template"].get<std::string>())->Build();
@@ -40,13 +109,18 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, int depth) {
   ApplyNodeFields(*n, j);
   if (j.contains("components")) {
     for (const auto& cj : j["components"]) {
-      if (!cj.contains("type")) throw std::runtime_error("a component without \"type\" on node \"" + n->name() + "\"");
-      auto c = ComponentRegistry::Create(cj["type"].get<std::string>());
-      Component* raw = n->AddComponent(std::move(c));
+      const std::string type = cj["type"].get<std::string>();
+      Component* raw = n->AddComponent(ComponentRegistry::Create(type));
       try {
         raw->Load(cj);
+      } catch (const nlohmann::json::type_error& e) {
+        std::string member = FaultyMember(type, cj);
+        std::string what = e.what();
+        if (auto k = what.find("] "); k != std::string::npos) what = what.substr(k + 2);  // the library's tag
+        throw std::runtime_error("component " + type + " on node \"" + n->name() + "\": " +
+                                 (member.empty() ? "" : "\"" + member + "\": ") + what);
       } catch (const std::exception& e) {
-        throw std::runtime_error("component " + cj["type"].get<std::string>() + " on \"" + n->name() + "\": " + e.what());
+        throw std::runtime_error("component " + type + " on node \"" + n->name() + "\": " + e.what());
       }
     }
   }
@@ -56,20 +130,43 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, int depth) {
   return n;
 }
 
+struct Cache {
+  unsigned long long generation = 0;
+  std::map<std::string, Template::Ptr> templates;
+};
+
 }  // namespace
 
 Template::Ptr Template::Load(const std::string& resourcePath) {
-  static std::map<std::string, Ptr> cache;
-  if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-  const nlohmann::json& j = Resources::LoadJson(resourcePath);
-  auto t = std::make_shared<const Template>(resourcePath, j);
-  try {
-    t->Build();  // fail at load, not at first use, for a broken template
-  } catch (const std::exception& e) {
-    throw std::runtime_error("template \"" + resourcePath + "\": " + e.what());
+  static Cache cache;
+  if (cache.generation != Resources::Generation()) {
+    cache.templates.clear();
+    cache.generation = Resources::Generation();
   }
-  cache.emplace(resourcePath, t);
-  return t;
+  if (auto it = cache.templates.find(resourcePath); it != cache.templates.end()) return it->second;
+
+  auto& loading = Loading();
+  if (auto it = std::find(loading.begin(), loading.end(), resourcePath); it != loading.end())
+    throw Error("templates include each other: " + Chain(it, loading.end()) + " -> \"" + resourcePath + "\"");
+  if (loading.size() >= kMaxIncludes)
+    throw Error("templates nest deeper than " + std::to_string(kMaxIncludes) + " levels: " +
+                Chain(loading.begin(), loading.end()) + " -> \"" + resourcePath + "\"");
+  loading.push_back(resourcePath);
+  struct Pop {
+    ~Pop() { Loading().pop_back(); }
+  } pop;
+  try {
+    auto t = std::make_shared<const Template>(resourcePath, Resources::LoadJson(resourcePath));
+    t->Build();  // fail at load, not at first use, for a broken template
+    cache.templates.emplace(resourcePath, t);
+    return t;
+  } catch (const Error&) {
+    throw;  // names its templates already
+  } catch (const std::exception& e) {
+    std::string where = "template \"" + resourcePath + "\"";
+    if (loading.size() > 1) where += " (in " + Chain(loading.begin(), loading.end() - 1) + ")";
+    throw Error(where + ": " + e.what());
+  }
 }
 
 std::vector<Template::Ptr> Template::LoadFolder(const std::string& folderPath) {
@@ -78,13 +175,7 @@ std::vector<Template::Ptr> Template::LoadFolder(const std::string& folderPath) {
   return out;
 }
 
-std::unique_ptr<Node> Template::Build() const {
-  try {
-    return BuildNode(m_json, 0);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error("template \"" + m_path + "\": " + e.what());
-  }
-}
+std::unique_ptr<Node> Template::Build() const { return BuildNode(m_json, 0); }
 
 Node* Template::Instantiate(Node* parent) const {
   if (!parent) parent = SceneManager::ActiveScene()->root();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ class Node;
 class Template {
  public:
   using Ptr = std::shared_ptr<const Template>;
+  // A template that cannot be loaded; the message names it, and the templates it is inside.
+  struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
 
-  // Cached; throws std::runtime_error naming the path when missing or broken.
+  // Cached; throws Error naming the path when missing or broken: a cycle of templates, nodes or
+  // templates nested too deep, a member of the wrong type.
   static Ptr Load(const std::string& resourcePath);
   // Every template directly inside a folder, in file-name order.
   static std::vector<Ptr> LoadFolder(const std::string& folderPath);

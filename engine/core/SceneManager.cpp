@@ -18,6 +18,7 @@ struct State {
   std::vector<std::function<void(Node*)>> destroyListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
+  bool starting = false;  // the active scene's first Start pass is still to come
 };
 State& S() {
   static State s;
@@ -26,6 +27,21 @@ State& S() {
 void ForEachInTree(Node* n, const std::function<void(Node*)>& fn) {
   fn(n);
   for (auto& ch : n->children()) ForEachInTree(ch.get(), fn);
+}
+void UnloadActive() {
+  auto& s = S();
+  for (auto& l : s.unloadListeners) l();
+  // The scene's own nodes go with it; destroys of surviving nodes still happen.
+  Scene* gone = s.active.get();
+  std::erase_if(s.destroyQueue, [gone](Node* n) { return n->scene() == gone; });
+  s.active->Unload();
+  s.active.reset();
+  s.starting = false;
+  SceneManager::MarkStructureChanged();
+}
+[[noreturn]] void FailStart(std::string name, const std::exception& e) {
+  if (S().active) UnloadActive();
+  throw SceneStartError("scene \"" + name + "\" cannot start: " + e.what());
 }
 void Collect(Node* n, std::vector<Component*>& out) {
   if (!n->activeInHierarchy()) return;
@@ -64,18 +80,16 @@ void SceneManager::LoadSceneNow(const std::string& name) {
   auto it = s.builders.find(name);
   if (it == s.builders.end()) throw std::runtime_error("unknown scene \"" + name + "\"");
   PersistentRoot();
-  if (s.active) {
-    for (auto& l : s.unloadListeners) l();
-    // The scene's own nodes go with it; destroys of surviving nodes still happen.
-    Scene* gone = s.active.get();
-    std::erase_if(s.destroyQueue, [gone](Node* n) { return n->scene() == gone; });
-    s.active->Unload();
-    s.active.reset();
-  }
+  if (s.active) UnloadActive();
   s.pending.clear();
   MarkStructureChanged();
   s.active = std::make_unique<Scene>(name);
-  it->second(*s.active);
+  try {
+    it->second(*s.active);
+  } catch (const std::exception& e) {
+    FailStart(name, e);
+  }
+  s.starting = true;
   for (auto& l : s.loadedListeners) l();
 }
 
@@ -100,11 +114,18 @@ const std::vector<Component*>& SceneManager::ActiveComponents() {
 void SceneManager::RunUpdate() {
   // Copy: notices may create or destroy objects; destroyed ones are only freed at the end of the frame.
   std::vector<Component*> list = ActiveComponents();
-  for (Component* c : list) {
-    if (!c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
-      c->m_started = true;
-      c->Start();
+  const bool first = S().starting;
+  S().starting = false;
+  try {
+    for (Component* c : list) {
+      if (!c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+        c->m_started = true;
+        c->Start();
+      }
     }
+  } catch (const std::exception& e) {
+    if (!first) throw;
+    FailStart(ActiveSceneName(), e);
   }
   for (Component* c : list)
     if (c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) c->Update();
@@ -165,6 +186,7 @@ void SceneManager::Shutdown() {
   s.destroyQueue.clear();  // after the teardown notices, which may have asked for destroys
   s.pending.clear();
   s.components.clear();
+  s.starting = false;
   MarkStructureChanged();
 }
 

@@ -8,10 +8,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Tilora::Engine {
+
+// A scene that could not be built or started (a broken template, say): the scene is gone and the
+// app cannot go on, so nothing runs on half of it.
+struct SceneStartError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class SceneManager {
  public:
@@ -21,7 +28,8 @@ class SceneManager {
   static bool IsRegistered(const std::string& name);
   // Asks for `name` to replace the current scene at the end of this frame.
   static void LoadScene(const std::string& name);
-  // Loads `name` at once (boot and tests); throws for an unknown scene.
+  // Loads `name` at once (boot and tests); throws for an unknown scene, SceneStartError when
+  // building it fails (its first Start pass, on the next frame, throws SceneStartError too).
   static void LoadSceneNow(const std::string& name);
   static Scene* ActiveScene();
   static const std::string& ActiveSceneName();

@@ -400,6 +400,9 @@ bool Driver::Execute(const std::string& rawLine, std::ostream& out) {
     std::string result = it->second(args);
     if (!result.empty()) out << result << std::endl;
     return true;
+  } catch (const SceneStartError& e) {
+    out << "error: " << e.what() << std::endl;
+    throw;  // nothing can run on a scene that did not start
   } catch (const std::exception& e) {
     out << "error: " << e.what() << std::endl;
     return false;

@@ -18,8 +18,19 @@ namespace {
 // Both live for the whole process (never destroyed at exit, when SDL is already gone).
 std::map<std::string, Sprite::Ptr>& Cache() {
   static auto* c = new std::map<std::string, Sprite::Ptr>();
+  static unsigned long long generation = 0;
+  if (generation != Resources::Generation()) {  // other asset roots: load again
+    c->clear();
+    generation = Resources::Generation();
+  }
   return *c;
 }
+
+// The largest raster of a sprite on either side: enough for a sprite across the largest screen,
+// and a bound on the memory a texture can take (16 MB).
+constexpr int kMaxRasterSide = 2048;
+// Side of the raster made at load to prove the whole file can be drawn.
+constexpr float kProbeSide = 32.f;
 std::vector<Sprite*>& Live() {
   static auto* v = new std::vector<Sprite*>();
   return *v;
@@ -58,7 +69,16 @@ int Bucket(int v) {
   if (v < 1) v = 1;
   int step = v <= 160 ? 1 : v < 512 ? 8 : 16;
   v = (v + step - 1) / step * step;
-  return v > 2048 ? 2048 : v;
+  return v > kMaxRasterSide ? kMaxRasterSide : v;
+}
+
+// The SVG drawn at w × h; throws naming the sprite when it cannot be drawn.
+SDL_Surface* Rasterise(const std::string& name, const std::string& svg, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) throw std::runtime_error("sprite \"" + name + "\" cannot be drawn: " + IMG_GetError());
+  return s;
 }
 
 bool Opaque(SDL_Surface* s) {
@@ -105,6 +125,10 @@ Sprite::~Sprite() {
 Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixelsPerUnit) {
   float ppu = pixelsPerUnit;
   Vec2 size = ParseSize(name, svg, ppu);
+  // A file whose head is sound can still fail to draw: find out now, not at its first draw.
+  float k = kProbeSide / std::max(size.x, size.y);
+  SDL_Surface* probe = Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)));
+  SDL_FreeSurface(probe);
   return Ptr(new Sprite(name, std::move(svg), size, ppu));
 }
 
@@ -130,6 +154,8 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   // The rasteriser keeps the SVG's own shape: ask for that shape, large enough on both axes,
   // and let the blit stretch it.
   float k = std::max(w / m_pixelSize.x, h / m_pixelSize.y);
+  if (!(k > 0.f)) k = 0.f;  // nothing to draw (or not a number)
+  k = std::min(k, kMaxRasterSide / std::max(m_pixelSize.x, m_pixelSize.y));
   w = static_cast<int>(std::lround(m_pixelSize.x * k));
   h = static_cast<int>(std::lround(m_pixelSize.y * k));
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
@@ -137,10 +163,7 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
     it->second.lastUse = ++m_uses;
     return it->second.texture;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(m_svg.data(), static_cast<int>(m_svg.size()));
-  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, key.w, key.h);
-  SDL_RWclose(rw);
-  if (!raw) throw std::runtime_error("sprite \"" + m_path + "\" could not be rasterised: " + IMG_GetError());
+  SDL_Surface* raw = Rasterise(m_path, m_svg, key.w, key.h);
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
   if (!s) return nullptr;

@@ -1,0 +1,184 @@
+// Loading assets: every template and sprite the game ships loads; broken copies of real files
+// fail at load with a message naming the file and what is wrong; a scene whose template fails
+// does not start.
+#include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/render/Sprite.h"
+#include "game/common/GameSetup.h"
+#include "support/HeadlessApp.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace Tilora::Engine;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+json Real(const std::string& resourcePath) {
+  return json::parse(Read(fs::path(TILORA_SOURCE_ASSETS) / "Resources" / (resourcePath + ".json")));
+}
+
+// The first component of `type` in a node tree, depth first.
+json* FirstComponent(json& node, const std::string& type) {
+  for (auto& c : node["components"])
+    if (c["type"] == type) return &c;
+  if (node.contains("children"))
+    for (auto& ch : node["children"])
+      if (json* c = FirstComponent(ch, type)) return c;
+  return nullptr;
+}
+
+json Including(json node, const std::string& path) {
+  node["children"].push_back({{"name", "inner"}, {"template", path}});
+  return node;
+}
+
+class AssetsTest : public Tilora::Testing::HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    Tilora::Game::Common::GameSetup::Register();
+    // Broken copies in a folder searched before the real assets.
+    Resources::SetRoots({dir.path, TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    Resources::SetRoots({TILORA_TEST_ASSETS, TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    fs::path p = dir.path / "Resources" / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    Resources::ClearCache();
+  }
+  Tilora::Testing::TempDir dir;
+};
+
+TEST_F(AssetsTest, EveryShippedTemplateAndSpriteLoads) {
+  Resources::SetRoots({TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
+  std::vector<std::string> templates, sprites;
+  const fs::path root = fs::path(TILORA_SOURCE_ASSETS) / "Resources";
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string path = fs::relative(e.path(), root).replace_extension().generic_string();
+    if (e.path().extension() == ".json" && path != "AudioMixer") templates.push_back(path);
+    if (e.path().extension() == ".svg") sprites.push_back(path);
+  }
+  ASSERT_FALSE(templates.empty());
+  ASSERT_FALSE(sprites.empty());
+  for (const auto& p : templates) EXPECT_NO_THROW(Template::Load(p)) << p;
+  for (const auto& p : sprites) EXPECT_NO_THROW(Sprite::Load(p)) << p;
+}
+
+TEST_F(AssetsTest, BrokenCopiesFailAtLoadNamingFileAndFault) {
+  const json setting = Real("Home/PopupSetting");
+  const json rating = Real("Home/PopupRating");
+  const std::string svg = Read(fs::path(TILORA_SOURCE_ASSETS) / "Resources/Ui/Button/Close.svg");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::function<void()> load;
+    std::vector<std::string> message;  // each part must be in the error
+  };
+  auto loadTemplate = [](const char* p) { return [p] { Template::Load(p); }; };
+  json position = setting;
+  position["position"] = "abc";
+  json member = setting;
+  (*FirstComponent(member["children"][1], "Image"))["sprite"] = 5;
+  json deep = {{"name", "n0"}};
+  for (int i = 1; i <= 40; ++i) deep = {{"name", "n" + std::to_string(i)}, {"children", json::array({deep})}};
+  std::string brackets = setting.dump();
+  brackets.insert(brackets.find("\"name\""), "\"pad\": " + std::string(100000, '[') + std::string(100000, ']') + ", ");
+  // A real sprite cut short inside its root tag: its size reads well, its drawing does not.
+  const std::string cutSvg = svg.substr(0, svg.find('>', svg.find("<svg")));
+  json usesBrokenSprite = setting;
+  (*FirstComponent(usesBrokenSprite, "Image"))["sprite"] = "Test/Broken";
+  const std::vector<Case> cases = {
+      {"includes itself",
+       {{"Home/PopupSetting.json", Including(setting, "Home/PopupSetting").dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"templates include each other: \"Home/PopupSetting\" -> \"Home/PopupSetting\""}},
+      {"cycle through another",
+       {{"Home/PopupSetting.json", Including(setting, "Home/PopupRating").dump()},
+        {"Home/PopupRating.json", Including(rating, "Home/PopupSetting").dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"templates include each other: \"Home/PopupSetting\" -> \"Home/PopupRating\" -> \"Home/PopupSetting\""}},
+      {"100,000 brackets",
+       {{"Home/PopupSetting.json", brackets}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupSetting\"", "nests deeper than 128 levels"}},
+      {"nodes nested 40 deep",
+       {{"Home/PopupSetting.json", deep.dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupSetting\"", "nodes nest deeper than 32 levels"}},
+      {"node member of the wrong type",
+       {{"Home/PopupSetting.json", position.dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupSetting\"", "node \"PopupSetting\"", "\"position\" must be", "not \"abc\""}},
+      {"component member of the wrong type",
+       {{"Home/PopupSetting.json", member.dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupSetting\"", "component Image", "\"sprite\": type must be string, but is number"}},
+      {"sprite whose body cannot be drawn",
+       {{"Test/Broken.svg", cutSvg}},
+       [] { Sprite::Load("Test/Broken"); },
+       {"sprite \"Test/Broken\" cannot be drawn"}},
+      {"template using that sprite",
+       {{"Test/Broken.svg", cutSvg}, {"Home/PopupSetting.json", usesBrokenSprite.dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupSetting\"", "sprite \"Test/Broken\" cannot be drawn"}},
+      {"a broken template inside a sound one",
+       {{"Home/PopupRating.json", position.dump()}, {"Home/PopupSetting.json", Including(setting, "Home/PopupRating").dump()}},
+       loadTemplate("Home/PopupSetting"),
+       {"template \"Home/PopupRating\" (in \"Home/PopupSetting\")", "\"position\" must be"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path / "Resources");
+    for (const auto& [file, text] : c.files) Write(file, text);
+    try {
+      c.load();
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      for (const auto& part : c.message) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+  }
+  // The same files, sound again, load.
+  fs::remove_all(dir.path / "Resources");
+  Resources::ClearCache();
+  EXPECT_NO_THROW(Template::Load("Home/PopupSetting"));
+}
+
+// A popup template that does not load stops the home scene at its start, headless as in a
+// window: the scene is gone, the driver says why, and the next command finds nothing to touch.
+TEST_F(AssetsTest, BrokenPopupTemplateFailsTheSceneStart) {
+  json broken = Real("Home/PopupSetting");
+  broken["position"] = "abc";
+  Write("Home/PopupSetting.json", broken.dump());
+  Boot("HomeScene");
+  std::ostringstream out;
+  try {
+    Driver::Execute("frames 1", out);
+    ADD_FAILURE() << "the scene started";
+  } catch (const SceneStartError& e) {
+    EXPECT_NE(std::string(e.what()).find("scene \"HomeScene\" cannot start: template \"Home/PopupSetting\""),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(out.str().rfind("error: scene \"HomeScene\" cannot start", 0), 0u) << out.str();
+  EXPECT_EQ(SceneManager::ActiveScene(), nullptr);
+  EXPECT_EQ(Driver("click btnSetting", true), "error: no active button named btnSetting");
+}
+
+}  // namespace
