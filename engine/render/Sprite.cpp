@@ -6,9 +6,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,12 +36,34 @@ std::vector<Sprite*>& Live() {
   return *v;
 }
 
-// Reads a number attribute of the root <svg> element ("120", "120px"); 0 when absent.
-float RootAttr(const std::string& root, const char* name) {
-  std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([0-9.]+)");
-  std::smatch m;
-  if (std::regex_search(root, m, re)) return std::stof(m[1].str());
-  return 0.f;
+// The leading numbers of attribute `name` of the root <svg> element: "120" and "120px" give
+// {120}, "0 0 120 120" gives four. Empty when absent.
+std::vector<float> RootNumbers(const std::string& root, const std::string& name) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  for (auto at = root.find(name); at != std::string::npos; at = root.find(name, at + 1)) {
+    if (at == 0 || !blank(root[at - 1])) continue;
+    std::size_t i = at + name.size();
+    while (i < root.size() && blank(root[i])) ++i;
+    if (i >= root.size() || root[i] != '=') continue;
+    ++i;
+    while (i < root.size() && blank(root[i])) ++i;
+    if (i >= root.size() || (root[i] != '"' && root[i] != '\'')) continue;
+    const auto close = root.find(root[i], i + 1);
+    if (close == std::string::npos) return {};
+    std::vector<float> out;
+    const char* p = root.data() + i + 1;
+    const char* end = root.data() + close;
+    for (;;) {
+      while (p < end && (blank(*p) || *p == ',')) ++p;
+      float v = 0.f;
+      auto [next, ec] = std::from_chars(p, end, v);
+      if (ec != std::errc() || !std::isfinite(v)) break;
+      out.push_back(v);
+      p = next;
+    }
+    return out;
+  }
+  return {};
 }
 
 Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
@@ -49,17 +71,16 @@ Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
   if (start == std::string::npos) throw std::runtime_error("sprite \"" + name + "\" is not an SVG");
   auto end = svg.find('>', start);
   std::string root = svg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  float w = RootAttr(root, "width"), h = RootAttr(root, "height");
+  auto first = [&](const char* attr) {
+    auto v = RootNumbers(root, attr);
+    return v.empty() ? 0.f : v[0];
+  };
+  float w = first("width"), h = first("height");
   if (w <= 0 || h <= 0) {
-    std::regex vb("viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-    std::smatch m;
-    if (std::regex_search(root, m, vb)) {
-      w = std::stof(m[1].str());
-      h = std::stof(m[2].str());
-    }
+    if (auto vb = RootNumbers(root, "viewBox"); vb.size() == 4) w = vb[2], h = vb[3];
   }
   if (w <= 0 || h <= 0) throw std::runtime_error("sprite \"" + name + "\" has no width and height");
-  if (float p = RootAttr(root, "data-ppu"); p > 0) ppu = p;
+  if (float p = first("data-ppu"); p > 0) ppu = p;
   return {w, h};
 }
 
