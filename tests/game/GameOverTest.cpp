@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -135,6 +137,52 @@ TEST_F(GameOverTest, ScreenOpensOnceWithTheBackdropDimmedFromItsFirstFrame) {
     Frames(1);
   }
   EXPECT_NEAR(last, 1.f, 1e-3f);
+}
+
+// Both looks of the screen leave room to breathe: the buttons are clear tap targets apart from
+// each other and inside the card, and the reason line stands clear of the title and the crown.
+TEST_F(GameOverTest, PopupsKeepTheirButtonsApartInsideTheCardAndTheReasonClear) {
+  float gap = 0.f;  // six of the canvas's pixels, in world units
+  auto box = [](Node* node) { return node->GetComponent<RectTransform>()->worldBounds(); };
+  auto apart = [&gap](const Bounds& a, const Bounds& b) {
+    return a.max.x + gap <= b.min.x || b.max.x + gap <= a.min.x || a.max.y + gap <= b.min.y ||
+           b.max.y + gap <= a.min.y;
+  };
+  StartGame();
+  for (bool record : {false, true}) {
+    SCOPED_TRACE(record ? "new record" : "game over");
+    play()->SetPrefBestScore(record ? 0 : 900);
+    play()->ScoreManager()->LoadScore(record ? 1234 : 40);
+    popups()->ShowPopupGameOver();
+    Frames(60);  // the scale-in is over
+    Node* panel = popups()->PanelGameOver();
+    Node* popup = record ? popups()->PopupNewRecord() : popups()->PopupGameOver();
+    ASSERT_TRUE(popup->activeInHierarchy());
+    Node* reason = Utils::TransformUtils::GetTransformRecursive(panel, "txtReason");
+    const Bounds card = box(popup);
+    gap = 6.f * card.size().x / popup->GetComponent<RectTransform>()->size.x;
+    std::vector<std::pair<std::string, Bounds>> buttons;
+    for (const char* name : {"btnReplay", "btnHome", "btnShare", "btnRate"})
+      buttons.emplace_back(name, box(Utils::TransformUtils::GetTransformRecursive(panel, name)));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const Bounds& b = buttons[i].second;
+      EXPECT_TRUE(b.min.x >= card.min.x + gap && b.max.x <= card.max.x - gap &&
+                  b.min.y >= card.min.y + gap && b.max.y <= card.max.y - gap)
+          << buttons[i].first << " reaches the card's edge";
+      for (size_t j = i + 1; j < buttons.size(); ++j)
+        EXPECT_TRUE(apart(b, buttons[j].second)) << buttons[i].first << " touches " << buttons[j].first;
+    }
+    std::vector<Node*> above{popup->FindChild("txtTitle")};
+    if (record) {
+      Node* rays = popup->FindChild("imgRays");
+      rays->SetLocalRotation(0.f);  // the glow is a disc spinning about its centre: measure it upright
+      above.push_back(rays);
+      above.push_back(popup->FindChild("imgCrown"));
+    }
+    for (Node* n : above) EXPECT_TRUE(apart(box(reason), box(n))) << "the reason runs into " << n->name();
+    popups()->StopSound();
+    panel->SetActive(false);
+  }
 }
 
 TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
