@@ -12,7 +12,6 @@ class Const {
   static constexpr const char* PREF_STAR_COUNT = "star_count";
   // A shape on each block colour, for telling colours apart without colour (absent: off).
   static constexpr const char* PREF_IS_SYMBOLS_ON = "is_symbols_on";
-  static constexpr const char* PREF_BEST_SCORE = "best_score";
   static constexpr const char* PREF_SAVE_CLASSICAL = "pref_classical";
   static constexpr const char* PREF_SAVE_TIME = "pref_time";
   static constexpr const char* PREF_SAVE_BOMB = "pref_bomb";

@@ -10,6 +10,7 @@
 #include "game/common/Const.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
+#include "game/common/ModeTable.h"
 #include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupManager.h"
@@ -39,11 +40,6 @@ Engine::Button* AnyButton(Engine::Node* root, const std::string& name) {
   Engine::Button* b = TransformUtils::GetButtonRecursive(root, name);
   if (!b) Missing(name);
   return b;
-}
-
-void PlayClick() {
-  auto* audio = GameManager::InstanceAudio();
-  audio->PlaySound(audio->clipClicked, 1.f);
 }
 }  // namespace
 
@@ -81,8 +77,7 @@ std::string PanelHome::BestScoreText(int best) {
 void PanelHome::ShowBestScore(Engine::Node* modeButton, GameMod mode) {
   Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
   if (!text) return;  // a mode button may go without its best score line
-  std::string key = std::to_string(static_cast<int>(mode)) + Common::Const::PREF_BEST_SCORE;
-  text->SetText(BestScoreText(Engine::Prefs::GetInt(key, 0)));
+  text->SetText(BestScoreText(Engine::Prefs::GetInt(Common::ModeTable::Of(mode).bestScoreKey, 0)));
 }
 
 void PanelHome::onPlayClassicMode() { onPlay(GameMod::Classic); }
@@ -91,7 +86,7 @@ void PanelHome::onPlayBombMode() { onPlay(GameMod::Bomb); }
 
 void PanelHome::onPlay(GameMod gameMod) {
   ChangeMusic();
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager::Instance()->SetGameMod(gameMod);
   Engine::SceneManager::LoadScene("PlayScene");
 }
@@ -103,17 +98,17 @@ void PanelHome::ChangeMusic() {
 }
 
 void PanelHome::onClickSetting() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   controller->popupManager->Show(PopupKey::SETTING);
 }
 
 void PanelHome::onClickRating() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   controller->popupManager->Show(PopupKey::RATING);
 }
 
 void PanelHome::onClickSharing() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   Utils::ApplicationUtils::ShareApp();
 }
 

@@ -16,13 +16,6 @@ namespace Tilora::Game::Home {
 
 using Common::GameManager;
 
-namespace {
-void PlayClick() {
-  auto* audio = GameManager::InstanceAudio();
-  audio->PlaySound(audio->clipClicked, 1.f);
-}
-}  // namespace
-
 PopupSetting::PopupSetting(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController)
     : BasePopup(popupContainer, popupKey, popupController) {
   Build();
@@ -88,21 +81,21 @@ void PopupSetting::TurnSymbols() {
 }
 
 void PopupSetting::onTurnSymbols() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager* gm = GameManager::Instance();
   gm->SetIsSymbolsOn(!gm->IsSymbolsOn());
   TurnSymbols();
 }
 
 void PopupSetting::onTurnMusic() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager* gm = GameManager::Instance();
   gm->SetIsMusicOn(!gm->IsMusicOn());
   TurnMusic();
 }
 
 void PopupSetting::onTurnSound() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager* gm = GameManager::Instance();
   gm->SetIsSoundOn(!gm->IsSoundOn());
   TurnSound();
@@ -114,7 +107,7 @@ void PopupSetting::onLinkToPrivacy() {
 }
 
 void PopupSetting::onQuit() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   Engine::Application::Quit();
 }
 

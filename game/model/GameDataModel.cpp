@@ -157,7 +157,7 @@ bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int 
   using Common::GameMod;
   constexpr auto kGameTime = static_cast<float>(GameConfig::GAME_TIME);
   constexpr auto kItemTime = static_cast<float>(GameConfig::MAX_TIME_IN_BOX);
-  constexpr int kMaxBomb = GameConfig::MAX_COOLDOWN_BOMB_IN_BOX, kColors = 6;
+  constexpr int kMaxBomb = GameConfig::MAX_COOLDOWN_BOMB_IN_BOX, kColors = Common::BLOCK_COLOR_COUNT;
   constexpr std::size_t kSlots = GameConfig::PUZZLE_POSITIONS.size();
   if (data.totalScore < 0 || data.life < 0 || data.life > GameConfig::LIFE || data.rocketMoveCount < 0 ||
       data.otherMoveCount < 0)

@@ -17,6 +17,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/utils/ApplicationUtils.h"
 
 #include <cmath>
 #include <vector>
@@ -34,21 +35,6 @@ namespace {
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr Color kClear{0, 0, 0, 0};
-
-// The palette tint of a block colour, as the play controller holds it (white for other values).
-Color PieceTint(BlockColor c) {
-  PlayManager* play = PlayManager::Instance();
-  if (!play) return kWhite;
-  switch (c) {
-    case BlockColor::YELLOW: return play->Yellow();
-    case BlockColor::GREEN: return play->Green();
-    case BlockColor::PURPLE: return play->Purple();
-    case BlockColor::BLUE: return play->Blue();
-    case BlockColor::MAGENTA: return play->Magenta();
-    case BlockColor::RED: return play->Red();
-  }
-  return kWhite;
-}
 
 Sprite::Ptr BlockSprite(BlockColor c) {
   PlayManager* play = PlayManager::Instance();
@@ -69,7 +55,7 @@ Sprite::Ptr ItemSprite(BlockType t) {
 // The line-preview rim of a block colour: one piece of art per colour, drawn untinted.
 Sprite::Ptr GlowSprite(BlockColor c) {
   const int i = static_cast<int>(c);
-  if (i < 0 || i > 5) return nullptr;
+  if (i < 0 || i >= Common::BLOCK_COLOR_COUNT) return nullptr;
   return Sprite::Load("Play/Grid/LineGlow/" + std::to_string(i + 1));
 }
 
@@ -144,7 +130,7 @@ void BlockController::Uncheck() {
 
 void BlockController::onCheckCanDelete(BlockColor c) {
   if (sprBlock) sprBlock->SetSprite(BlockSprite(c));
-  TintEffect(effectVirtualBlock, PieceTint(c));
+  TintEffect(effectVirtualBlock, Utils::ApplicationUtils::GetColor(c));
   fxTinted = true;
   SetGlow(true, c);  // the glow takes the colour the line will break in
 }
@@ -165,7 +151,7 @@ void BlockController::onReturnCheckedBox() {
 bool BlockController::DeleteBox() {
   if (status != BlockState::IS_CHECKED) return false;
   // A cell reached by a rocket was never part of a line preview: it breaks in its own colour.
-  if (!fxTinted) TintEffect(effectVirtualBlock, PieceTint(color));
+  if (!fxTinted) TintEffect(effectVirtualBlock, Utils::ApplicationUtils::GetColor(color));
   fxTinted = false;
   Uncheck();
   if (effectVirtualBlock) {

@@ -9,6 +9,7 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/common/ModeTable.h"
 #include "game/play/BlockController.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
@@ -31,7 +32,6 @@ using Common::BlockState;
 using Common::BlockType;
 using Common::Const;
 using Common::GameManager;
-using Common::GameMod;
 
 namespace {
 // A rocket clears one cell outward per step.
@@ -63,7 +63,7 @@ GridManager::GridManager(Node* mainView, PlayManager* controller_) : controller(
   ObjectPool::Preload(templateBombEffect, 2);
 
   // 3-4. Size by mode.
-  const int n = GameManager::Instance()->GameMod() == GameMod::Classic ? 10 : 8;
+  const int n = Common::ModeTable::Current().gridSize;
   GameConfig::GRID_WIDTH = GameConfig::GRID_HEIGHT = n;
   listBlock.assign(GameConfig::GRID_WIDTH, std::vector<BlockController*>(GameConfig::GRID_HEIGHT, nullptr));
 
@@ -314,15 +314,12 @@ void GridManager::GenerateItem() {
   tray->SetRocketMoveCount(tray->RocketMoveCount() + 1);
   if (tray->RocketMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_ROCKET_ITEM && GenerateRocketItem())
     tray->SetRocketMoveCount(0);
-  const GameMod mode = GameManager::Instance()->GameMod();
-  if (mode == GameMod::Classic) return;
+  const Common::ModeRules& rules = Common::ModeTable::Current();
+  if (rules.item == BlockType::NONE) return;
   tray->SetOtherMoveCount(tray->OtherMoveCount() + 1);
-  if (mode == GameMod::Time) {
-    if (tray->OtherMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM && GenerateTimeItem()) tray->SetOtherMoveCount(0);
-  } else if (mode == GameMod::Bomb) {
-    CountDownAllBombItem();
-    if (tray->OtherMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM && GenerateBombItem()) tray->SetOtherMoveCount(0);
-  }
+  if (rules.item == BlockType::BOMB) CountDownAllBombItem();
+  if (tray->OtherMoveCount() < rules.itemMoves) return;
+  if (rules.item == BlockType::TIME ? GenerateTimeItem() : GenerateBombItem()) tray->SetOtherMoveCount(0);
 }
 
 bool GridManager::GenerateRocketItem() {

@@ -13,6 +13,7 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/common/ModeTable.h"
 #include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
@@ -64,7 +65,7 @@ void PlayManager::Awake() {
   s_instance = this;
   // With Symbols on, every colour carries its own shape as well.
   const std::string blockArt = GameManager::Instance()->IsSymbolsOn() ? "ColorSymbol/" : "Color/";
-  for (int n = 1; n <= 6; ++n) dictBlockSprs[static_cast<BlockColor>(n - 1)] = Sprite::Load(blockArt + std::to_string(n));
+  for (int n = 1; n <= Common::BLOCK_COLOR_COUNT; ++n) dictBlockSprs[static_cast<BlockColor>(n - 1)] = Sprite::Load(blockArt + std::to_string(n));
   for (int n = 1; n <= 3; ++n) dictBlockItems[static_cast<BlockType>(n)] = Sprite::Load("Items/" + std::to_string(n));
   auto combos = Sprite::LoadFolder("Cool text");
   for (std::size_t k = 0; k < combos.size(); ++k) dictComboSprs[static_cast<ComboType>(k)] = combos[k];
@@ -93,7 +94,7 @@ void PlayManager::Start() {
   puzzleManager = std::make_unique<Play::PuzzleManager>(mainView, this);
   scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
-  if (GameManager::Instance()->GameMod() == GameMod::Time) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
+  if (Common::ModeTable::Current().countdown) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
   if (!LoadGame()) InstantiateGame();
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
 }
@@ -212,17 +213,12 @@ void PlayManager::OnDestroy() {
 }
 
 std::string PlayManager::PrefKeySaveGame() const {
-  switch (GameManager::Instance()->GameMod()) {
-    case GameMod::Classic: return Const::PREF_SAVE_CLASSICAL;
-    case GameMod::Time: return Const::PREF_SAVE_TIME;
-    case GameMod::Bomb: return Const::PREF_SAVE_BOMB;
-  }
-  return "";
+  return Common::ModeTable::Current().saveKey;
 }
 
 namespace {
 std::string BestScoreKey() {
-  return std::to_string(static_cast<int>(GameManager::Instance()->GameMod())) + Const::PREF_BEST_SCORE;
+  return Common::ModeTable::Current().bestScoreKey;
 }
 }  // namespace
 

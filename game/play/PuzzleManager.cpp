@@ -65,7 +65,7 @@ void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
   Node* piece = ObjectPool::Spawn(tpl, {0.f, 0.f, 0.f}, 0.f);
   piece->SetParent(puzzleTaskbar, true);
   piece->SetLocalPosition(GameConfig::GENERATE_POSITION);
-  const auto color = static_cast<Common::BlockColor>(Random::Range(0, 6));
+  const auto color = static_cast<Common::BlockColor>(Random::Range(0, Common::BLOCK_COLOR_COUNT));
   const int angle = Random::Range(0, 4);
   SetUpPuzzle(piece, puzzlePosition, levelId, puzzleId, color, angle);
 }
@@ -112,7 +112,7 @@ void PuzzleManager::LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzl
     if (r.levelId < 0 || r.levelId >= static_cast<int>(all.size())) continue;
     const auto& group = all[static_cast<std::size_t>(r.levelId)];
     if (r.puzzleId < 0 || r.puzzleId >= static_cast<int>(group.size())) continue;
-    if (r.color < 0 || r.color > 5 || r.angle < 0 || r.angle > 3) continue;
+    if (r.color < 0 || r.color >= Common::BLOCK_COLOR_COUNT || r.angle < 0 || r.angle > 3) continue;
     const Vec3 slot = GameConfig::PUZZLE_POSITIONS[listPuzzles.size()];
     Node* piece = ObjectPool::Spawn(group[static_cast<std::size_t>(r.puzzleId)], {0.f, 0.f, 0.f}, 0.f);
     piece->SetParent(puzzleTaskbar, true);

@@ -48,8 +48,6 @@ void StopClockInTimeMode() {
   if (IsTimeMode()) GameManager::InstanceAudio()->StopSoundLoop(GameManager::InstanceAudio()->clipClock);
 }
 
-void PlayClick() { GameManager::InstanceAudio()->PlaySound(GameManager::InstanceAudio()->clipClicked, 1.f); }
-
 void PlayBarAnimation(Node* bar, const char* state) {
   if (auto* animator = bar->GetComponent<Animator>()) animator->Play(state);
 }
@@ -174,12 +172,7 @@ void ScoreManager::LoadScore(std::int32_t score) {
   GainLevel();
 }
 
-void ScoreManager::GainLevel() {
-  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
-    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
-    controller->SetGameLevel(static_cast<Common::GameLevel>(i));
-  }
-}
+void ScoreManager::GainLevel() { controller->SetGameLevel(PlayManager::LevelForScore(totalScore, controller->GameLevel())); }
 
 void ScoreManager::ShowScore() {
   if (iScore == totalScore) return;
@@ -200,7 +193,7 @@ void ScoreManager::SetTextScore() {
 
 void ScoreManager::onPause() {
   if (Input::touchCount() >= 2) return;
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   auto* audio = GameManager::InstanceAudio();
   ::TimebarManager* timebar = controller->TimebarManager();
   bool warning = IsTimeMode() && timebar && timebar->IsPlayEffectTime();
@@ -224,7 +217,7 @@ void ScoreManager::onPause() {
 
 void ScoreManager::onReturnHome() {
   StopClockInTimeMode();
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
   SceneManager::LoadScene("HomeScene");
@@ -232,20 +225,20 @@ void ScoreManager::onReturnHome() {
 
 void ScoreManager::onReplay() {
   StopClockInTimeMode();
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   Prefs::SetString(controller->PrefKeySaveGame(), "");
   SceneManager::LoadScene("PlayScene");
 }
 
 void ScoreManager::onTurnMusic() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager::Instance()->SetIsMusicOn(!GameManager::Instance()->IsMusicOn());
   TurnMusic();
 }
 
 void ScoreManager::onTurnSound() {
-  PlayClick();
+  GameManager::InstanceAudio()->playClicked();
   GameManager::Instance()->SetIsSoundOn(!GameManager::Instance()->IsSoundOn());
   TurnSound();
 }
