@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/Renderable.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

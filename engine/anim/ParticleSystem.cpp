@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderContext.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #include <algorithm>

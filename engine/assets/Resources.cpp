@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>

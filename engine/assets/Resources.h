@@ -1,7 +1,7 @@
 // Maps resource paths ("Play/Grid/Block") to files under the asset roots and caches parsed JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <optional>

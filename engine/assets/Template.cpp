@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <stdexcept>
 
@@ -137,6 +138,11 @@ struct Cache {
 
 }  // namespace
 
+Template::Template(std::string path, nlohmann::json json)
+    : m_path(std::move(path)), m_json(std::make_unique<const nlohmann::json>(std::move(json))) {}
+
+Template::~Template() = default;
+
 Template::Ptr Template::Load(const std::string& resourcePath) {
   static Cache cache;
   if (cache.generation != Resources::Generation()) {
@@ -175,7 +181,13 @@ std::vector<Template::Ptr> Template::LoadFolder(const std::string& folderPath) {
   return out;
 }
 
-std::unique_ptr<Node> Template::Build() const { return BuildNode(m_json, 0); }
+std::unique_ptr<Node> Template::Build() const {
+  try {
+    return BuildNode(*m_json, 0);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error("template \"" + m_path + "\": " + e.what());
+  }
+}
 
 Node* Template::Instantiate(Node* parent) const {
   if (!parent) parent = SceneManager::ActiveScene()->root();

@@ -3,7 +3,7 @@
 
 #include "engine/core/Math.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <stdexcept>
@@ -28,9 +28,10 @@ class Template {
   // Every template directly inside a folder, in file-name order.
   static std::vector<Ptr> LoadFolder(const std::string& folderPath);
 
-  Template(std::string path, nlohmann::json json) : m_path(std::move(path)), m_json(std::move(json)) {}
+  Template(std::string path, nlohmann::json json);
+  ~Template();
   const std::string& path() const { return m_path; }
-  const nlohmann::json& json() const { return m_json; }
+  const nlohmann::json& json() const { return *m_json; }
 
   // A detached copy: components created and loaded, no notice delivered yet.
   std::unique_ptr<Node> Build() const;
@@ -41,7 +42,7 @@ class Template {
 
  private:
   std::string m_path;
-  nlohmann::json m_json;
+  std::unique_ptr<const nlohmann::json> m_json;
 };
 
 }  // namespace Tilora::Engine

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 //   {"groups": [{"name": "Master", "volume": "MasterVolume", "children": [...]}]}
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>

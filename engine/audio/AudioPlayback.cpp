@@ -1,5 +1,7 @@
 #include "engine/audio/AudioPlayback.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 

@@ -4,7 +4,7 @@
 // it keeps the same bookkeeping, so what would be heard can be inspected.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <vector>

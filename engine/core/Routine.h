@@ -64,7 +64,7 @@ class Routine {
       void await_suspend(std::coroutine_handle<>) noexcept {}
       void await_resume() noexcept {}
     };
-    ChildAwaiter await_transform(Routine child) { return ChildAwaiter{this, child.Release()}; }
+    ChildAwaiter await_transform(Routine routine) { return ChildAwaiter{this, routine.Release()}; }
     Component* owner = nullptr;
   };
 

@@ -3,6 +3,8 @@
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider2D.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <vector>

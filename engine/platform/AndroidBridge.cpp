@@ -6,6 +6,8 @@
 #include "engine/platform/Toast.h"
 
 #ifndef __ANDROID__
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 #endif
 

@@ -11,6 +11,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL_ttf.h>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 
 #include "engine/prefs/PrefsWriter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // cannot be read is kept aside and the store starts from the generation before it.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <string>

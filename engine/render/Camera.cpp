@@ -3,6 +3,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Redraw.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Engine {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/render/Renderable.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <limits>
 #include <stdexcept>

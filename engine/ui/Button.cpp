@@ -5,6 +5,8 @@
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Graphic.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Engine {
 
 void Button::Load(const nlohmann::json& j) {

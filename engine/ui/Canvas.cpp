@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderable.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Engine {
 
 void Canvas::Load(const nlohmann::json& j) {

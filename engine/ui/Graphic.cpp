@@ -4,6 +4,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace Tilora::Engine {

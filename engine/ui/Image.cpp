@@ -3,6 +3,8 @@
 #include "engine/core/Node.h"
 #include "engine/render/RenderContext.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

@@ -4,6 +4,8 @@
 #include "engine/core/Redraw.h"
 #include "engine/ui/Canvas.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 

@@ -4,6 +4,8 @@
 #include "engine/render/RenderContext.h"
 #include "engine/ui/Font.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 

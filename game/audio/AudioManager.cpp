@@ -13,8 +13,8 @@ constexpr float kOffDb = -80.f;
 constexpr float kMusicFadeSeconds = 1.f;
 }  // namespace
 
-AudioManager::AudioManager(Common::GameManager* gameMng)
-    : gameMng(gameMng),
+AudioManager::AudioManager(Common::GameManager* owner)
+    : gameMng(owner),
       audioMixer(Engine::AudioMixer::Load("AudioMixer")),
       musicHomeScreen(AudioClip::Load("Music/Home Screen Music")),
       musicGamePlay(AudioClip::Load("Music/Game Play Music")),

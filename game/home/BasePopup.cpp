@@ -19,8 +19,8 @@ namespace Tilora::Game::Home {
 using Common::GameManager;
 using Utils::TransformUtils;
 
-BasePopup::BasePopup(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController)
-    : popupController(popupController), popupKey(popupKey), popupContainer(popupContainer) {}
+BasePopup::BasePopup(Engine::Node* container, PopupKey key, PopupManager* owner)
+    : popupController(owner), popupKey(key), popupContainer(container) {}
 
 BasePopup::~BasePopup() = default;
 

@@ -19,6 +19,8 @@
 #include "game/home/PanelHome.h"
 #include "game/home/PopupManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 namespace Tilora::Game::Home {

@@ -43,7 +43,7 @@ Engine::Button* AnyButton(Engine::Node* root, const std::string& name) {
 }
 }  // namespace
 
-PanelHome::PanelHome(Engine::Node* mainView, HomeManager* controller) : controller(controller) {
+PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(owner) {
   panel = Engine::Template::Load(PATH)->Instantiate(mainView);
 
   btnClassic = DirectButton(panel, "btnClassic");

@@ -5,8 +5,8 @@
 
 namespace Tilora::Game::Home {
 
-PopupManager::PopupManager(Engine::Node* container, HomeManager* controller)
-    : controller(controller), popupContainer(container) {
+PopupManager::PopupManager(Engine::Node* container, HomeManager* owner)
+    : controller(owner), popupContainer(container) {
   dictPopup.emplace_back(PopupKey::SETTING, std::make_unique<PopupSetting>(container, PopupKey::SETTING, this));
   dictPopup.emplace_back(PopupKey::RATING, std::make_unique<PopupRating>(container, PopupKey::RATING, this));
 }

@@ -26,8 +26,8 @@ constexpr const char* kPop = "Pop";
 constexpr Engine::Color kIdleOutline{0.3f, 0.31f, 0.38f, 1.f};
 }  // namespace
 
-PopupRating::PopupRating(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController)
-    : BasePopup(popupContainer, popupKey, popupController) {
+PopupRating::PopupRating(Engine::Node* container, PopupKey key, PopupManager* owner)
+    : BasePopup(container, key, owner) {
   Build();
   listStar = Find("ListStar");
   starCount = StoredCount();

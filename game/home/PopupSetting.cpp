@@ -16,8 +16,8 @@ namespace Tilora::Game::Home {
 
 using Common::GameManager;
 
-PopupSetting::PopupSetting(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController)
-    : BasePopup(popupContainer, popupKey, popupController) {
+PopupSetting::PopupSetting(Engine::Node* container, PopupKey key, PopupManager* owner)
+    : BasePopup(container, key, owner) {
   Build();
   btnMusic = FindButton("btnMusic");
   ExtensionMethod::SetAction(btnMusic, [this] { onTurnMusic(); });

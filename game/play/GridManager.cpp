@@ -17,6 +17,8 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/TextComboController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -26,6 +26,8 @@
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -23,6 +23,8 @@
 #include "game/play/TouchController.h"
 #include "game/utils/ApplicationUtils.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;

@@ -22,6 +22,8 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/TouchController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

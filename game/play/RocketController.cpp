@@ -4,6 +4,8 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace Tilora::Engine;
 
 void RocketController::Load(const nlohmann::json& j) { m_rootName = j.value("root", std::string()); }

@@ -29,6 +29,8 @@
 #include "game/play/TextComboController.h"
 #include "game/play/TimebarManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace Tilora::Game::Play {
@@ -143,7 +145,7 @@ void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
   // Spawned straight under the canvas, so that a fresh copy (when the pooled one is still
   // floating) lands at the release point as the pooled one does.
   Node* label = ObjectPool::Spawn(templateScore, position, 0.f, mainCanvas);
-  if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText("+" + std::to_string(score));
+  if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText(std::string("+").append(std::to_string(score)));
   KeepBelowBar(label);
   totalScore += score;
   GainLevel();

@@ -6,6 +6,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 using namespace Tilora::Engine;
@@ -91,12 +93,12 @@ TEST_F(AnimatorTest, ReleasedByItsOwnEventItRestartsWhenSwitchedOnAgain) {
   // The pooled floating-score pattern: the end event switches the object off, the pool
   // switches it on again later.
   Node* n = Spawn("AnimTest/Fade");
-  auto* log = n->AddComponent<MessageLog>();
-  log->switchOffOn = "onAnimationDone";
+  auto* own = n->AddComponent<MessageLog>();
+  own->switchOffOn = "onAnimationDone";
   auto* sprite = n->GetComponent<SpriteRenderer>();
   Frames(40);
   EXPECT_FALSE(n->activeSelf());
-  EXPECT_EQ(log->counts["onAnimationDone"], 1);
+  EXPECT_EQ(own->counts["onAnimationDone"], 1);
   EXPECT_NEAR(sprite->color().a, 0.f, 1e-4f);
   EXPECT_NEAR(n->localPosition().y, 1.f, 1e-4f);
 
@@ -105,7 +107,7 @@ TEST_F(AnimatorTest, ReleasedByItsOwnEventItRestartsWhenSwitchedOnAgain) {
   EXPECT_FLOAT_EQ(n->localPosition().y, 0.f);
   Frames(40);
   EXPECT_FALSE(n->activeSelf());
-  EXPECT_EQ(log->counts["onAnimationDone"], 2);
+  EXPECT_EQ(own->counts["onAnimationDone"], 2);
 }
 
 TEST_F(AnimatorTest, StateExtendsASharedClipResource) {

@@ -11,6 +11,8 @@
 #include "engine/render/Sprite.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #include <array>

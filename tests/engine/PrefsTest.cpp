@@ -4,6 +4,8 @@
 #include "engine/prefs/Prefs.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>

@@ -6,6 +6,8 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 

@@ -15,6 +15,8 @@
 #include "game/play/TextComboController.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace Tilora::Game::Play {

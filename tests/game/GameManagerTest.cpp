@@ -10,6 +10,8 @@
 #include "engine/assets/Resources.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 
 using Tilora::Engine::Prefs;

@@ -1,6 +1,8 @@
 // Pieces in the real play scene, headless: orientation codes and block offsets, a piece object
 // reused from the pool, greying, the one-finger touch dispatcher, the drag preview, the drop and
 // the return to the slot.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <set>

@@ -27,6 +27,8 @@
 #include "game/play/ScoreManager.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // The tray in the real play scene, headless and seeded: dealing by difficulty with its draws in
 // order, the queue after a drop, the fit test over the tray, a restored tray, and the driver's
 // `drag` command and `tray` field.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <array>
