@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;
