@@ -4,6 +4,8 @@
 
 #include "engine/prefs/Prefs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
