@@ -9,6 +9,8 @@
 #include "game/common/GameSetup.h"
 #include "support/HeadlessApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
