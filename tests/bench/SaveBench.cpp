@@ -10,6 +10,7 @@
 #include "support/PlayApp.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -23,8 +23,6 @@ namespace Tilora::Bot {
 
 namespace {
 
-const char* const kSaveKeys[] = {"pref_classical", "pref_time", "pref_bomb"};
-
 struct Totals {
   int runs = 0, moves = 0, kills = 0, restores = 0, games = 0, revives = 0, pauses = 0, focusLosses = 0;
 };
