@@ -67,23 +67,20 @@ AudioClip::AudioClip(std::string resourcePath, std::string file, float length, b
 Mix_Chunk* AudioClip::Chunk() const {
   if (!chunk_ && device_ && !tried_) {
     tried_ = true;
-    chunk_ = Mix_LoadWAV(file_.c_str());
+    chunk_.reset(Mix_LoadWAV(file_.c_str()));
     if (!chunk_) std::fprintf(stderr, "audio resource \"%s\": %s\n", resourcePath_.c_str(), Mix_GetError());
   }
-  return chunk_;
+  return chunk_.get();
 }
 
 void AudioClip::ReleaseIfLong() {
   constexpr float kLong = 10.f;  // seconds: music, not effects
   if (!chunk_ || length_ < kLong) return;
-  Mix_FreeChunk(chunk_);
-  chunk_ = nullptr;
+  chunk_.reset();
   tried_ = false;
 }
 
-AudioClip::~AudioClip() {
-  if (chunk_) Mix_FreeChunk(chunk_);
-}
+AudioClip::~AudioClip() = default;
 
 std::size_t AudioClip::MemoryBytes() const { return chunk_ ? chunk_->alen : 0; }
 

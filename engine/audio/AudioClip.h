@@ -4,11 +4,11 @@
 // samples. Without a device it keeps only what playback bookkeeping needs.
 #pragma once
 
+#include "engine/platform/SdlOwners.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
-
-struct Mix_Chunk;
 
 namespace Tilora::Engine {
 
@@ -41,7 +41,7 @@ class AudioClip {
   std::string file_;
   float length_;
   bool device_;
-  mutable Mix_Chunk* chunk_ = nullptr;
+  mutable ChunkPtr chunk_;
   mutable bool tried_ = false;
 };
 

@@ -44,6 +44,16 @@ App& App::Instance() {
   return app;
 }
 
+App::~App() {
+  // Never shut down: the process is ending, and the scene's textures may outlive these renderers
+  // (a renderer frees its textures with it), so the system takes them back.
+  if (!m_booted) return;
+  (void)m_offscreenRenderer.release();
+  (void)m_offscreen.release();
+  (void)m_renderer.release();
+  (void)m_window.release();
+}
+
 void App::Boot(const AppConfig& config) {
   m_config = config;
   // SDL turns SIGINT and SIGTERM into a quit event, which only the windowed loop reads: headless
@@ -62,8 +72,8 @@ void App::Boot(const AppConfig& config) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controller support: keyboard and mouse still work
   }
-  IMG_Init(IMG_INIT_PNG);
-  TTF_Init();
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) throw std::runtime_error(std::string("IMG_Init: ") + IMG_GetError());
+  if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
 
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
@@ -84,7 +94,8 @@ void App::Boot(const AppConfig& config) {
   if (!m_config.headless) {
     OpenWindow(dataDir);
     CreateWindowRenderer();
-    SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
+    if (SDL_RenderSetLogicalSize(m_renderer.get(), Screen::width(), Screen::height()) != 0)
+      throw std::runtime_error(std::string("renderer size: ") + SDL_GetError());
   }
   AudioPlayback::Instance().Init(m_config.headless);
   static bool listening = false;
@@ -105,9 +116,9 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
   m_dataDir = dataDir;
   m_windowState = WindowState::Load(dataDir, WindowState::Displays());
   const WindowState& w = m_windowState;
-  m_window = SDL_CreateWindow("Tilora", w.x ? *w.x : SDL_WINDOWPOS_CENTERED, w.y ? *w.y : SDL_WINDOWPOS_CENTERED,
+  m_window.reset(SDL_CreateWindow("Tilora", w.x ? *w.x : SDL_WINDOWPOS_CENTERED, w.y ? *w.y : SDL_WINDOWPOS_CENTERED,
                               w.width > 0 ? w.width : m_config.windowWidth, w.height > 0 ? w.height : m_config.windowHeight,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
 }
 
@@ -116,7 +127,7 @@ void App::Frame(float dt) {
   Input::BeginFrame();
   KeyInput::BeginFrame();
   if (m_window && (KeyInput::GetKeyDown("F11") || KeyInput::GetKeyDown("Return", KeyInput::kAlt))) {
-    m_windowState.ToggleFullscreen(m_window);
+    m_windowState.ToggleFullscreen(m_window.get());
     m_windowState.Save(m_dataDir);
   }
   EventSystem::Process();
@@ -158,16 +169,16 @@ bool OpenGlOnTheCpu(SDL_Window* window) {
 
 void App::CreateWindowRenderer() {
   // A renderer named in SDL's own hint is taken as it is.
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !OpenGlOnTheCpu(m_window))
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !OpenGlOnTheCpu(m_window.get()))
+    m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!m_renderer) {
     // Straight into the window's own pixels, without a GL texture in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
   if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
   SDL_RendererInfo info;
-  m_vsync = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  m_vsync = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 }
 
 App::DrawnView App::CurrentView() const {
@@ -186,10 +197,10 @@ void App::DrawFrameInto(SDL_Renderer* renderer) {
 
 void App::PresentWindow() {
   int lw = 0, lh = 0;
-  SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
-  if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer, Screen::width(), Screen::height());
-  DrawFrameInto(m_renderer);
-  SDL_RenderPresent(m_renderer);
+  SDL_RenderGetLogicalSize(m_renderer.get(), &lw, &lh);
+  if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer.get(), Screen::width(), Screen::height());
+  DrawFrameInto(m_renderer.get());
+  SDL_RenderPresent(m_renderer.get());
 }
 
 void App::SetInBackground(bool background) {
@@ -238,9 +249,9 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           Redraw::Request();
-          m_windowState.Track(m_window);
+          m_windowState.Track(m_window.get());
           break;
-        case SDL_WINDOWEVENT_MOVED: m_windowState.Track(m_window); break;
+        case SDL_WINDOWEVENT_MOVED: m_windowState.Track(m_window.get()); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: NotifyFocus(false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: NotifyFocus(true); break;
         default: break;
@@ -346,17 +357,12 @@ int App::Run() {
 SDL_Renderer* App::OffscreenRenderer() {
   if (m_offscreen && (m_offscreen->w != Screen::width() || m_offscreen->h != Screen::height())) {
     Sprite::ReleaseTextures();
-    SDL_DestroyRenderer(m_offscreenRenderer);
-    SDL_FreeSurface(m_offscreen);
-    m_offscreen = nullptr;
-    m_offscreenRenderer = nullptr;
+    m_offscreenRenderer.reset();
+    m_offscreen.reset();
   }
-  if (!m_offscreen) {
-    m_offscreen = SDL_CreateRGBSurfaceWithFormat(0, Screen::width(), Screen::height(), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!m_offscreen) return nullptr;
-    m_offscreenRenderer = SDL_CreateSoftwareRenderer(m_offscreen);
-  }
-  return m_offscreenRenderer;
+  if (!m_offscreen) m_offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, Screen::width(), Screen::height(), 32, SDL_PIXELFORMAT_ARGB8888));
+  if (m_offscreen && !m_offscreenRenderer) m_offscreenRenderer.reset(SDL_CreateSoftwareRenderer(m_offscreen.get()));
+  return m_offscreenRenderer.get();
 }
 
 bool App::RenderFrameOffscreen(std::string& error) {
@@ -372,7 +378,7 @@ bool App::RenderFrameOffscreen(std::string& error) {
 
 bool App::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
   if (!RenderFrameOffscreen(error)) return false;
-  return PngFile::Save(m_offscreen, file, error);
+  return PngFile::Save(m_offscreen.get(), file, error);
 }
 
 void App::Shutdown() {
@@ -384,13 +390,10 @@ void App::Shutdown() {
   Sprite::ReleaseTextures();
   Font::CloseAll();
   KeyInput::Reset();
-  if (m_offscreenRenderer) SDL_DestroyRenderer(m_offscreenRenderer);
-  if (m_offscreen) SDL_FreeSurface(m_offscreen);
-  if (m_renderer) SDL_DestroyRenderer(m_renderer);
-  if (m_window) SDL_DestroyWindow(m_window);
-  m_offscreenRenderer = m_renderer = nullptr;
-  m_offscreen = nullptr;
-  m_window = nullptr;
+  m_offscreenRenderer.reset();
+  m_offscreen.reset();
+  m_renderer.reset();
+  m_window.reset();
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/SdlOwners.h"
 #include "engine/platform/WindowState.h"
 
 #include <cstdint>
@@ -14,9 +15,6 @@
 #include <optional>
 #include <string>
 
-struct SDL_Renderer;
-struct SDL_Window;
-struct SDL_Surface;
 union SDL_Event;
 
 namespace Tilora::Engine {
@@ -36,6 +34,7 @@ struct AppConfig {
 class App {
  public:
   static App& Instance();
+  ~App();
 
   // Sets up SDL, the data folder, prefs, audio and the start scene.
   void Boot(const AppConfig& config);
@@ -62,7 +61,7 @@ class App {
   // Draws the current frame with the software renderer without saving it (benchmarks).
   bool RenderFrameOffscreen(std::string& error);
   // The surface the last offscreen frame was drawn into (null before the first).
-  const SDL_Surface* offscreen() const { return m_offscreen; }
+  const SDL_Surface* offscreen() const { return m_offscreen.get(); }
   // Called in every frame where the window draws (after the logic, before deferred destroys and
   // a scene switch): tests look at each frame there. Empty: none.
   void SetFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
@@ -91,12 +90,13 @@ class App {
   DrawnView m_drawnView;
   std::function<void()> m_frameObserver;
   AppConfig m_config;
-  SDL_Window* m_window = nullptr;
+  // Freed in the reverse order: each renderer before what it draws into.
+  WindowPtr m_window;
   WindowState m_windowState;
   std::filesystem::path m_dataDir;
-  SDL_Renderer* m_renderer = nullptr;
-  SDL_Surface* m_offscreen = nullptr;
-  SDL_Renderer* m_offscreenRenderer = nullptr;
+  RendererPtr m_renderer;
+  SurfacePtr m_offscreen;
+  RendererPtr m_offscreenRenderer;
   bool m_booted = false;
   bool m_pausedNotified = false;
   bool m_inBackground = false;

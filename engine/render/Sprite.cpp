@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -93,12 +94,11 @@ int Bucket(int v) {
   return v > kMaxRasterSide ? kMaxRasterSide : v;
 }
 
-// The SVG drawn at w × h; throws naming the sprite when it cannot be drawn.
-SDL_Surface* Rasterise(const std::string& name, const std::string& svg, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  if (!s) throw std::runtime_error("sprite \"" + name + "\" cannot be drawn: " + IMG_GetError());
+// The SVG drawn at w × h; null when it cannot be, with the sentence that says so in `why`.
+SurfacePtr Rasterise(const std::string& name, const std::string& svg, int w, int h, std::string& why) {
+  RWopsPtr rw(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())));
+  SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, h) : nullptr);
+  if (!s) why = "sprite \"" + name + "\" cannot be drawn: " + IMG_GetError();
   return s;
 }
 
@@ -138,7 +138,6 @@ Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu)
 }
 
 Sprite::~Sprite() {
-  for (auto& [k, c] : m_textures) SDL_DestroyTexture(c.texture);
   auto& v = Live();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
@@ -148,8 +147,9 @@ Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixe
   Vec2 size = ParseSize(name, svg, ppu);
   // A file whose head is sound can still fail to draw: find out now, not at its first draw.
   float k = kProbeSide / std::max(size.x, size.y);
-  SDL_Surface* probe = Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)));
-  SDL_FreeSurface(probe);
+  std::string why;
+  if (!Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)), why))
+    throw std::runtime_error(why);
   return Ptr(new Sprite(name, std::move(svg), size, ppu));
 }
 
@@ -182,34 +182,39 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
   if (auto it = m_textures.find(key); it != m_textures.end()) {
     it->second.lastUse = ++m_uses;
-    return it->second.texture;
+    return it->second.texture.get();
   }
-  SDL_Surface* raw = Rasterise(m_path, m_svg, key.w, key.h);
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return nullptr;
-  if (grayscale) Desaturate(s);
-  bool opaque = Opaque(s);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
-  SDL_FreeSurface(s);
-  // Opaque art (the backdrop) is copied, not blended: much cheaper in software.
-  if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  TexturePtr t = MakeTexture(renderer, key);
   // A sprite drawn at many sizes keeps only its recently used textures.
   if (m_textures.size() >= 12) {
     auto oldest = std::min_element(m_textures.begin(), m_textures.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    SDL_DestroyTexture(oldest->second.texture);
     m_textures.erase(oldest);
   }
-  m_textures[key] = {t, ++m_uses};
+  // A size that cannot be drawn is kept too (as null), so it is tried and told once.
+  return (m_textures[key] = {std::move(t), ++m_uses}).texture.get();
+}
+
+TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
+  std::string why;
+  SurfacePtr raw = Rasterise(m_path, m_svg, key.w, key.h, why);
+  SurfacePtr s(raw ? SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  TexturePtr t;
+  if (s) {
+    if (key.gray) Desaturate(s.get());
+    t.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
+    // Opaque art (the backdrop) is copied, not blended: much cheaper in software.
+    if (t) SDL_SetTextureBlendMode(t.get(), Opaque(s.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  if (!t) {
+    if (why.empty()) why = "sprite \"" + m_path + "\" at " + std::to_string(key.w) + "x" + std::to_string(key.h) + ": " + SDL_GetError();
+    std::fprintf(stderr, "%s\n", why.c_str());
+  }
   return t;
 }
 
 void Sprite::ReleaseTextures() {
-  for (Sprite* s : Live()) {
-    for (auto& [k, c] : s->m_textures) SDL_DestroyTexture(c.texture);
-    s->m_textures.clear();
-  }
+  for (Sprite* s : Live()) s->m_textures.clear();
 }
 
 }  // namespace Tilora::Engine

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/SdlOwners.h"
 
 #include <map>
 #include <tuple>
 #include <vector>
 #include <memory>
 #include <string>
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace Tilora::Engine {
 
@@ -32,7 +30,8 @@ class Sprite {
   // Size in world units at scale 1.
   Vec2 size() const { return {m_pixelSize.x / m_ppu, m_pixelSize.y / m_ppu}; }
 
-  // A texture of about w × h pixels for `renderer` (grey-scale when asked); nullptr on failure.
+  // A texture of about w × h pixels for `renderer` (grey-scale when asked); nullptr when SDL
+  // cannot make it (said once on stderr).
   SDL_Texture* TextureFor(SDL_Renderer* renderer, int w, int h, bool grayscale);
   static void ReleaseTextures();  // before the renderer goes
 
@@ -51,9 +50,10 @@ class Sprite {
     }
   };
   struct Cached {
-    SDL_Texture* texture;
+    TexturePtr texture;
     unsigned long long lastUse;
   };
+  TexturePtr MakeTexture(SDL_Renderer* renderer, const Key& key) const;
   std::map<Key, Cached> m_textures;
   unsigned long long m_uses = 0;
 };

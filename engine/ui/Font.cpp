@@ -1,7 +1,10 @@
 #include "engine/ui/Font.h"
 
+#include "engine/platform/SdlOwners.h"
+
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -9,9 +12,11 @@
 namespace Tilora::Engine {
 
 namespace {
-std::map<std::pair<std::string, int>, TTF_Font*>& Open() {
-  static std::map<std::pair<std::string, int>, TTF_Font*> m;
-  return m;
+// Null for a font that cannot be opened, so it is tried (and told) once. Never destroyed at exit,
+// when the font library may be gone already: `CloseAll` closes them while it is up.
+std::map<std::pair<std::string, int>, FontPtr>& Open() {
+  static auto* m = new std::map<std::pair<std::string, int>, FontPtr>();
+  return *m;
 }
 }  // namespace
 
@@ -27,24 +32,30 @@ std::string Font::PathOf(const std::string& family) {
 }
 
 TTF_Font* Font::Get(const std::string& family, int pixelSize) {
-  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "fonts: %s\n", TTF_GetError());
+    told = true;
+    return nullptr;
+  }
   if (pixelSize < 4) pixelSize = 4;
   if (pixelSize > 400) pixelSize = 400;
   auto key = std::make_pair(family, pixelSize);
   auto& open = Open();
-  if (auto it = open.find(key); it != open.end()) return it->second;
+  if (auto it = open.find(key); it != open.end()) return it->second.get();
   if (open.size() > 48) CloseAll();
   std::string path = PathOf(family);
-  TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
-  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  open[key] = f;
-  return f;
+  FontPtr f(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize));
+  if (f) {
+    TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
+  } else if (path.empty()) {
+    std::fprintf(stderr, "font \"%s\": no font file found\n", family.c_str());
+  } else {
+    std::fprintf(stderr, "font \"%s\" at %d px (%s): %s\n", family.c_str(), pixelSize, path.c_str(), TTF_GetError());
+  }
+  return (open[key] = std::move(f)).get();
 }
 
-void Font::CloseAll() {
-  for (auto& [k, f] : Open())
-    if (f) TTF_CloseFont(f);
-  Open().clear();
-}
+void Font::CloseAll() { Open().clear(); }
 
 }  // namespace Tilora::Engine

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace Tilora::Engine {
 
@@ -17,6 +18,13 @@ namespace {
 SDL_Color ToSdl(Color c) {
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
   return {ch(c.r), ch(c.g), ch(c.b), 255};
+}
+
+// Whether an SDL call that returns 0 on success failed; then SDL's reason, after `what`, in `why`.
+bool Failed(int status, const char* what, std::string& why) {
+  if (status == 0) return false;
+  why = std::string(what) + ": " + SDL_GetError();
+  return true;
 }
 }  // namespace
 
@@ -32,9 +40,9 @@ void Text::LateUpdate() {
 }
 
 void Text::Release() {
-  if (m_texture) SDL_DestroyTexture(m_texture);
-  m_texture = nullptr;
+  m_texture.reset();
   m_cachedKey.clear();
+  m_textureOwner = nullptr;
 }
 
 void Text::Load(const nlohmann::json& j) {
@@ -59,81 +67,130 @@ void Text::Draw(RenderContext& ctx) {
   Affine w = node()->LocalToWorld();
   float pxPerUnit = w.ScaleY() * ctx.pixelsPerUnit();  // screen pixels per local unit
   if (pxPerUnit <= 0.f) return;
-  int px = static_cast<int>(std::lround(fontSize * pxPerUnit));
-  if (px < 4) return;
-  int outlinePx = static_cast<int>(std::lround(outlineWidth * pxPerUnit));
-  int weightPx = static_cast<int>(std::lround(weight * pxPerUnit));
-  int sx = static_cast<int>(std::lround(shadowOffset.x * pxPerUnit)), sy = static_cast<int>(std::lround(-shadowOffset.y * pxPerUnit));
-  bool shadow = shadowColor.a > 0.f && (sx != 0 || sy != 0);
-  // Everything the texture is made from, each field separated (so 25,50 is never 255,0).
+  Raster r = RasterAt(pxPerUnit);
+  if (r.px < 4) return;
+  std::string key = CacheKey(r);
+  if (key != m_cachedKey || m_textureOwner != ctx.sdl()) {
+    if (!MakeTexture(ctx.sdl(), r, std::move(key))) return;
+  } else if (!m_texture) {
+    return;  // this look failed on this renderer already
+  }
+  Place(ctx, w, pxPerUnit);
+}
+
+Text::Raster Text::RasterAt(float pxPerUnit) const {
+  auto pixels = [&](float units) { return static_cast<int>(std::lround(units * pxPerUnit)); };
+  Raster r;
+  r.px = pixels(fontSize);
+  r.outlinePx = pixels(outlineWidth);
+  r.weightPx = pixels(weight);
+  r.shadowX = pixels(shadowOffset.x);
+  r.shadowY = pixels(-shadowOffset.y);
+  r.shadow = shadowColor.a > 0.f && (r.shadowX != 0 || r.shadowY != 0);
+  return r;
+}
+
+std::string Text::CacheKey(const Raster& r) const {
+  // Each field separated (so 25,50 is never 255,0).
   auto rgb = [](Color c) {
     SDL_Color s = ToSdl(c);
     return std::to_string(s.r) + ',' + std::to_string(s.g) + ',' + std::to_string(s.b);
   };
-  std::string key = m_text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(outlinePx) + '/' + std::to_string(weightPx) + '\x1f' + std::to_string(sx) + ',' +
-                    std::to_string(sy) + '\x1f' + rgb(m_color) + '\x1f' + (outlineColor.a > 0.f ? rgb(outlineColor) : "-") +
-                    '\x1f' + std::to_string(static_cast<int>(Clamp01(shadowColor.a) * 255)) + (grayscale() ? "g" : "");
-  if (!m_texture || key != m_cachedKey || m_textureOwner != ctx.sdl()) {
-    Release();
-    TTF_Font* f = Font::Get(font, px);
-    if (!f) return;
-    Color fillC = m_color;
-    fillC.a = 1.f;
-    // The weight is a stroke of the fill's own colour; the outline goes around both.
-    TTF_SetFontOutline(f, weightPx);
-    SDL_Surface* fill = TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(fillC));
-    TTF_SetFontOutline(f, 0);
-    if (!fill) return;
-    SDL_Surface* outline = nullptr;
-    if (outlinePx > 0 && outlineColor.a > 0.f) {
-      TTF_SetFontOutline(f, weightPx + outlinePx);
-      outline = TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(outlineColor));
-      TTF_SetFontOutline(f, 0);
-    }
-    int pad = outline ? outlinePx : 0;
-    int wAll = (outline ? outline->w : fill->w) + std::abs(sx);
-    int hAll = (outline ? outline->h : fill->h) + std::abs(sy);
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, wAll, hAll, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
-    SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_BLEND);
-    int ox = sx < 0 ? -sx : 0, oy = sy < 0 ? -sy : 0;
-    SDL_Surface* body = outline ? outline : fill;
-    if (shadow) {
-      SDL_Surface* sh = SDL_ConvertSurfaceFormat(body, SDL_PIXELFORMAT_ARGB8888, 0);
-      // The glyphs' shape darkened to black, at the shadow's alpha.
-      SDL_SetSurfaceColorMod(sh, 0, 0, 0);
-      SDL_SetSurfaceAlphaMod(sh, static_cast<Uint8>(Clamp01(shadowColor.a) * 255));
-      SDL_SetSurfaceBlendMode(sh, SDL_BLENDMODE_BLEND);
-      SDL_Rect d{ox + sx, oy + sy, sh->w, sh->h};
-      SDL_BlitSurface(sh, nullptr, canvas, &d);
-      SDL_FreeSurface(sh);
-    }
-    if (outline) {
-      SDL_Rect d{ox, oy, outline->w, outline->h};
-      SDL_BlitSurface(outline, nullptr, canvas, &d);
-    }
-    SDL_Rect d{ox + pad, oy + pad, fill->w, fill->h};
-    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-    SDL_BlitSurface(fill, nullptr, canvas, &d);
-    SDL_FreeSurface(fill);
-    if (outline) SDL_FreeSurface(outline);
-    m_texture = SDL_CreateTextureFromSurface(ctx.sdl(), canvas);
-    m_texW = canvas->w;
-    m_texH = canvas->h;
-    SDL_FreeSurface(canvas);
-    if (!m_texture) return;
-    SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_BLEND);
-    m_cachedKey = key;
-    m_textureOwner = ctx.sdl();
+  return m_text + '\x1f' + std::to_string(r.px) + '\x1f' + std::to_string(r.outlinePx) + '/' + std::to_string(r.weightPx) + '\x1f' +
+         std::to_string(r.shadowX) + ',' + std::to_string(r.shadowY) + '\x1f' + rgb(m_color) + '\x1f' +
+         (outlineColor.a > 0.f ? rgb(outlineColor) : "-") + '\x1f' + std::to_string(static_cast<int>(Clamp01(shadowColor.a) * 255)) +
+         (grayscale() ? "g" : "");
+}
+
+bool Text::MakeTexture(SDL_Renderer* renderer, const Raster& r, std::string key) {
+  Release();
+  // Remembered even when it fails, so a look that cannot be drawn is tried (and told) once.
+  m_cachedKey = std::move(key);
+  m_textureOwner = renderer;
+  std::string why;
+  SurfacePtr pixels = Rasterise(r, why);
+  if (pixels) {
+    m_texture.reset(SDL_CreateTextureFromSurface(renderer, pixels.get()));
+    if (!m_texture) why = std::string("texture: ") + SDL_GetError();
   }
-  // Place the text's box in its rectangle: aligned horizontally, centred vertically.
+  if (!m_texture) {
+    if (!why.empty()) std::fprintf(stderr, "text \"%s\" at %d px is not drawn: %s\n", m_text.c_str(), r.px, why.c_str());
+    return false;
+  }
+  SDL_SetTextureBlendMode(m_texture.get(), SDL_BLENDMODE_BLEND);
+  m_texW = pixels->w;
+  m_texH = pixels->h;
+  return true;
+}
+
+SurfacePtr Text::Rasterise(const Raster& r, std::string& why) const {
+  TTF_Font* f = Font::Get(font, r.px);
+  if (!f) return nullptr;  // the font tells why, once
+  Color fillC = m_color;
+  fillC.a = 1.f;
+  // The weight is a stroke of the fill's own colour; the outline goes around both.
+  TTF_SetFontOutline(f, r.weightPx);
+  SurfacePtr fill(TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(fillC)));
+  TTF_SetFontOutline(f, 0);
+  if (!fill) {
+    std::string error = TTF_GetError();
+    // Only zero-width characters: nothing to draw, and no failure.
+    int width = 0;
+    if (TTF_SizeUTF8(f, m_text.c_str(), &width, nullptr) != 0 || width > 0) why = "glyphs: " + error;
+    return nullptr;
+  }
+  SurfacePtr outline;
+  if (r.outlinePx > 0 && outlineColor.a > 0.f) {
+    TTF_SetFontOutline(f, r.weightPx + r.outlinePx);
+    outline.reset(TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(outlineColor)));
+    TTF_SetFontOutline(f, 0);
+    if (!outline) {
+      why = std::string("outline: ") + TTF_GetError();
+      return nullptr;
+    }
+  }
+  SDL_Surface* body = outline ? outline.get() : fill.get();
+  int pad = outline ? r.outlinePx : 0;
+  int sx = r.shadowX, sy = r.shadowY;
+  SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, body->w + std::abs(sx), body->h + std::abs(sy), 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!canvas) {
+    why = std::string("surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
+  if (Failed(SDL_FillRect(canvas.get(), nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0)), "clear", why)) return nullptr;
+  SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_BLEND);
+  int ox = sx < 0 ? -sx : 0, oy = sy < 0 ? -sy : 0;
+  if (r.shadow) {
+    SurfacePtr sh(SDL_ConvertSurfaceFormat(body, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!sh) {
+      why = std::string("shadow: ") + SDL_GetError();
+      return nullptr;
+    }
+    // The glyphs' shape darkened to black, at the shadow's alpha.
+    SDL_SetSurfaceColorMod(sh.get(), 0, 0, 0);
+    SDL_SetSurfaceAlphaMod(sh.get(), static_cast<Uint8>(Clamp01(shadowColor.a) * 255));
+    SDL_SetSurfaceBlendMode(sh.get(), SDL_BLENDMODE_BLEND);
+    SDL_Rect d{ox + sx, oy + sy, sh->w, sh->h};
+    if (Failed(SDL_BlitSurface(sh.get(), nullptr, canvas.get(), &d), "shadow", why)) return nullptr;
+  }
+  if (outline) {
+    SDL_Rect d{ox, oy, outline->w, outline->h};
+    if (Failed(SDL_BlitSurface(outline.get(), nullptr, canvas.get(), &d), "outline", why)) return nullptr;
+  }
+  SDL_Rect d{ox + pad, oy + pad, fill->w, fill->h};
+  SDL_SetSurfaceBlendMode(fill.get(), SDL_BLENDMODE_BLEND);
+  if (Failed(SDL_BlitSurface(fill.get(), nullptr, canvas.get(), &d), "glyphs", why)) return nullptr;
+  return canvas;
+}
+
+void Text::Place(RenderContext& ctx, const Affine& world, float pxPerUnit) const {
   Bounds r = rect();
   float tw = m_texW / pxPerUnit, th = m_texH / pxPerUnit;
   float x0 = alignment == Align::Left ? r.min.x : alignment == Align::Right ? r.max.x - tw : r.center().x - tw * 0.5f;
   float y0 = r.center().y - th * 0.5f;
   Color tint{1, 1, 1, m_color.a};
-  ctx.DrawTexture(m_texture, m_texW, m_texH, w, {{x0, y0}, {x0 + tw, y0 + th}}, tint);
+  ctx.DrawTexture(m_texture.get(), m_texW, m_texH, world, {{x0, y0}, {x0 + tw, y0 + th}}, tint);
 }
 
 }  // namespace Tilora::Engine

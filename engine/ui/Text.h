@@ -2,11 +2,10 @@
 // on screen, with an optional weight, outline and soft shadow.
 #pragma once
 
+#include "engine/platform/SdlOwners.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
-
-struct SDL_Texture;
 
 namespace Tilora::Engine {
 
@@ -36,6 +35,19 @@ class Text : public Graphic {
   void OnDisable() override;
   void LateUpdate() override;
 
+ protected:
+  // The text's sizes in screen pixels at the scale it is drawn.
+  struct Raster {
+    int px = 0;         // the font's pixel size
+    int outlinePx = 0;  // drawn when its colour shows
+    int weightPx = 0;
+    int shadowX = 0, shadowY = 0;  // y down
+    bool shadow = false;
+  };
+  // The text's pixels: the glyphs with their weight, outline and shadow on one surface. Null
+  // when there is nothing to draw, or when SDL cannot make them, with SDL's reason in `why`.
+  virtual SurfacePtr Rasterise(const Raster& r, std::string& why) const;
+
  private:
   struct Look {
     float fontSize;
@@ -48,14 +60,22 @@ class Text : public Graphic {
     Vec2 shadowOffset;
     bool operator==(const Look&) const = default;
   };
-  Look m_seen{};
+  Raster RasterAt(float pxPerUnit) const;
+  // Everything the texture is made from.
+  std::string CacheKey(const Raster& r) const;
+  // The texture for `key` made for `renderer`; false (said once on stderr for a failure) when
+  // there is none to draw.
+  bool MakeTexture(SDL_Renderer* renderer, const Raster& r, std::string key);
+  // Draws the texture in the layout rectangle: aligned horizontally, centred vertically.
+  void Place(RenderContext& ctx, const Affine& world, float pxPerUnit) const;
   void Release();
+
+  Look m_seen{};
   std::string m_text;
-  SDL_Texture* m_texture = nullptr;
+  TexturePtr m_texture;  // null after a failure for the key and renderer below
   std::string m_cachedKey;
+  const SDL_Renderer* m_textureOwner = nullptr;
   int m_texW = 0, m_texH = 0;
-  float m_texScale = 1.f;
-  void* m_textureOwner = nullptr;
 };
 
 }  // namespace Tilora::Engine

@@ -1,0 +1,103 @@
+// A label SDL cannot draw mid-game is left out of the frame (said once on stderr) and the rest of
+// the frame is drawn; a text of no width is nothing to draw and no failure.
+#include "engine/core/Node.h"
+#include "engine/platform/App.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "support/HeadlessApp.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace Tilora::Engine;
+
+namespace {
+
+// A label whose pixels (or their texture) cannot be made, as when memory runs out.
+class FailingText : public Text {
+ public:
+  enum class Fault { None, NoPixels, NoTexture };
+  Fault fault = Fault::None;
+
+ protected:
+  SurfacePtr Rasterise(const Raster& r, std::string& why) const override {
+    switch (fault) {
+      case Fault::NoPixels: why = "out of memory"; return nullptr;
+      case Fault::NoTexture: return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 0, 0, 32, SDL_PIXELFORMAT_ARGB8888));
+      case Fault::None: break;
+    }
+    return Text::Rasterise(r, why);
+  }
+};
+
+class TextTest : public Tilora::Testing::HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    Boot("TextTest", [this](Scene& s) {
+      s.CreateNode("Main Camera")->AddComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+      Node* canvas = s.CreateNode("Canvas");
+      canvas->AddComponent<Canvas>();
+      auto node = std::make_unique<Node>("Label");
+      node->AddComponent<RectTransform>()->size = {400, 120};
+      label = node->AddComponent<FailingText>();
+      canvas->AddChild(std::move(node));
+    });
+  }
+
+  std::vector<std::uint32_t> Draw() {
+    std::string error;
+    EXPECT_TRUE(App::Instance().RenderFrameOffscreen(error)) << error;
+    const SDL_Surface* s = App::Instance().offscreen();
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    for (int y = 0; y < s->h; ++y)
+      std::memcpy(p.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w),
+                  static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                  static_cast<std::size_t>(s->w) * 4);
+    return p;
+  }
+
+  FailingText* label = nullptr;
+};
+
+TEST_F(TextTest, ALabelThatCannotBeDrawnIsLeftOutOfTheFrame) {
+  label->SetText("");
+  const auto without = Draw();
+  label->SetText("GO");
+  const auto with = Draw();
+  ASSERT_NE(with, without) << "the label is drawn when nothing fails";
+
+  struct Case {
+    const char* what;
+    FailingText::Fault fault;
+    const char* text;
+    const char* told;  // on stderr, once; empty: nothing
+  };
+  const Case cases[] = {
+      {"no pixels", FailingText::Fault::NoPixels, "GO!", "text \"GO!\" at 61 px is not drawn: out of memory\n"},
+      {"no texture", FailingText::Fault::NoTexture, "GO?", "text \"GO?\" at 61 px is not drawn: texture: "},
+      {"zero-width text", FailingText::Fault::None, "\u200B", ""},
+  };
+  for (const Case& c : cases) {
+    label->fault = c.fault;
+    label->SetText(c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Draw(), without) << c.what;
+    EXPECT_EQ(Draw(), without) << c.what;
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.rfind(c.told, 0), 0u) << c.what << ": " << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), *c.told ? 1 : 0) << c.what << ": told once: " << told;
+  }
+  label->fault = FailingText::Fault::None;
+  label->SetText("GO");
+  EXPECT_EQ(Draw(), with) << "drawn again once it can be";
+}
+
+}  // namespace
