@@ -2,6 +2,7 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/DataFolderLock.h"
+#include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 
@@ -66,6 +67,7 @@ void CheckLeaks() {
 
 int main(int argc, char** argv) {
   Tilora::Engine::AppConfig config;
+  config.startScene = Tilora::Game::Common::Const::SCENE_HOME;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tilora: --play takes classic, time or bomb\n");
         return 2;
       }
-      config.startScene = "PlayScene";
+      config.startScene = Tilora::Game::Common::Const::SCENE_PLAY;
       config.beforeStartScene = [m] { Tilora::Game::Common::GameManager::Instance()->SetGameMod(m); };
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);

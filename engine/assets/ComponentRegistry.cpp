@@ -18,14 +18,15 @@ void ComponentRegistry::Register(const std::string& type, Factory factory) { Fac
 bool ComponentRegistry::Has(const std::string& type) { return Factories().count(type) > 0; }
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
-  // The engine's own types are there even before the app boots (tools and tests load templates).
-  static bool builtins = false;
-  if (!builtins) {
-    builtins = true;
+  auto& factories = Factories();
+  auto it = factories.find(type);
+  if (it == factories.end()) {
+    // The engine's own types are there even before the app boots (tools and tests load
+    // templates): a type not found may be one of them (registering again changes nothing).
     RegisterBuiltinComponents();
+    it = factories.find(type);
   }
-  auto it = Factories().find(type);
-  if (it == Factories().end()) throw std::runtime_error("unknown component type \"" + type + "\"");
+  if (it == factories.end()) throw std::runtime_error("unknown component type \"" + type + "\"");
   return it->second();
 }
 

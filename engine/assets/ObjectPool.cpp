@@ -15,16 +15,14 @@ struct Pool {
   std::vector<Node*> spawned;
 };
 struct State {
+  State() {
+    SceneManager::AddUnloadListener("ObjectPool", [] { ObjectPool::ForgetAll(); });  // copies die with their scene
+    SceneManager::AddDestroyListener("ObjectPool", [](Node* gone) { ObjectPool::Forget(gone); });
+  }
   std::map<std::string, Pool> pools;
-  bool listening = false;
 };
 State& S() {
   static State s;
-  if (!s.listening) {
-    s.listening = true;
-    SceneManager::AddUnloadListener([] { ObjectPool::ForgetAll(); });  // copies die with their scene
-    SceneManager::AddDestroyListener([](Node* gone) { ObjectPool::Forget(gone); });
-  }
   return s;
 }
 }  // namespace

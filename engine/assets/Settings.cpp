@@ -11,15 +11,15 @@
 namespace Tilora::Engine {
 
 namespace {
-bool g_loaded = false;
+unsigned long long g_generation = 0;  // of the resources the values were read from (0: never read)
 std::map<std::string, double>& Numbers() {
   static std::map<std::string, double> n;
   return n;
 }
 std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> v;
-  if (!g_loaded) {
-    g_loaded = true;
+  if (g_generation != Resources::Generation()) {  // first use, other asset roots or a cleared cache
+    g_generation = Resources::Generation();
     v.clear();
     Numbers().clear();
     auto file = Resources::FindRootFile("settings.json");
@@ -50,6 +50,6 @@ double Settings::GetNumber(const std::string& key, double fallback) {
 
 bool Settings::Has(const std::string& key) { return Values().count(key) > 0; }
 
-void Settings::Reload() { g_loaded = false; }
+void Settings::Reload() { g_generation = 0; }
 
 }  // namespace Tilora::Engine

@@ -13,9 +13,9 @@ struct State {
   std::unique_ptr<Scene> persistent;
   std::string pending;
   std::vector<Node*> destroyQueue;
-  std::vector<std::function<void()>> unloadListeners;
-  std::vector<std::function<void()>> loadedListeners;
-  std::vector<std::function<void(Node*)>> destroyListeners;
+  KeyedList<std::function<void()>> unloadListeners;
+  KeyedList<std::function<void()>> loadedListeners;
+  KeyedList<std::function<void(Node*)>> destroyListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
   bool starting = false;  // the active scene's first Start pass is still to come
@@ -30,7 +30,7 @@ void ForEachInTree(Node* n, const std::function<void(Node*)>& fn) {
 }
 void UnloadActive() {
   auto& s = S();
-  for (auto& l : s.unloadListeners) l();
+  for (auto& [key, l] : s.unloadListeners) l();
   // The scene's own nodes go with it; destroys of surviving nodes still happen.
   Scene* gone = s.active.get();
   std::erase_if(s.destroyQueue, [gone](Node* n) { return n->scene() == gone; });
@@ -67,13 +67,17 @@ void SceneManager::DontDestroyOnLoad(Node* node) {
   if (node && !node->IsChildOf(PersistentRoot())) node->SetParent(PersistentRoot(), true);
 }
 
-void SceneManager::AddUnloadListener(std::function<void()> listener) { S().unloadListeners.push_back(std::move(listener)); }
-
-void SceneManager::AddDestroyListener(std::function<void(Node*)> listener) {
-  S().destroyListeners.push_back(std::move(listener));
+void SceneManager::AddUnloadListener(const std::string& key, std::function<void()> listener) {
+  S().unloadListeners.Set(key, std::move(listener));
 }
 
-void SceneManager::AddLoadedListener(std::function<void()> listener) { S().loadedListeners.push_back(std::move(listener)); }
+void SceneManager::AddDestroyListener(const std::string& key, std::function<void(Node*)> listener) {
+  S().destroyListeners.Set(key, std::move(listener));
+}
+
+void SceneManager::AddLoadedListener(const std::string& key, std::function<void()> listener) {
+  S().loadedListeners.Set(key, std::move(listener));
+}
 
 void SceneManager::LoadSceneNow(const std::string& name) {
   auto& s = S();
@@ -90,7 +94,7 @@ void SceneManager::LoadSceneNow(const std::string& name) {
     FailStart(name, e);
   }
   s.starting = true;
-  for (auto& l : s.loadedListeners) l();
+  for (auto& [key, l] : s.loadedListeners) l();
 }
 
 Scene* SceneManager::ActiveScene() { return S().active.get(); }
@@ -169,7 +173,7 @@ void SceneManager::EndOfFrame() {
     }
     for (Node* n : tops) n->DestroyComponents();
     for (Node* n : tops)
-      for (auto& l : s.destroyListeners) ForEachInTree(n, l);
+      for (auto& [key, l] : s.destroyListeners) ForEachInTree(n, l);
     for (Node* n : tops) n->DetachFromParent();  // the returned owner frees it here
     MarkStructureChanged();
   }
@@ -178,7 +182,7 @@ void SceneManager::EndOfFrame() {
 
 void SceneManager::Shutdown() {
   auto& s = S();
-  for (auto& l : s.unloadListeners) l();
+  for (auto& [key, l] : s.unloadListeners) l();
   if (s.active) s.active->Unload();
   s.active.reset();
   if (s.persistent) s.persistent->Unload();

@@ -2,6 +2,7 @@
 // survive scene loads, runs the per-frame notices and the deferred destroys.
 #pragma once
 
+#include "engine/core/KeyedList.h"
 #include "engine/core/Redraw.h"
 #include "engine/core/Scene.h"
 
@@ -36,12 +37,13 @@ class SceneManager {
   // Root of the nodes that survive scene loads.
   static Node* PersistentRoot();
   static void DontDestroyOnLoad(Node* node);
+  // Listeners by key: adding one under a key already taken replaces that one.
   // Called just before a scene is unloaded (e.g. to forget pooled copies).
-  static void AddUnloadListener(std::function<void()> listener);
+  static void AddUnloadListener(const std::string& key, std::function<void()> listener);
   // Called for every node freed by a deferred destroy (not for scene unloads), before it goes.
-  static void AddDestroyListener(std::function<void(Node*)> listener);
+  static void AddDestroyListener(const std::string& key, std::function<void(Node*)> listener);
   // Called after a scene was built (e.g. to stop the sounds that do not persist).
-  static void AddLoadedListener(std::function<void()> listener);
+  static void AddLoadedListener(const std::string& key, std::function<void()> listener);
 
   // Frame steps, called by the main loop in this order.
   static void RunUpdate();      // Start for new components, then Update

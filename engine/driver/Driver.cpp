@@ -2,14 +2,17 @@
 
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Component.h"
+#include "engine/core/KeyedList.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
 #include "engine/platform/AdsSdkOffline.h"
+#include "engine/platform/AndroidBridge.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
@@ -35,13 +38,15 @@
 namespace Tilora::Engine {
 
 namespace {
+void RegisterBuiltins(std::map<std::string, Driver::Command>& c);
+
 struct State {
+  State() { RegisterBuiltins(commands); }
   std::map<std::string, Driver::Command> commands;
-  std::vector<Driver::StateProvider> providers;
+  KeyedList<Driver::StateProvider> providers;
   bool quit = false;
   Vec2 touch{0, 0};
   bool touching = false;
-  bool builtins = false;
   std::string rest;  // the running command's text after its name
 };
 State& S() {
@@ -131,11 +136,7 @@ bool ScreenBox(Node* n, Bounds& out) {
   return false;
 }
 
-void RegisterBuiltins() {
-  auto& s = S();
-  if (s.builtins) return;
-  s.builtins = true;
-  auto& c = s.commands;
+void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
   c["frames"] = [](const auto& a) { Driver::RunFrames(Count(a, 0)); return std::string(); };
   c["wait"] = [](const auto& a) {
     double sec = Number(a, 0);
@@ -332,12 +333,11 @@ const std::string& Driver::RestOfLine() { return S().rest; }
 
 std::string Driver::Dump(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-void Driver::RegisterCommand(const std::string& name, Command command) {
-  RegisterBuiltins();
-  S().commands[name] = std::move(command);
-}
+void Driver::RegisterCommand(const std::string& name, Command command) { S().commands[name] = std::move(command); }
 
-void Driver::AddStateProvider(StateProvider provider) { S().providers.push_back(std::move(provider)); }
+void Driver::AddStateProvider(const std::string& name, StateProvider provider) {
+  S().providers.Set(name, std::move(provider));
+}
 
 bool Driver::quitRequested() { return S().quit; }
 
@@ -374,20 +374,23 @@ nlohmann::json Driver::State() {
   nlohmann::json j;
   j["scene"] = SceneManager::ActiveSceneName();
   j["audio"] = AudioPlayback::Instance().StateJson();
-  j["toast"] = nullptr;
+  const auto toast = Toast::CurrentText();
+  j["toast"] = toast ? nlohmann::json(*toast) : nlohmann::json(nullptr);
   const std::string ad = AdsSdk::Instance().ShowingKind();
   j["ad"] = ad.empty() ? nlohmann::json(nullptr) : nlohmann::json(ad);
   const auto& opened = Application::lastOpenedUrl();
   j["opened"] = opened ? nlohmann::json(*opened) : nlohmann::json(nullptr);
-  j["share"] = nullptr;
+  if (const auto& share = AndroidBridge::lastShare())
+    j["share"] = {{"subject", share->subject}, {"title", share->title}, {"type", share->type}, {"text", share->text}};
+  else
+    j["share"] = nullptr;
   Button* focused = FocusNavigator::Focused();
   j["focus"] = focused ? nlohmann::json(focused->node()->name()) : nlohmann::json(nullptr);
-  for (auto& p : S().providers) p(j);
+  for (const auto& [name, provider] : S().providers) provider(j);
   return j;
 }
 
 bool Driver::Execute(const std::string& rawLine, std::ostream& out) {
-  RegisterBuiltins();
   std::string line = rawLine.substr(0, rawLine.find('#'));
   auto words = Split(line);
   if (words.empty()) return true;

@@ -23,8 +23,9 @@ class Driver {
   // Adds fields to `state` (the game's own fields).
   using StateProvider = std::function<void(nlohmann::json& state)>;
 
+  // By name: registering a name again replaces what it had (a command, or a provider of fields).
   static void RegisterCommand(const std::string& name, Command command);
-  static void AddStateProvider(StateProvider provider);
+  static void AddStateProvider(const std::string& name, StateProvider provider);
   // The longest command line; a longer one is an error and is skipped.
   static constexpr std::size_t kMaxLine = 64 * 1024;
   // Runs commands until end of input or `quit`; returns the exit status.

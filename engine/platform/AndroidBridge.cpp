@@ -1,7 +1,6 @@
 #include "engine/platform/AndroidBridge.h"
 
 #include "engine/assets/Settings.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Toast.h"
 
@@ -87,22 +86,7 @@ const std::optional<AndroidBridge::ShareRequest>& AndroidBridge::lastShare() { r
 
 void AndroidBridge::RecordShare(const ShareRequest& request) { LastShare() = request; }
 
-void AndroidBridge::RegisterDriverState() {
-  Toast::RegisterDriverState();
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  Driver::AddStateProvider([](nlohmann::json& state) {
-    const auto& s = LastShare();
-    if (!s) {
-      state["share"] = nullptr;
-      return;
-    }
-    state["share"] = {{"subject", s->subject}, {"title", s->title}, {"type", s->type}, {"text", s->text}};
-  });
-}
-
-void AndroidBridge::ResetForTests() { LastShare().reset(); }
+void AndroidBridge::Reset() { LastShare().reset(); }
 
 #ifndef __ANDROID__
 

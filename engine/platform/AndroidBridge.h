@@ -49,9 +49,8 @@ class AndroidBridge {
 
   // The last share request (recorded on every platform), for the driver.
   static const std::optional<ShareRequest>& lastShare();
-  // Adds "share" and "toast" to the driver's state (once per process).
-  static void RegisterDriverState();
-  static void ResetForTests();
+  // Forgets the last share request (a new boot).
+  static void Reset();
 
  private:
   static void RecordShare(const ShareRequest& request);

@@ -1,6 +1,7 @@
 #include "engine/platform/App.h"
 
 #include "engine/assets/BuiltinComponents.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Random.h"
 #include "engine/core/Redraw.h"
@@ -11,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
 #include "engine/platform/AdsSdkOffline.h"
+#include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
@@ -54,7 +56,24 @@ App::~App() {
   (void)m_window.release();
 }
 
+void App::ResetEngineState() {
+  Application::Reset();
+  AndroidBridge::Reset();
+  Device::Reset();
+  Resources::ClearCache();  // parsed files, and with them the templates, sprites and settings read
+  Time::Reset();
+  Input::Reset();
+  KeyInput::Reset();
+  EventSystem::Reset();
+  FocusNavigator::Reset();
+  Driver::Reset();
+  if (AdsSdkOffline* ads = AdsSdkOffline::Current()) ads->Reset();
+  Redraw::Request();
+}
+
 void App::Boot(const AppConfig& config) {
+  if (config.startScene.empty()) throw std::runtime_error("no start scene: the game names the scene the app starts in");
+  ResetEngineState();
   m_config = config;
   // SDL turns SIGINT and SIGTERM into a quit event, which only the windowed loop reads: headless
   // keeps the default, so a signal ends the run at once even in the middle of a long command.
@@ -81,14 +100,6 @@ void App::Boot(const AppConfig& config) {
   Prefs::Open(dataDir);
   if (m_config.seed) Random::Seed(*m_config.seed);
   Screen::SetResolution(m_config.width, m_config.height);
-  Time::Reset();
-  Input::Reset();
-  KeyInput::Reset();
-  EventSystem::Reset();
-  FocusNavigator::Reset();
-  Driver::Reset();
-  Device::Reset();
-  if (AdsSdkOffline* ads = AdsSdkOffline::Current()) ads->Reset();
   RegisterBuiltinComponents();
 
   if (!m_config.headless) {
@@ -98,11 +109,7 @@ void App::Boot(const AppConfig& config) {
       throw std::runtime_error(std::string("renderer size: ") + SDL_GetError());
   }
   AudioPlayback::Instance().Init(m_config.headless);
-  static bool listening = false;
-  if (!listening) {
-    listening = true;
-    SceneManager::AddLoadedListener([] { AudioPlayback::Instance().OnSceneLoaded(); });
-  }
+  SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);

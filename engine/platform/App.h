@@ -26,7 +26,7 @@ struct AppConfig {
   int width = 720, height = 1280;  // render resolution
   int windowWidth = 450, windowHeight = 800;
   std::string script;  // headless commands file; empty: standard input
-  std::string startScene = "HomeScene";
+  std::string startScene;  // the scene the app starts in (the game names it)
   // Runs after the engine is up and before the start scene loads (the game's own set-up).
   std::function<void()> beforeStartScene;
 };
@@ -36,7 +36,13 @@ class App {
   static App& Instance();
   ~App();
 
-  // Sets up SDL, the data folder, prefs, audio and the start scene.
+  // Puts the engine's module state back as a fresh process has it: the caches of parsed files
+  // (templates, sprites, settings), the forced reachability, the last address opened and share
+  // made, time, input, focus, the driver's touch and quit, the offline ads' fill. What was
+  // registered (component types, scenes, driver commands and fields, listeners) stays.
+  static void ResetEngineState();
+  // Resets the engine's module state, then sets up SDL, the data folder, prefs, audio and the
+  // start scene (throws when the config names none).
   void Boot(const AppConfig& config);
   // One frame of exactly `dt` seconds (headless) or of the measured time (windowed): the logic,
   // then, in a window, the drawing when it is out of date.

@@ -54,7 +54,7 @@ void Application::Configure(bool headless, std::filesystem::path dataDir) {
   S().dataDir = std::move(dataDir);
 }
 
-void Application::ResetForTests() {
+void Application::Reset() {
   auto dir = S().dataDir;
   S() = State{};
   S().dataDir = dir;

@@ -27,7 +27,9 @@ class Application {
   // Set by the app shell at boot.
   static void Configure(bool headless, std::filesystem::path dataDir);
   static void SetPaused(bool paused);
-  static void ResetForTests();
+  // Back to a fresh process's state: no quit asked, no address opened, not paused, 60 frames a
+  // second (the data folder stays until the next Configure).
+  static void Reset();
 };
 
 }  // namespace Tilora::Engine

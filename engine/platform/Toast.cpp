@@ -3,7 +3,6 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/driver/Driver.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -102,16 +101,6 @@ void Toast::Hide() {
 std::optional<std::string> Toast::CurrentText() {
   if (!s_instance || !s_instance->m_visible) return std::nullopt;
   return s_instance->m_message;
-}
-
-void Toast::RegisterDriverState() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  Driver::AddStateProvider([](nlohmann::json& state) {
-    auto text = CurrentText();
-    state["toast"] = text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-  });
 }
 
 void Toast::Present(const std::string& text, float seconds) {

@@ -31,8 +31,6 @@ class Toast : public Component {
   static void Hide();
   // The text while a toast is on screen (fading included), otherwise nothing.
   static std::optional<std::string> CurrentText();
-  // Adds "toast" to the driver's state (once per process).
-  static void RegisterDriverState();
 
   void Update() override;
   void OnDestroy() override;

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/TransformUtils.h"
 
@@ -50,7 +51,7 @@ void CanvasNativeAds::Start() {
 
 void CanvasNativeAds::LateUpdate() {
   if (!frame) return;
-  const bool home = SceneManager::ActiveSceneName() == HOME_SCENE;
+  const bool home = SceneManager::ActiveSceneName() == Tilora::Game::Common::Const::SCENE_HOME;
   if (frame->activeSelf() != home) frame->SetActive(home);
 }
 

@@ -20,7 +20,6 @@ class CanvasNativeAds : public Tilora::Engine::Component {
  public:
   static constexpr const char* NODE_NAME = "CanvasNativeAds";
   static constexpr const char* TEMPLATE = "Ads/PanelNativeAd";
-  static constexpr const char* HOME_SCENE = "HomeScene";
 
   ~CanvasNativeAds() override;
 

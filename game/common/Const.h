@@ -1,4 +1,5 @@
-// Named constants of the game: preference keys, layer and object names, timings and sizes.
+// Named constants of the game: scene names, preference keys, layer and object names, timings
+// and sizes.
 #pragma once
 
 namespace Tilora::Game::Common {
@@ -6,6 +7,10 @@ namespace Tilora::Game::Common {
 class Const {
  public:
   Const() = default;
+
+  // The scenes, by the names they are registered and loaded under.
+  static constexpr const char* SCENE_HOME = "HomeScene";
+  static constexpr const char* SCENE_PLAY = "PlayScene";
 
   static constexpr const char* PREF_IS_MUSIC_ON = "is_music_on";
   static constexpr const char* PREF_IS_SOUND_ON = "is_sound_on";

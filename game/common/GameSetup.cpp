@@ -1,18 +1,28 @@
 #include "game/common/GameSetup.h"
 
-#include "engine/assets/Template.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
+#include "game/common/Const.h"
+#include "game/common/GameDriver.h"
 #include "game/home/HomeManager.h"
+#include "game/play/BlockController.h"
+#include "game/play/CameraShake.h"
+#include "game/play/FadingScore.h"
+#include "game/play/KeyboardController.h"
 #include "game/play/PlayManager.h"
-#include "game/play/PuzzleManager.h"
-#include "game/play/ScoreManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/RocketController.h"
+#include "game/play/TextComboController.h"
+#include "game/play/TimeBonusController.h"
+#include "game/play/TouchController.h"
 
 #include <algorithm>
 
@@ -41,28 +51,41 @@ void BuildStage(Scene& scene) {
 }  // namespace
 
 void GameSetup::Register() {
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    Home::HomeManager::RegisterComponents();
-    Play::PlayManager::RegisterComponents();
-    Play::PuzzleManager::RegisterComponents();
-    Play::ScoreManager::RegisterComponents();
-  }
-  Ads::AdManager::RegisterComponents();
-  SceneManager::Register("HomeScene", [](Scene& scene) {
+  // Component types templates name.
+  ComponentRegistry::Register<Home::HomeManager>("HomeManager");
+  ComponentRegistry::Register<Play::PlayManager>("PlayManager");
+  ComponentRegistry::Register<Play::BlockController>("BlockController");
+  ComponentRegistry::Register<Play::TimeBonusController>("TimeBonusController");
+  ComponentRegistry::Register<Play::PuzzleController>("PuzzleController");
+  ComponentRegistry::Register<Play::TouchController>("TouchController");
+  ComponentRegistry::Register<Play::KeyboardController>("KeyboardController");
+  ComponentRegistry::Register<Play::FadingScore>("FadingScore");
+  ComponentRegistry::Register<Play::CameraShake>("CameraShake");
+  ComponentRegistry::Register<Play::TextComboController>("TextComboController");
+  ComponentRegistry::Register<::RocketController>("RocketController");
+
+  // The scenes.
+  SceneManager::Register(Const::SCENE_HOME, [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
     Home::HomeManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);
     CanvasNativeAds::AddTo(scene);
   });
-  SceneManager::Register("PlayScene", [](Scene& scene) {
+  SceneManager::Register(Const::SCENE_PLAY, [](Scene& scene) {
     BuildStage(scene);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
     Play::PlayManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
+
+  // What the headless driver knows of the game.
+  Driver::RegisterCommand("drag", GameDriver::Drag);
+  Driver::AddStateProvider("home", GameDriver::HomeState);
+  Driver::AddStateProvider("play", GameDriver::PlayState);
+
+  // The house ads the offline ads provider shows.
+  Ads::AdManager::RegisterComponents();
 }
 
 }  // namespace Tilora::Game::Common

@@ -1,13 +1,9 @@
 #include "game/home/HomeManager.h"
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/input/KeyInput.h"
-#include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -15,7 +11,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/common/BackButton.h"
 #include "game/common/GameManager.h"
-#include "game/home/BasePopup.h"
 #include "game/home/PanelHome.h"
 #include "game/home/PopupManager.h"
 
@@ -28,7 +23,6 @@ namespace Tilora::Game::Home {
 using Common::GameManager;
 
 namespace {
-constexpr const char* kSceneName = "HomeScene";
 // Settings the home screen relies on: the share link and store page, and the privacy page.
 constexpr const char* kRequiredSettings[] = {"packageName", "storeHost", "privacyUrl"};
 
@@ -67,20 +61,6 @@ void HomeManager::Update() {
 
 void HomeManager::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
-}
-
-void HomeManager::RegisterComponents() {
-  Engine::ComponentRegistry::Register<HomeManager>("HomeManager");
-  Engine::AndroidBridge::RegisterDriverState();
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  Engine::Driver::AddStateProvider([](nlohmann::json& state) {
-    if (Engine::SceneManager::ActiveSceneName() != kSceneName) return;
-    const BasePopup* visible = nullptr;
-    if (HomeManager* home = Instance(); home && home->popupManager) visible = home->popupManager->Visible();
-    state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
-  });
 }
 
 void HomeManager::BuildScene(Engine::Scene& scene) {

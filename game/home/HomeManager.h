@@ -35,8 +35,6 @@ class HomeManager : public Engine::Component {
   // The live home controller (nullptr outside the home scene).
   static HomeManager* Instance() { return s_instance; }
 
-  // Registers the home scene's driver fields ("popup", and the bridge's "share" and "toast").
-  static void RegisterComponents();
   // Adds "mainView", "popupContainer" (under the scene's "Canvas") and the controller's node to a
   // scene that already has its camera, background and canvas. Fails naming the setting when one
   // the home screen needs is missing from the settings file.

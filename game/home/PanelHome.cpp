@@ -88,7 +88,7 @@ void PanelHome::onPlay(GameMod gameMod) {
   ChangeMusic();
   GameManager::InstanceAudio()->playClicked();
   GameManager::Instance()->SetGameMod(gameMod);
-  Engine::SceneManager::LoadScene("PlayScene");
+  Engine::SceneManager::LoadScene(Common::Const::SCENE_PLAY);
 }
 
 void PanelHome::ChangeMusic() {

@@ -1,11 +1,8 @@
 #include "game/play/PlayManager.h"
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -22,7 +19,6 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
-#include "game/play/TimeBonusController.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 
@@ -226,47 +222,6 @@ std::string BestScoreKey() {
 
 int PlayManager::PrefBestScore() const { return Prefs::GetInt(BestScoreKey(), 0); }
 void PlayManager::SetPrefBestScore(int score) { Prefs::SetInt(BestScoreKey(), score); }
-
-void PlayManager::RegisterComponents() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ComponentRegistry::Register<PlayManager>("PlayManager");
-  ComponentRegistry::Register<BlockController>("BlockController");
-  ComponentRegistry::Register<TimeBonusController>("TimeBonusController");
-  Driver::AddStateProvider([](nlohmann::json& state) {
-    if (SceneManager::ActiveSceneName() != "PlayScene") return;
-    PlayManager* play = PlayManager::Instance();
-    if (!play) return;
-    state["mode"] = static_cast<int>(GameManager::Instance()->GameMod());
-    state["status"] = static_cast<int>(play->GameStatus());
-    state["level"] = static_cast<int>(play->GameLevel());
-    state["life"] = play->Life();
-    state["effect"] = play->IsPlayEffect();
-    nlohmann::json cells = nlohmann::json::array();
-    int size = GameConfig::GRID_WIDTH;
-    if (auto* grid = play->GridManager()) {
-      for (const auto& column : grid->ListBlock())
-        for (const BlockController* cell : column) {
-          if (cell->Status() == BlockState::UN_CHECK && cell->Type() == BlockType::NONE) continue;
-          int count = 0;
-          if (cell->Type() == BlockType::TIME) count = static_cast<int>(std::ceil(cell->RemainingTime()));
-          else if (cell->Type() == BlockType::BOMB) count = cell->CooldownBomb();
-          cells.push_back({cell->Id().x, cell->Id().y, static_cast<int>(cell->Status()), static_cast<int>(cell->Color()),
-                           static_cast<int>(cell->Type()), count});
-        }
-    }
-    state["grid"] = {{"size", size}, {"cells", cells}};
-    if (auto* tray = play->PuzzleManager())
-      state["counters"] = {tray->RocketMoveCount(), tray->OtherMoveCount()};
-    else
-      state["counters"] = {0, 0};
-    if (auto* bar = play->TimebarManager())
-      state["time"] = bar->RemainingTime();
-    else
-      state["time"] = nullptr;
-  });
-}
 
 void PlayManager::BuildScene(Scene& scene) {
   Node* view = scene.CreateNode("mainView");

@@ -126,9 +126,6 @@ class PlayManager : public Engine::Component {
   // threshold).
   static Common::GameLevel LevelForScore(int totalScore, Common::GameLevel current);
 
-  // Registers the board's component types and the driver's mode, status, level, life, effect,
-  // grid, counters and time fields.
-  static void RegisterComponents();
   // Adds the play scene's own objects ("mainView", the controller's node) to a scene that already
   // has its camera, background and "Canvas" (used as mainCanvas).
   static void BuildScene(Engine::Scene& scene);

@@ -230,12 +230,12 @@ void PopupManager::StopSound() {
 void PopupManager::onReplay() {
   StopSound();
   GameManager::InstanceAudio()->playGameMusic();
-  SceneManager::LoadScene("PlayScene");
+  SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 
 void PopupManager::onReturnHome() {
   StopSound();
-  SceneManager::LoadScene("HomeScene");
+  SceneManager::LoadScene(Const::SCENE_HOME);
 }
 
 void PopupManager::onShare() {

@@ -46,9 +46,6 @@ class PuzzleManager : public Interface::IPuzzleManager {
   // most one record per slot is used.
   void LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzle) override;
 
-  // Registers the piece components and the driver's `drag` command and `tray` field.
-  static void RegisterComponents();
-
  private:
   PlayManager* controller = nullptr;
   Engine::Node* puzzleTaskbar = nullptr;

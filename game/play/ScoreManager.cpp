@@ -1,12 +1,10 @@
 #include "game/play/ScoreManager.h"
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectPool.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
@@ -20,13 +18,10 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
-#include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
-#include "game/play/RocketController.h"
-#include "game/play/TextComboController.h"
 #include "game/play/TimebarManager.h"
 
 #include <nlohmann/json.hpp>
@@ -58,16 +53,6 @@ void PlayBarAnimation(Node* bar, const char* state) {
 // gap it keeps below the score bar at the top of its rise.
 constexpr float kScoreRise = 1.1f;
 constexpr float kScoreGap = 0.1f;
-
-// The number a label shows, or the fallback when it shows none.
-int LabelNumber(const Text* label, int fallback) {
-  if (!label) return fallback;
-  try {
-    return std::stoi(label->text());
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
 
 }  // namespace
 
@@ -222,7 +207,7 @@ void ScoreManager::onReturnHome() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
-  SceneManager::LoadScene("HomeScene");
+  SceneManager::LoadScene(Const::SCENE_HOME);
 }
 
 void ScoreManager::onReplay() {
@@ -230,7 +215,7 @@ void ScoreManager::onReplay() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   Prefs::SetString(controller->PrefKeySaveGame(), "");
-  SceneManager::LoadScene("PlayScene");
+  SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 
 void ScoreManager::onTurnMusic() {
@@ -270,27 +255,6 @@ void ScoreManager::TurnSound() {
     GameManager::InstanceAudio()->SoundOn();
   else
     GameManager::InstanceAudio()->SoundOff();
-}
-
-void ScoreManager::RegisterComponents() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ComponentRegistry::Register<FadingScore>("FadingScore");
-  ComponentRegistry::Register<CameraShake>("CameraShake");
-  ComponentRegistry::Register<TextComboController>("TextComboController");
-  ComponentRegistry::Register<::RocketController>("RocketController");
-  Driver::AddStateProvider([](nlohmann::json& state) {
-    if (SceneManager::ActiveSceneName() != "PlayScene") return;
-    PlayManager* play = PlayManager::Instance();
-    ScoreManager* score = play ? play->ScoreManager() : nullptr;
-    if (!score) return;
-    state["score"] = score->TotalScore();
-    state["shown"] = score->IScore();
-    // What the best label shows: the stored best until the counting score passes it.
-    state["best"] = LabelNumber(score->TxtBestScore(), score->BestScore());
-    state["timeScale"] = Time::timeScale();
-  });
 }
 
 }  // namespace Tilora::Game::Play

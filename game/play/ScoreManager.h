@@ -60,10 +60,6 @@ class ScoreManager {
   Engine::Text* TxtScore() const { return txtScore; }
   Engine::Text* TxtBestScore() const { return txtBestScore; }
 
-  // Registers FadingScore, TextComboController and RocketController with the template
-  // registry, and the driver's score, shown, best and timeScale fields.
-  static void RegisterComponents();
-
  private:
   // Moves a fresh "+N" label down where its rise would reach the score bar.
   void KeepBelowBar(Engine::Node* label) const;

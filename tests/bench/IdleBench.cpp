@@ -4,6 +4,7 @@
 #include "engine/core/Redraw.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 #include "support/HeadlessApp.h"
@@ -24,6 +25,7 @@ void BootHome(const std::filesystem::path& dir) {
   c.headless = true;
   c.dataDir = dir;
   c.seed = 1;
+  c.startScene = Tilora::Game::Common::Const::SCENE_HOME;
   App::Instance().Boot(c);
   Driver::RunFrames(60);  // the screen settles
 }

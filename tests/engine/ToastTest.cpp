@@ -23,7 +23,6 @@ class ToastTest : public Tilora::Testing::HeadlessApp {
  protected:
   void SetUp() override {
     HeadlessApp::SetUp();
-    AndroidBridge::RegisterDriverState();
     SceneManager::Register("ToastOther", [](Scene& s) { s.CreateNode("Main Camera")->AddComponent<Camera>(); });
     // A button across the bottom of the screen, where toasts show.
     Boot("ToastScene", [](Scene& s) {

@@ -2,7 +2,6 @@
 
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
-#include "engine/platform/Application.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
 
@@ -31,7 +30,6 @@ const std::filesystem::path& ScratchDir() {
 void BootGame(const std::string& scene, int mode) {
   using Game::Common::GameManager;
   EndGame();
-  Engine::Application::ResetForTests();
   Game::Common::GameSetup::Register();
   Engine::AppConfig config;
   config.headless = true;

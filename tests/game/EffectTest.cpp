@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/common/GameSetup.h"
 #include "game/play/FadingScore.h"
 #include "game/play/RocketController.h"
 #include "game/play/ScoreManager.h"
@@ -29,7 +30,7 @@ class EffectTest : public Testing::HeadlessApp {
  protected:
   void SetUp() override {
     HeadlessApp::SetUp();
-    ScoreManager::RegisterComponents();
+    Common::GameSetup::Register();
     Boot("EffectStage", [](Scene& scene) {
       Node* holder = scene.CreateNode("CameraHolder");
       holder->SetLocalPosition({0.f, 0.f, -10.f});

@@ -58,15 +58,10 @@ class HomeScreenTest : public Tilora::Testing::HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     GameManager::DestroyInstance();
-    Tilora::Engine::AndroidBridge::ResetForTests();
     Tilora::Game::Common::GameSetup::Register();
-    static bool listening = false;
-    if (!listening) {
-      listening = true;
-      Tilora::Engine::SceneManager::AddUnloadListener([] {
-        if (UnloadProbe()) UnloadProbe()();
-      });
-    }
+    Tilora::Engine::SceneManager::AddUnloadListener("HomeScreenTest", [] {
+      if (UnloadProbe()) UnloadProbe()();
+    });
   }
   void TearDown() override {
     UnloadProbe() = nullptr;

@@ -48,9 +48,6 @@ class ScoreTest : public Testing::HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     Common::GameSetup::Register();
-    PlayManager::RegisterComponents();
-    PuzzleManager::RegisterComponents();
-    ScoreManager::RegisterComponents();
   }
 
   // Starts a game on a store that holds `prefs` (written before the app opens it).

@@ -4,7 +4,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
-#include "engine/platform/Application.h"
 
 #include <atomic>
 #include <sstream>
@@ -31,7 +30,6 @@ void HeadlessApp::SetUp() {
   static int n = 0;
   dataDir = root.path / std::to_string(n++);
   Engine::Resources::SetRoots({TILORA_TEST_ASSETS, TILORA_SOURCE_ASSETS, TILORA_GEN_ASSETS});
-  Engine::Application::ResetForTests();
 }
 
 void HeadlessApp::TearDown() { Engine::App::Instance().Shutdown(); }

@@ -1,0 +1,232 @@
+#include "game/common/GameDriver.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/driver/Driver.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/common/Const.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/home/BasePopup.h"
+#include "game/home/HomeManager.h"
+#include "game/home/PopupManager.h"
+#include "game/play/BlockController.h"
+#include "game/play/GridManager.h"
+#include "game/play/KeyboardController.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/ScoreManager.h"
+#include "game/play/TimebarManager.h"
+#include "game/play/TouchController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Tilora::Game::Common {
+
+using namespace Tilora::Engine;
+using Play::BlockController;
+using Play::PlayManager;
+using Play::PuzzleController;
+using Play::PuzzleManager;
+using Play::TouchController;
+
+namespace {
+
+PuzzleManager* LiveTray() {
+  if (SceneManager::ActiveSceneName() != Const::SCENE_PLAY) return nullptr;
+  PlayManager* play = PlayManager::Instance();
+  return play ? play->PuzzleManager() : nullptr;
+}
+
+// World centre of grid cell (col, row), extrapolated past the edges.
+Vec3 CellCentre(const Play::GridManager& grid, int col, int row) {
+  const auto& cells = grid.ListBlock();
+  Vec3 c00 = cells[0][0]->node()->position();
+  Vec3 dx = cells[1][0]->node()->position() - c00;
+  Vec3 dy = cells[0][1]->node()->position() - c00;
+  Vec3 c = c00 + dx * static_cast<float>(col) + dy * static_cast<float>(row);
+  c.z = 0.f;
+  return c;
+}
+
+}  // namespace
+
+std::string GameDriver::Drag(const std::vector<std::string>& a) {
+  if (a.size() != 3) throw std::runtime_error("drag needs SLOT COL ROW");
+  const auto slot = static_cast<int>(Driver::WholeNumber(a, 0, 0, static_cast<long long>(GameConfig::PUZZLE_POSITIONS.size()) - 1, "SLOT"));
+  // Cells off the grid are allowed, within a reach that keeps every pixel finite.
+  const auto col = static_cast<int>(Driver::WholeNumber(a, 1, -1000, 1000, "COL"));
+  const auto row = static_cast<int>(Driver::WholeNumber(a, 2, -1000, 1000, "ROW"));
+  PuzzleManager* tray = LiveTray();
+  if (!tray && SceneManager::ActiveSceneName() == Const::SCENE_PLAY && PlayManager::Instance()) {
+    Driver::RunFrames(1);  // the scene has not had its first frame yet: the tray comes with it
+    tray = LiveTray();
+  }
+  if (!tray) throw std::runtime_error("not in a game");
+  PlayManager* play = PlayManager::Instance();
+
+  if (static_cast<std::size_t>(slot) >= tray->ListPuzzles().size())
+    throw std::runtime_error("slot " + std::to_string(slot) + " is empty");
+  PuzzleController* piece = tray->ListPuzzles()[static_cast<std::size_t>(slot)];
+  Node* root = piece->node();
+  if (root->childCount() == 0) throw std::runtime_error("slot " + std::to_string(slot) + " has a piece with no blocks");
+
+  // A player waits for a clearing to end (touch-downs are ignored meanwhile), for the camera to
+  // settle from a combo shake, and for the piece to come clear of a neighbour sliding past it;
+  // so does the command, for at most ten seconds. Paused or over, nothing is waited for.
+  Node* camNode = Camera::main() ? Camera::main()->node() : nullptr;
+  const int pieceMask = LayerMask::GetMask(Common::Const::SORTING_LAYER_PUZZLE);
+  for (int i = 0; i < 600 && play->GameStatus() == Common::GameState::IS_PLAYING; ++i) {
+    const bool shaking = camNode && camNode->localPosition() != Vec3{};
+    bool sliding = false;
+    for (PuzzleController* p : tray->ListPuzzles()) sliding = sliding || p->IsSliding();
+    const bool covered = sliding && piece->IsSelectable() &&
+                         Physics2D::OverlapPoint(root->GetChild(0)->position().xy(), pieceMask) != piece->Collider();
+    if (!play->IsPlayEffect() && !shaking && !covered) break;
+    Driver::RunFrames(1);
+    if (PlayManager::Instance() != play || LiveTray() != tray) throw std::runtime_error("the game ended");
+    if (std::find(tray->ListPuzzles().begin(), tray->ListPuzzles().end(), piece) == tray->ListPuzzles().end())
+      throw std::runtime_error("the piece of slot " + std::to_string(slot) + " left the tray");
+  }
+
+  // A finger lifts nothing while the game is paused or over, nor a greyed piece (it fits nowhere).
+  const std::string which = "the piece of slot " + std::to_string(slot);
+  if (play->GameStatus() == Common::GameState::IS_PAUSED) throw std::runtime_error("the game is paused");
+  if (play->GameStatus() == Common::GameState::IS_GAME_OVER) throw std::runtime_error("the game is over");
+  if (!piece->IsSelectable()) throw std::runtime_error(which + " fits nowhere and cannot be lifted");
+  if (Physics2D::OverlapPoint(root->GetChild(0)->position().xy(), pieceMask) != piece->Collider())
+    throw std::runtime_error(which + " lies under another piece");
+
+  // Lift: touch the piece's first block, and make sure that is the piece the finger holds.
+  Vec2 start = Driver::WorldToScreenTopLeft(root->GetChild(0)->position());
+  Driver::TouchDown(start);
+  Driver::RunFrames(1);
+  if (PlayManager::Instance() != play) {
+    Driver::TouchUp();
+    throw std::runtime_error("the game ended");
+  }
+  const TouchController* touch = play->TouchController();
+  if (!touch || touch->PuzzleListener() != static_cast<const Interface::IPuzzle*>(piece)) {
+    Driver::TouchUp();
+    Driver::RunFrames(1);
+    throw std::runtime_error(which + " was not lifted");
+  }
+
+  // Where the finger must be for the first block to lie over the cell's centre.
+  Vec2 end = Driver::WorldToScreenTopLeft(piece->FingerFor(CellCentre(*play->GridManager(), col, row)));
+
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    float t = static_cast<float>(i) / kSteps;
+    Driver::TouchMove({start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t});
+    Driver::RunFrames(1);
+  }
+  Driver::TouchUp();
+  Driver::RunFrames(1);
+  return std::string();
+}
+
+namespace {
+
+void TrayState(nlohmann::json& state) {
+  PlayManager* play = PlayManager::Instance();
+  PuzzleManager* tray = play ? play->PuzzleManager() : nullptr;
+  const Interface::IPuzzle* held = play && play->TouchController() ? play->TouchController()->PuzzleListener() : nullptr;
+  if (!held && play && play->KeyboardController()) held = play->KeyboardController()->Held();
+  nlohmann::json slots = nlohmann::json::array();
+  static const std::vector<PuzzleController*> none;
+  const auto& list = tray ? tray->ListPuzzles() : none;  // before the scene's first frame: no tray yet
+  for (std::size_t i = 0; i < GameConfig::PUZZLE_POSITIONS.size(); ++i) {
+    if (i >= list.size()) {
+      slots.push_back(nullptr);
+      continue;
+    }
+    const PuzzleController* p = list[i];
+    nlohmann::json blocks = nlohmann::json::array();
+    for (const auto& b : p->ListBlock()) blocks.push_back({b.x, b.y});
+    slots.push_back({{"level", p->LevelId()},
+                     {"id", p->PuzzleId()},
+                     {"color", static_cast<int>(p->PuzzleType())},
+                     {"angle", p->Angle()},
+                     {"blocks", blocks},
+                     {"selectable", p->IsSelectable()},
+                     {"held", held == static_cast<const Interface::IPuzzle*>(p)}});
+  }
+  state["tray"] = slots;
+}
+
+void GameFields(nlohmann::json& state, const PlayManager& play) {
+  state["mode"] = static_cast<int>(GameManager::Instance()->GameMod());
+  state["status"] = static_cast<int>(play.GameStatus());
+  state["level"] = static_cast<int>(play.GameLevel());
+  state["life"] = play.Life();
+  state["effect"] = play.IsPlayEffect();
+  nlohmann::json cells = nlohmann::json::array();
+  int size = GameConfig::GRID_WIDTH;
+  if (auto* grid = play.GridManager()) {
+    for (const auto& column : grid->ListBlock())
+      for (const BlockController* cell : column) {
+        if (cell->Status() == BlockState::UN_CHECK && cell->Type() == BlockType::NONE) continue;
+        int count = 0;
+        if (cell->Type() == BlockType::TIME) count = static_cast<int>(std::ceil(cell->RemainingTime()));
+        else if (cell->Type() == BlockType::BOMB) count = cell->CooldownBomb();
+        cells.push_back({cell->Id().x, cell->Id().y, static_cast<int>(cell->Status()), static_cast<int>(cell->Color()),
+                         static_cast<int>(cell->Type()), count});
+      }
+  }
+  state["grid"] = {{"size", size}, {"cells", cells}};
+  if (auto* tray = play.PuzzleManager())
+    state["counters"] = {tray->RocketMoveCount(), tray->OtherMoveCount()};
+  else
+    state["counters"] = {0, 0};
+  if (auto* bar = play.TimebarManager())
+    state["time"] = bar->RemainingTime();
+  else
+    state["time"] = nullptr;
+}
+
+// The number a label shows, or the fallback when it shows none.
+int LabelNumber(const Text* label, int fallback) {
+  if (!label) return fallback;
+  try {
+    return std::stoi(label->text());
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+void ScoreFields(nlohmann::json& state, const Play::ScoreManager& score) {
+  state["score"] = score.TotalScore();
+  state["shown"] = score.IScore();
+  // What the best label shows: the stored best until the counting score passes it.
+  state["best"] = LabelNumber(score.TxtBestScore(), score.BestScore());
+  state["timeScale"] = Time::timeScale();
+}
+
+}  // namespace
+
+void GameDriver::PlayState(nlohmann::json& state) {
+  if (SceneManager::ActiveSceneName() != Const::SCENE_PLAY) return;
+  TrayState(state);
+  const PlayManager* play = PlayManager::Instance();
+  if (!play) return;
+  GameFields(state, *play);
+  if (const Play::ScoreManager* score = play->ScoreManager()) ScoreFields(state, *score);
+}
+
+void GameDriver::HomeState(nlohmann::json& state) {
+  if (SceneManager::ActiveSceneName() != Const::SCENE_HOME) return;
+  const Home::BasePopup* visible = nullptr;
+  if (Home::HomeManager* home = Home::HomeManager::Instance(); home && home->popupManager) visible = home->popupManager->Visible();
+  state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
+}
+
+}  // namespace Tilora::Game::Common

@@ -1,0 +1,25 @@
+// What the headless driver knows of the game: the `drag` command and the game's fields of
+// `state`. GameSetup registers them.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Tilora::Game::Common {
+
+class GameDriver {
+ public:
+  // `drag SLOT COL ROW`: lifts the tray piece of a slot and lets it go with its first block over
+  // grid cell (COL, ROW), waiting first, as a player does, for a clearing, a camera shake or a
+  // sliding neighbour to end.
+  static std::string Drag(const std::vector<std::string>& args);
+  // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
+  // with its score bar: score, shown, best, timeScale.
+  static void PlayState(nlohmann::json& state);
+  // In the home scene: popup.
+  static void HomeState(nlohmann::json& state);
+};
+
+}  // namespace Tilora::Game::Common
