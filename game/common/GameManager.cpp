@@ -17,14 +17,8 @@ namespace Tilora::Game::Common {
 using Tilora::Engine::Prefs;
 
 GameManager* GameManager::Instance() {
-  if (!instance) {
-    try {
-      new GameManager();  // publishes itself while it loads
-    } catch (...) {
-      instance = nullptr;  // a broken asset: nothing half-built stays behind
-      throw;
-    }
-  }
+  // Published once whole: a broken asset throws from the constructor and leaves nothing behind.
+  if (!instance) instance = new GameManager();
   return instance;
 }
 
@@ -37,9 +31,7 @@ void GameManager::DestroyInstance() {
 
 GameManager::~GameManager() = default;
 
-GameManager::GameManager() {
-  instance = this;  // the audio front reads the switches through Instance while it loads
-  audioManager = std::make_unique<Audio::AudioManager>(this);
+GameManager::GameManager() : audioManager(std::make_unique<Audio::AudioManager>(this)) {
   for (int i = 1; i <= Const::puzzleLevel; ++i) {
     auto group = Engine::Template::LoadFolder("Play/Puzzle/Level" + std::to_string(i));
     // The tray draws an index into every group: an empty one is a broken install.
