@@ -19,7 +19,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
@@ -363,7 +362,7 @@ int App::Run() {
 
 SDL_Renderer* App::OffscreenRenderer() {
   if (m_offscreen && (m_offscreen->w != Screen::width() || m_offscreen->h != Screen::height())) {
-    Sprite::ReleaseTextures();
+    Renderer::ReleaseTextures();
     m_offscreenRenderer.reset();
     m_offscreen.reset();
   }
@@ -394,7 +393,7 @@ void App::Shutdown() {
   Prefs::Close();
   RoutineScheduler::Instance().Clear();
   AudioPlayback::Instance().Shutdown();
-  Sprite::ReleaseTextures();
+  Renderer::ReleaseTextures();
   Font::CloseAll();
   KeyInput::Reset();
   m_offscreenRenderer.reset();

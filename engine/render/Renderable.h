@@ -44,6 +44,8 @@ class Renderable : public Component {
   }
   // World-space bounds of what is drawn.
   virtual Bounds bounds() const = 0;
+  // Frees the textures it keeps between frames (they belong to a renderer that is going).
+  virtual void ReleaseTextures() {}
 
   // Common template fields: "sortingLayer", "order", "color" ([r,g,b,a] or "#RRGGBB"), "material".
   void Load(const nlohmann::json& j) override;

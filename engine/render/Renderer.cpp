@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderable.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/FocusNavigator.h"
 
 #include <SDL.h>
@@ -35,6 +36,12 @@ void Renderer::CollectDrawOrder(std::vector<Renderable*>& out) {
                    [](const Item& a, const Item& b) { return a.layer != b.layer ? a.layer < b.layer : a.order < b.order; });
   out.clear();
   for (auto& it : items) out.push_back(it.r);
+}
+
+void Renderer::ReleaseTextures() {
+  Sprite::ReleaseTextures();
+  for (Component* c : SceneManager::ActiveComponents())
+    if (auto* r = dynamic_cast<Renderable*>(c)) r->ReleaseTextures();
 }
 
 bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {

@@ -15,6 +15,9 @@ class Renderer {
   static void CollectDrawOrder(std::vector<Renderable*>& out);
   // Clears with the camera's background and draws everything (the keyboard focus ring last); false without a main camera.
   static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
+  // Frees every texture kept between frames (sprites' and renderables' own): before a renderer
+  // goes, which takes its textures with it.
+  static void ReleaseTextures();
 };
 
 }  // namespace Tilora::Engine

@@ -34,6 +34,7 @@ class Text : public Graphic {
   void Draw(RenderContext& ctx) override;
   void OnDisable() override;
   void LateUpdate() override;
+  void ReleaseTextures() override { Release(); }
 
  protected:
   // The text's sizes in screen pixels at the scale it is drawn.
