@@ -219,7 +219,7 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
   controller->SetIsPlayEffect(true);
   // A clearing still under way (a drop made while one runs) keeps its counts, so that its own
   // rockets and lines still bring the end-of-move step.
-  if (runningLines == 0 && childRocket == maxChildRocket) {
+  if (ClearingEnded()) {
     maxChildRocket = 0;
     childRocket = 0;
   }
@@ -233,26 +233,34 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
 }
 
 Routine GridManager::onDeleteBlock(Cells line) {
+  return ClearStepwise(std::move(line), Const::delayBrokenBlock, [this] { OnLineDone(); });
+}
+
+Routine GridManager::ClearStepwise(Cells cells, float step, std::function<void()> onDone) {
   float clock = 0.f;
-  auto path = clearPaths.insert(clearPaths.end(), ClearPath{line, 0});
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    line[k]->DeleteBox();  // a rocket it launches raises the rocket count the step waits for
+  auto path = clearPaths.insert(clearPaths.end(), ClearPath{cells, 0});
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    cells[k]->DeleteBox();  // an empty cell stays as it is; a rocket launches and raises the count the step waits for
     path->next = k + 1;
-    // Steps are timed from the start, so cell k goes 0.03 × k s after the drop on any frame rate.
-    while (clock + kTimeSlack < Const::delayBrokenBlock * static_cast<float>(k + 1)) {
+    // Steps are timed from the start, so cell k goes step × k after the first on any frame rate.
+    while (clock + kTimeSlack < step * static_cast<float>(k + 1)) {
       co_await NextFrame();
       clock += Time::deltaTime();
     }
   }
   clearPaths.erase(path);
-  OnLineDone();
+  onDone();
 }
 
 void GridManager::OnLineDone() {
   --runningLines;
   // The last line ends the clearing unless rockets it launched still fly; the last of them then
   // brings the step.
-  if (runningLines == 0 && childRocket == maxChildRocket) EndOfMove();
+  EndOfMoveIfCleared();
+}
+
+void GridManager::EndOfMoveIfCleared() {
+  if (ClearingEnded()) EndOfMove();
 }
 
 void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
@@ -298,6 +306,12 @@ bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle) {
   const bool fits = FitsAnywhere(puzzle->ListBlock());
   puzzle->SetAllowRaycast(fits);
   return fits;
+}
+
+int GridManager::SettleMove(Lines& listDeleteLines) {
+  if (!listDeleteLines.empty()) return DeleteBlock(listDeleteLines);
+  EndOfMove();
+  return 0;
 }
 
 void GridManager::EndOfMove() {
@@ -385,18 +399,7 @@ void GridManager::onRocketClearBlock(Common::Block blockRocket) {
 }
 
 Routine GridManager::onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete) {
-  float clock = 0.f;
-  auto path = clearPaths.insert(clearPaths.end(), ClearPath{listBlocks, 0});
-  for (std::size_t k = 0; k < listBlocks.size(); ++k) {
-    if (listBlocks[k]->Status() == BlockState::IS_CHECKED) listBlocks[k]->DeleteBox();
-    path->next = k + 1;
-    while (clock + kTimeSlack < kRocketStep * static_cast<float>(k + 1)) {
-      co_await NextFrame();
-      clock += Time::deltaTime();
-    }
-  }
-  clearPaths.erase(path);
-  onComplete();
+  return ClearStepwise(std::move(listBlocks), kRocketStep, std::move(onComplete));
 }
 
 GridManager::PendingClear GridManager::CellsStillToClear() const {
@@ -420,7 +423,7 @@ GridManager::PendingClear GridManager::CellsStillToClear() const {
 
 void GridManager::onChecketDone() {
   ++childRocket;
-  if (childRocket == maxChildRocket && runningLines == 0) EndOfMove();
+  EndOfMoveIfCleared();
 }
 
 }  // namespace Tilora::Game::Play

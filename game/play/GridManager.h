@@ -83,6 +83,10 @@ class GridManager {
   // The same test on plain offsets, with no look changed.
   bool FitsAnywhere(const std::vector<Common::Block>& offsets) const;
 
+  // The rest of a drop once its cells are filled: the lines it completed are cleared and the
+  // end-of-move step runs when the clearing has ended, or at once when there are none. Returns
+  // the line score.
+  int SettleMove(Lines& listDeleteLines);
   // What follows every move once its clearing has ended: the clearing flag off, item pacing, and
   // the no-move test.
   void EndOfMove();
@@ -115,6 +119,13 @@ class GridManager {
 
  private:
   void OnLineDone();
+  // Every line and rocket routine of the clearing has ended (or none ran).
+  bool ClearingEnded() const { return runningLines == 0 && childRocket == maxChildRocket; }
+  void EndOfMoveIfCleared();
+  // Clears `cells` in order, the filled ones only, cell k at `step` × k seconds from the start;
+  // `onDone` runs after the wait that follows the last cell (at once for none). The one stepped
+  // clearing of lines and rocket directions.
+  Engine::Routine ClearStepwise(Cells cells, float step, std::function<void()> onDone);
 
   // The cells of a running line or rocket routine, and the index of the next one it clears.
   struct ClearPath {

@@ -240,13 +240,8 @@ void PuzzleController::onDrop() {
     tray->RemovePuzzleController(this);
     tray->GeneratePuzzle(GameConfig::PUZZLE_POSITIONS.back(), false);
   }
-  if (!listDeleteLines.empty()) {
-    Sound()->PlaySound(Sound()->clipDelete, 1.f);
-    score += grid->DeleteBlock(listDeleteLines);
-  } else {
-    Sound()->PlaySound(Sound()->clipDroppedSuccess, 1.f);
-    grid->EndOfMove();
-  }
+  Sound()->PlaySound(listDeleteLines.empty() ? Sound()->clipDroppedSuccess : Sound()->clipDelete, 1.f);
+  score += grid->SettleMove(listDeleteLines);
   play->ScoreManager()->GenerateScore(m_transform->position(), score);
   ReturnToOrgState();
   targetBlock = nullptr;
