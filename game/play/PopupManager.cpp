@@ -32,45 +32,10 @@ using Common::Const;
 using Common::GameManager;
 using Common::GameState;
 
-namespace {
-// The reason banner: a dimmed screen (touches pass through to the bar's buttons) and a red
-// ribbon with the reason, popping in.
-const nlohmann::json& ReasonPanelJson() {
-  static const nlohmann::json j = nlohmann::json::parse(R"({
-    "name": "PanelGameOverReason",
-    "components": [
-      {"type": "RectTransform", "stretch": true},
-      {"type": "Image", "sprite": "Ui/Dim", "color": [1, 1, 1, 0.45], "raycastTarget": false}
-    ],
-    "children": [
-      {"name": "banner", "position": [0, 60, 0],
-       "components": [
-         {"type": "RectTransform", "size": [540, 128]},
-         {"type": "Image", "sprite": "Ui/ReasonBanner", "raycastTarget": false}
-       ],
-       "children": [
-         {"name": "txtReason",
-          "components": [
-            {"type": "RectTransform", "size": [500, 110]},
-            {"type": "Text", "text": "", "fontSize": 56, "color": "#FFFFFF", "weight": 1,
-             "outlineColor": "#7A0E22", "outlineWidth": 4,
-             "shadowColor": [0.1, 0.0, 0.1, 0.5], "shadowOffset": [0, -5], "raycastTarget": false},
-            {"type": "Animator", "states": {
-              "ShowGameOverReason": {"length": 0.5, "tracks": [
-                {"path": "", "property": "scale", "ease": "outBack", "keys": [[0, 0.2], [0.35, 1.0]]},
-                {"path": "", "property": "alpha", "keys": [[0, 0], [0.15, 1]]}
-              ]}
-            }}
-          ]}
-       ]}
-    ]
-  })");
-  return j;
-}
-}  // namespace
-
 PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : controller(controller_) {
-  panelGameOverReason = Template("Play/UIGameplay/PanelGameOverReason", ReasonPanelJson()).Instantiate(mainCanvas);
+  // The reason banner: a dimmed screen (touches pass through to the bar's buttons) and a red
+  // ribbon with the reason, popping in.
+  panelGameOverReason = Template::Load("Play/UIGameplay/PanelGameOverReason")->Instantiate(mainCanvas);
   panelGameOverReason->SetActive(false);
   txtReason = Utils::TransformUtils::GetTextRecursive(panelGameOverReason, "txtReason");
   // The ribbon, tails and all, stays on a narrow screen.
