@@ -5,16 +5,17 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
+#include "game/common/SwitchButton.h"
 
 #include <stdexcept>
 
 namespace Tilora::Game::Home {
 
 using Common::GameManager;
+using Common::SwitchButton;
 
 PopupSetting::PopupSetting(Engine::Node* container, PopupKey key, PopupManager* owner)
     : BasePopup(container, key, owner) {
@@ -51,54 +52,15 @@ Engine::Node* PopupSetting::Icon(Engine::Button* button, const char* name) const
   return n;
 }
 
-void PopupSetting::TurnMusic() {
-  bool on = GameManager::Instance()->IsMusicOn();
-  icMusicOn->SetActive(on);
-  icMusicOff->SetActive(!on);
-  if (on)
-    GameManager::InstanceAudio()->MusicOn();
-  else
-    GameManager::InstanceAudio()->MusicOff();
-  SetGray(btnMusic->node()->GetComponent<Engine::Image>(), !on);
-}
-
-void PopupSetting::TurnSound() {
-  bool on = GameManager::Instance()->IsSoundOn();
-  icSoundOn->SetActive(on);
-  icSoundOff->SetActive(!on);
-  if (on)
-    GameManager::InstanceAudio()->SoundOn();
-  else
-    GameManager::InstanceAudio()->SoundOff();
-  SetGray(btnSound->node()->GetComponent<Engine::Image>(), !on);
-}
-
+void PopupSetting::TurnMusic() { SwitchButton::Turn(SwitchButton::Setting::Music, btnMusic, icMusicOn, icMusicOff); }
+void PopupSetting::TurnSound() { SwitchButton::Turn(SwitchButton::Setting::Sound, btnSound, icSoundOn, icSoundOff); }
 void PopupSetting::TurnSymbols() {
-  bool on = GameManager::Instance()->IsSymbolsOn();
-  icSymbolsOn->SetActive(on);
-  icSymbolsOff->SetActive(!on);
-  SetGray(btnSymbols->node()->GetComponent<Engine::Image>(), !on);
+  SwitchButton::Turn(SwitchButton::Setting::Symbols, btnSymbols, icSymbolsOn, icSymbolsOff);
 }
-
+void PopupSetting::onTurnMusic() { SwitchButton::onTurn(SwitchButton::Setting::Music, btnMusic, icMusicOn, icMusicOff); }
+void PopupSetting::onTurnSound() { SwitchButton::onTurn(SwitchButton::Setting::Sound, btnSound, icSoundOn, icSoundOff); }
 void PopupSetting::onTurnSymbols() {
-  GameManager::InstanceAudio()->playClicked();
-  GameManager* gm = GameManager::Instance();
-  gm->SetIsSymbolsOn(!gm->IsSymbolsOn());
-  TurnSymbols();
-}
-
-void PopupSetting::onTurnMusic() {
-  GameManager::InstanceAudio()->playClicked();
-  GameManager* gm = GameManager::Instance();
-  gm->SetIsMusicOn(!gm->IsMusicOn());
-  TurnMusic();
-}
-
-void PopupSetting::onTurnSound() {
-  GameManager::InstanceAudio()->playClicked();
-  GameManager* gm = GameManager::Instance();
-  gm->SetIsSoundOn(!gm->IsSoundOn());
-  TurnSound();
+  SwitchButton::onTurn(SwitchButton::Setting::Symbols, btnSymbols, icSymbolsOn, icSymbolsOff);
 }
 
 void PopupSetting::onLinkToPrivacy() {
