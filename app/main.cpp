@@ -5,6 +5,7 @@
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
+#include "game/common/ModeTable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,14 +23,16 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--script FILE] [--play MODE]\n"
-    "  --headless       no window and no audio device; commands from FILE or standard input\n"
-    "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
-    "  --seed N         seed of the game's random generator\n"
-    "  --size WxH       render resolution (default 720x1280)\n"
-    "  --script FILE    headless commands, one a line\n"
-    "  --play MODE      start a game at once: classic, time or bomb (skips the home screen)\n";
+std::string Usage() {
+  return "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--script FILE] [--play MODE]\n"
+         "  --headless       no window and no audio device; commands from FILE or standard input\n"
+         "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
+         "  --seed N         seed of the game's random generator\n"
+         "  --size WxH       render resolution (default 720x1280)\n"
+         "  --script FILE    headless commands, one a line\n"
+         "  --play MODE      start a game at once: " +
+         Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n";
+}
 
 // A whole number of at most five digits, nothing else (no sign, no blanks).
 bool ParseSide(const std::string& s, int& v) {
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "tilora: %s needs a value\n%s", flag, kUsage);
+        std::fprintf(stderr, "tilora: %s needs a value\n%s", flag, Usage().c_str());
         std::exit(2);
       }
       return argv[++i];
@@ -102,23 +105,18 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (a == "--play") {
-      std::string mode = next("--play");
-      using Tilora::Game::Common::GameMod;
-      GameMod m;
-      if (mode == "classic") m = GameMod::Classic;
-      else if (mode == "time") m = GameMod::Time;
-      else if (mode == "bomb") m = GameMod::Bomb;
-      else {
-        std::fprintf(stderr, "tilora: --play takes classic, time or bomb\n");
+      const Tilora::Game::Common::ModeRules* rules = Tilora::Game::Common::ModeTable::Named(next("--play"));
+      if (!rules) {
+        std::fprintf(stderr, "tilora: --play takes %s\n", Tilora::Game::Common::ModeTable::NameList().c_str());
         return 2;
       }
       config.startScene = Tilora::Game::Common::Const::SCENE_PLAY;
-      config.beforeStartScene = [m] { Tilora::Game::Common::GameManager::Instance()->SetGameMod(m); };
+      config.beforeStartScene = [m = rules->mode] { Tilora::Game::Common::GameManager::Instance()->SetGameMod(m); };
     } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "tilora: unknown flag %s\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "tilora: unknown flag %s\n%s", a.c_str(), Usage().c_str());
       return 2;
     }
   }

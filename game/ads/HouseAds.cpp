@@ -1,21 +1,23 @@
 #include "game/ads/HouseAds.h"
 
+#include "game/common/ModeTable.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PanelHome.h"
+
+#include <string>
 
 namespace Tilora::Game::Ads {
 
 using Common::GameMod;
 
 std::vector<Engine::AdsSdkOffline::HouseAd> HouseAds::All() {
-  auto ad = [](const char* headline, const char* tagline, const char* icon, GameMod mode) {
-    return Engine::AdsSdkOffline::HouseAd{headline, "Tilora", tagline, "Play now", icon, [mode] { StartMode(mode); }};
-  };
-  return {
-      ad("Tilora Classic", "Fill rows and columns. Clear the board!", "Ads/IconClassic", GameMod::Classic),
-      ad("Tilora Time", "180 seconds. Clear lines to win time!", "Ads/IconTime", GameMod::Time),
-      ad("Tilora Bomb", "Clear the bombs before they blast!", "Ads/IconBomb", GameMod::Bomb),
-  };
+  std::vector<Engine::AdsSdkOffline::HouseAd> ads;
+  for (const Common::ModeRules& row : Common::ModeTable::All()) {
+    const std::string name = row.name;
+    ads.push_back({"Tilora " + name, "Tilora", row.adTagline, "Play now", "Ads/Icon" + name,
+                   [mode = row.mode] { StartMode(mode); }});
+  }
+  return ads;
 }
 
 void HouseAds::StartMode(GameMod mode) {

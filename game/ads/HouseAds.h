@@ -1,4 +1,4 @@
-// The house ads the offline ads provider serves: one for each of the game's modes, with its
+// The house ads the offline ads provider serves: one for each row of the mode table, with its
 // title, icon and call to action; tapping one starts that mode.
 #pragma once
 

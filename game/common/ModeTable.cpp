@@ -5,17 +5,25 @@
 #include "game/common/GameManager.h"
 
 #include <array>
+#include <cctype>
 
 namespace Tilora::Game::Common {
 
 namespace {
 constexpr std::array<ModeRules, 3> kModes{{
-    {GameMod::Classic, 10, false, BlockType::NONE, 0, Const::PREF_SAVE_CLASSICAL, "0best_score", "btnClassic"},
-    {GameMod::Time, 8, true, BlockType::TIME, GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM, Const::PREF_SAVE_TIME,
-     "1best_score", "btnTime"},
-    {GameMod::Bomb, 8, false, BlockType::BOMB, GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM, Const::PREF_SAVE_BOMB,
-     "2best_score", "btnBomb"},
+    {GameMod::Classic, "Classic", 10, false, BlockType::NONE, 0, Const::PREF_SAVE_CLASSICAL, "0best_score", "btnClassic",
+     "Fill rows and columns. Clear the board!"},
+    {GameMod::Time, "Time", 8, true, BlockType::TIME, GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM, Const::PREF_SAVE_TIME,
+     "1best_score", "btnTime", "180 seconds. Clear lines to win time!"},
+    {GameMod::Bomb, "Bomb", 8, false, BlockType::BOMB, GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM, Const::PREF_SAVE_BOMB,
+     "2best_score", "btnBomb", "Clear the bombs before they blast!"},
 }};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 }  // namespace
 
 std::span<const ModeRules> ModeTable::All() { return kModes; }
@@ -27,5 +35,20 @@ const ModeRules& ModeTable::Of(GameMod mode) {
 }
 
 const ModeRules& ModeTable::Current() { return Of(GameManager::Instance()->GameMod()); }
+
+const ModeRules* ModeTable::Named(std::string_view name) {
+  for (const ModeRules& row : kModes)
+    if (Lower(row.name) == name) return &row;
+  return nullptr;
+}
+
+std::string ModeTable::NameList() {
+  std::string list;
+  for (std::size_t i = 0; i < kModes.size(); ++i) {
+    if (i > 0) list += i + 1 == kModes.size() ? " or " : ", ";
+    list += Lower(kModes[i].name);
+  }
+  return list;
+}
 
 }  // namespace Tilora::Game::Common

@@ -46,22 +46,18 @@ Engine::Button* AnyButton(Engine::Node* root, const std::string& name) {
 PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(owner) {
   panel = Engine::Template::Load(PATH)->Instantiate(mainView);
 
-  btnClassic = DirectButton(panel, "btnClassic");
-  ExtensionMethod::SetAction(btnClassic, [this] { onPlayClassicMode(); });
-  btnTime = DirectButton(panel, "btnTime");
-  ExtensionMethod::SetAction(btnTime, [this] { onPlayTimeMode(); });
-  Engine::Button* btnBomb = DirectButton(panel, "btnBomb");
-  ExtensionMethod::SetAction(btnBomb, [this] { onPlayBombMode(); });
+  // One button a mode, named in the mode table, with the mode's best score on it.
+  for (const Common::ModeRules& row : Common::ModeTable::All()) {
+    Engine::Button* button = DirectButton(panel, row.homeButton);
+    ExtensionMethod::SetAction(button, [this, mode = row.mode] { onPlay(mode); });
+    ShowBestScore(button->node(), row);
+  }
   btnSetting = DirectButton(panel, "btnSetting");
   ExtensionMethod::SetAction(btnSetting, [this] { onClickSetting(); });
   btnShare = AnyButton(panel, "btnShare");
   ExtensionMethod::SetAction(btnShare, [this] { onClickSharing(); });
   btnRate = AnyButton(panel, "btnRate");
   ExtensionMethod::SetAction(btnRate, [this] { onClickRating(); });
-
-  ShowBestScore(btnClassic->node(), GameMod::Classic);
-  ShowBestScore(btnTime->node(), GameMod::Time);
-  ShowBestScore(btnBomb->node(), GameMod::Bomb);
 }
 
 std::string PanelHome::BestScoreText(int best) {
@@ -74,15 +70,11 @@ std::string PanelHome::BestScoreText(int best) {
   return "Best " + grouped;
 }
 
-void PanelHome::ShowBestScore(Engine::Node* modeButton, GameMod mode) {
+void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules) {
   Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
   if (!text) return;  // a mode button may go without its best score line
-  text->SetText(BestScoreText(Engine::Prefs::GetInt(Common::ModeTable::Of(mode).bestScoreKey, 0)));
+  text->SetText(BestScoreText(Engine::Prefs::GetInt(rules.bestScoreKey, 0)));
 }
-
-void PanelHome::onPlayClassicMode() { onPlay(GameMod::Classic); }
-void PanelHome::onPlayTimeMode() { onPlay(GameMod::Time); }
-void PanelHome::onPlayBombMode() { onPlay(GameMod::Bomb); }
 
 void PanelHome::onPlay(GameMod gameMod) {
   ChangeMusic();

@@ -1,4 +1,4 @@
-// The home panel: the three mode buttons with their best scores, and the settings, share and rate
+// The home panel: a button for each mode with its best score, and the settings, share and rate
 // buttons. Built under the home view from its template; holds no state after binding.
 #pragma once
 
@@ -11,6 +11,10 @@ class Button;
 class Node;
 }  // namespace Tilora::Engine
 
+namespace Tilora::Game::Common {
+struct ModeRules;
+}
+
 namespace Tilora::Game::Home {
 
 class HomeManager;
@@ -21,10 +25,8 @@ class PanelHome {
 
   PanelHome(Engine::Node* mainView, HomeManager* controller);
 
-  void onPlayClassicMode();
-  void onPlayTimeMode();
-  void onPlayBombMode();
-  // Game music in place of the home music, the click, the mode recorded, then the play scene.
+  // A mode button (one for each row of the mode table): game music in place of the home music,
+  // the click, the mode recorded, then the play scene.
   void onPlay(Common::GameMod gameMod);
   void ChangeMusic();
   void onClickSetting();
@@ -36,14 +38,12 @@ class PanelHome {
 
   HomeManager* controller;
   Engine::Node* panel = nullptr;
-  Engine::Button* btnClassic = nullptr;
-  Engine::Button* btnTime = nullptr;
   Engine::Button* btnSetting = nullptr;
   Engine::Button* btnShare = nullptr;
   Engine::Button* btnRate = nullptr;
 
  private:
-  void ShowBestScore(Engine::Node* modeButton, Common::GameMod mode);
+  void ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules);
 };
 
 }  // namespace Tilora::Game::Home

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/common/GameConfig.h"
+#include "game/common/ModeTable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -154,7 +155,7 @@ std::optional<DataSaved> GameDataModel::FromJson(const std::string& text) {
 bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int gridSize,
                                const std::vector<std::size_t>& groupSizes) {
   using Common::BlockType;
-  using Common::GameMod;
+  const Common::ModeRules& rules = Common::ModeTable::Of(mode);
   constexpr auto kGameTime = static_cast<float>(GameConfig::GAME_TIME);
   constexpr auto kItemTime = static_cast<float>(GameConfig::MAX_TIME_IN_BOX);
   constexpr int kMaxBomb = GameConfig::MAX_COOLDOWN_BOMB_IN_BOX, kColors = Common::BLOCK_COLOR_COUNT;
@@ -162,7 +163,7 @@ bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int 
   if (data.totalScore < 0 || data.life < 0 || data.life > GameConfig::LIFE || data.rocketMoveCount < 0 ||
       data.otherMoveCount < 0)
     return false;
-  if (mode == GameMod::Time && !TimeInRange(data.totalTime, kGameTime)) return false;
+  if (rules.countdown && !TimeInRange(data.totalTime, kGameTime)) return false;
   std::set<std::pair<int, int>> cells;
   for (const RBlock& b : data.listBlock) {
     if (b.x < 0 || b.y < 0 || b.x >= gridSize || b.y >= gridSize) return false;
@@ -173,10 +174,10 @@ bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int 
       case BlockType::NONE:
       case BlockType::ROCKET: break;
       case BlockType::TIME:
-        if (mode != GameMod::Time || !TimeInRange(b.remainingTime, kItemTime)) return false;
+        if (rules.item != BlockType::TIME || !TimeInRange(b.remainingTime, kItemTime)) return false;
         break;
       case BlockType::BOMB:
-        if (mode != GameMod::Bomb || b.cooldownBomb < 1 || b.cooldownBomb > kMaxBomb) return false;
+        if (rules.item != BlockType::BOMB || b.cooldownBomb < 1 || b.cooldownBomb > kMaxBomb) return false;
         break;
       default: return false;
     }

@@ -39,7 +39,6 @@ using Common::BlockType;
 using Common::ComboType;
 using Common::Const;
 using Common::GameManager;
-using Common::GameMod;
 using Common::GameState;
 
 namespace {
@@ -131,10 +130,10 @@ bool PlayManager::LoadGame() {
   if (key.empty()) return false;
   std::optional<Model::DataSaved> record = Model::GameDataModel::GetData(key);
   if (!record) return false;
-  const GameMod mode = GameManager::Instance()->GameMod();
+  const Common::ModeRules& rules = Common::ModeTable::Current();
   std::vector<std::size_t> groupSizes;
   for (const auto& group : GameManager::Instance()->ListAllPuzzle()) groupSizes.push_back(group.size());
-  if (!Model::GameDataModel::IsPlayable(*record, mode, GameConfig::GRID_WIDTH, groupSizes)) {
+  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes)) {
     Prefs::SetString(key, "");
     return false;
   }
@@ -143,10 +142,9 @@ bool PlayManager::LoadGame() {
   gridManager->LoadGrid(record->listBlock);
   puzzleManager->LoadPuzzles(record->listPuzzle);
   puzzleManager->SetRocketMoveCount(record->rocketMoveCount);
-  if (mode != GameMod::Classic) {
-    puzzleManager->SetOtherMoveCount(record->otherMoveCount);
-    if (mode == GameMod::Time && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
-  }
+  // The item counter and the clock only where the mode has them.
+  if (rules.item != BlockType::NONE) puzzleManager->SetOtherMoveCount(record->otherMoveCount);
+  if (rules.countdown && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
   // A game saved with no piece that fits ends as a move that leaves none would.
   if (!puzzleManager->onCheckAllPuzzles()) popupManager->NoMoveGameOver();
   return true;
@@ -202,7 +200,8 @@ void PlayManager::OnApplicationPause(bool paused) {
 }
 
 void PlayManager::OnApplicationFocus(bool focused) {
-  if (!focused && gameStatus == GameState::IS_PLAYING && scoreManager && GameManager::Instance()->GameMod() == GameMod::Time)
+  // A countdown would run on while the player is away: the game pauses.
+  if (!focused && gameStatus == GameState::IS_PLAYING && scoreManager && Common::ModeTable::Current().countdown)
     scoreManager->onPause();
 }
 

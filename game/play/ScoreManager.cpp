@@ -17,6 +17,8 @@
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/common/ModeTable.h"
+#include "game/common/SwitchButton.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
@@ -33,16 +35,17 @@ namespace Tilora::Game::Play {
 using namespace Tilora::Engine;
 using Common::Const;
 using Common::GameManager;
-using Common::GameMod;
 using Common::GameState;
+using Common::SwitchButton;
 using Utils::TransformUtils;
 
 namespace {
 
-bool IsTimeMode() { return GameManager::Instance()->GameMod() == GameMod::Time; }
+// The clock sound belongs to the countdown of the modes that have one.
+bool HasCountdown() { return Common::ModeTable::Current().countdown; }
 
-void StopClockInTimeMode() {
-  if (IsTimeMode()) GameManager::InstanceAudio()->StopSoundLoop(GameManager::InstanceAudio()->clipClock);
+void StopClock() {
+  if (HasCountdown()) GameManager::InstanceAudio()->StopSoundLoop(GameManager::InstanceAudio()->clipClock);
 }
 
 void PlayBarAnimation(Node* bar, const char* state) {
@@ -57,8 +60,6 @@ constexpr float kScoreGap = 0.1f;
 }  // namespace
 
 ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCanvas(mainCanvas_), controller(controller_) {
-  grayScale = Material::Load("GrayScale");
-
   templateScore = Template::Load("Play/Grid/FadedScore");
   ObjectPool::Preload(templateScore, 1, mainCanvas);
 
@@ -109,10 +110,7 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
 }
 
 void ScoreManager::BuildModeTag() {
-  static constexpr const char* kModeNames[] = {"Classic", "Time", "Bomb"};
-  const int mode = static_cast<int>(GameManager::Instance()->GameMod());
-  if (mode < 0 || mode > 2) return;
-  const std::string name = kModeNames[mode];
+  const std::string name = Common::ModeTable::Current().name;
   modeTag = Template::Load("Play/UIGameplay/PanelModeTag")->Instantiate(mainCanvas);
   if (auto* image = modeTag->GetComponent<Image>()) image->SetSprite(Sprite::Load("Ui/ModeTag" + name));
   if (auto* label = TransformUtils::GetTextRecursive(modeTag, "txtMode")) label->SetText(name);
@@ -183,7 +181,7 @@ void ScoreManager::onPause() {
   GameManager::InstanceAudio()->playClicked();
   auto* audio = GameManager::InstanceAudio();
   ::TimebarManager* timebar = controller->TimebarManager();
-  bool warning = IsTimeMode() && timebar && timebar->IsPlayEffectTime();
+  bool warning = HasCountdown() && timebar && timebar->IsPlayEffectTime();
   if (controller->GameStatus() == GameState::IS_PLAYING) {
     controller->SetGameStatus(GameState::IS_PAUSED);
     if (warning) audio->StopSoundLoop(audio->clipClock);
@@ -203,7 +201,7 @@ void ScoreManager::onPause() {
 }
 
 void ScoreManager::onReturnHome() {
-  StopClockInTimeMode();
+  StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
@@ -211,50 +209,16 @@ void ScoreManager::onReturnHome() {
 }
 
 void ScoreManager::onReplay() {
-  StopClockInTimeMode();
+  StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   Prefs::SetString(controller->PrefKeySaveGame(), "");
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 
-void ScoreManager::onTurnMusic() {
-  GameManager::InstanceAudio()->playClicked();
-  GameManager::Instance()->SetIsMusicOn(!GameManager::Instance()->IsMusicOn());
-  TurnMusic();
-}
-
-void ScoreManager::onTurnSound() {
-  GameManager::InstanceAudio()->playClicked();
-  GameManager::Instance()->SetIsSoundOn(!GameManager::Instance()->IsSoundOn());
-  TurnSound();
-}
-
-namespace {
-void ApplySwitch(bool on, Node* icOn, Node* icOff, Button* button, const Material::Ptr& grayScale) {
-  if (icOn) icOn->SetActive(on);
-  if (icOff) icOff->SetActive(!on);
-  auto* image = button ? button->node()->GetComponent<Image>() : nullptr;
-  if (image) image->SetMaterial(on ? image->defaultMaterial() : grayScale);
-}
-}  // namespace
-
-void ScoreManager::TurnMusic() {
-  bool on = GameManager::Instance()->IsMusicOn();
-  ApplySwitch(on, icMusicOn, icMusicOff, btnMusic, grayScale);
-  if (on)
-    GameManager::InstanceAudio()->MusicOn();
-  else
-    GameManager::InstanceAudio()->MusicOff();
-}
-
-void ScoreManager::TurnSound() {
-  bool on = GameManager::Instance()->IsSoundOn();
-  ApplySwitch(on, icSoundOn, icSoundOff, btnSound, grayScale);
-  if (on)
-    GameManager::InstanceAudio()->SoundOn();
-  else
-    GameManager::InstanceAudio()->SoundOff();
-}
+void ScoreManager::onTurnMusic() { SwitchButton::onTurn(SwitchButton::Setting::Music, btnMusic, icMusicOn, icMusicOff); }
+void ScoreManager::onTurnSound() { SwitchButton::onTurn(SwitchButton::Setting::Sound, btnSound, icSoundOn, icSoundOff); }
+void ScoreManager::TurnMusic() { SwitchButton::Turn(SwitchButton::Setting::Music, btnMusic, icMusicOn, icMusicOff); }
+void ScoreManager::TurnSound() { SwitchButton::Turn(SwitchButton::Setting::Sound, btnSound, icSoundOn, icSoundOff); }
 
 }  // namespace Tilora::Game::Play

@@ -5,7 +5,6 @@
 
 #include "engine/assets/Template.h"
 #include "engine/core/Math.h"
-#include "engine/render/Material.h"
 
 #include <cstdint>
 
@@ -86,7 +85,6 @@ class ScoreManager {
   std::int32_t iScore = 0;
   std::int32_t bestScore = 0;
   float botPosition = 0.f;
-  Engine::Material::Ptr grayScale;
   Engine::Template::Ptr templateScore;
 };
 
