@@ -13,7 +13,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
-#include "support/HeadlessApp.h"
+#include "support/PlayApp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,6 @@ using Tilora::Game::Common::BlockType;
 using Tilora::Game::Common::GameManager;
 using Tilora::Game::Common::ModeRules;
 using Tilora::Game::Common::ModeTable;
-using Tilora::Game::Play::PlayManager;
 using Tilora::Game::Utils::TransformUtils;
 using nlohmann::json;
 
@@ -62,18 +61,12 @@ TEST(ModeTable, EveryRowIsAModeOfItsOwnWithItsOwnKeysButtonAndName) {
   EXPECT_EQ(&ModeTable::Of(static_cast<Tilora::Game::Common::GameMod>(99)), &ModeTable::All().front());
 }
 
-class ModeTableTest : public Tilora::Testing::HeadlessApp {
+class ModeTableTest : public Tilora::Testing::PlayApp {
  protected:
-  void SetUp() override {
-    HeadlessApp::SetUp();
+  // The home screen with `prefs` stored, and a fresh app-wide state.
+  void StartHome(const json& prefs) {
     GameManager::DestroyInstance();
     Tilora::Game::Common::GameSetup::Register();
-  }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    GameManager::DestroyInstance();
-  }
-  void StartHome(const json& prefs) {
     std::filesystem::create_directories(dataDir);
     std::ofstream(dataDir / "prefs.json") << prefs.dump();
     Boot("HomeScene");
@@ -98,18 +91,16 @@ TEST_F(ModeTableTest, EveryRowStartsFromItsHomeButtonAndPlaysByItsRow) {
     EXPECT_EQ(state["grid"]["size"], row.gridSize);
     EXPECT_EQ(state["best"], 1234);
     EXPECT_EQ(state["time"].is_null(), !row.countdown);
-    PlayManager* play = PlayManager::Instance();
-    EXPECT_EQ(TransformUtils::GetTextRecursive(play->ScoreManager()->ModeTag(), "txtMode")->text(), row.name);
+    EXPECT_EQ(TransformUtils::GetTextRecursive(play()->ScoreManager()->ModeTag(), "txtMode")->text(), row.name);
 
     // The move that reaches the item's pacing places the mode's item on the one filled cell.
-    auto* grid = play->GridManager();
-    auto* cell = grid->ListBlock()[0][0];
-    grid->VirtualFill({cell}, Tilora::Game::Common::BlockColor::BLUE);
-    grid->FillBlock({cell});
-    play->PuzzleManager()->SetOtherMoveCount(std::max(row.itemMoves - 1, 0));
-    grid->EndOfMove();
+    auto* cell = grid()->ListBlock()[0][0];
+    grid()->VirtualFill({cell}, Tilora::Game::Common::BlockColor::BLUE);
+    grid()->FillBlock({cell});
+    tray()->SetOtherMoveCount(std::max(row.itemMoves - 1, 0));
+    grid()->EndOfMove();
     EXPECT_EQ(cell->Type(), row.item);
-    EXPECT_EQ(play->PuzzleManager()->OtherMoveCount(), 0);
+    EXPECT_EQ(tray()->OtherMoveCount(), 0);
 
     // Leaving the app saves under the mode's own key.
     Driver("pause");
