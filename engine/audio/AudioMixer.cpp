@@ -27,6 +27,11 @@ AudioMixer* AudioMixer::Load(const std::string& resourcePath) {
 
 AudioMixer* AudioMixer::Default() { return Loaded().empty() ? nullptr : Loaded().front().second.get(); }
 
+void AudioMixer::ResetLevels() {
+  for (auto& [path, mixer] : Loaded())
+    for (auto& [parameter, dB] : mixer->parameters_) dB = 0.f;
+}
+
 AudioMixer::AudioMixer(const std::string& name, const nlohmann::json& description) : name_(name) {
   const auto groups = description.find("groups");
   if (groups == description.end() || !groups->is_array() || groups->empty())

@@ -24,6 +24,8 @@ class AudioMixer {
   static AudioMixer* Load(const std::string& resourcePath);
   // The first mixer loaded (the one the game routes its audio to), or null.
   static AudioMixer* Default();
+  // Every loaded mixer's levels back to 0 dB, as they load (a new boot); the mixers stay.
+  static void ResetLevels();
 
   // Builds a mixer from its description; throws std::runtime_error on a malformed one.
   AudioMixer(const std::string& name, const nlohmann::json& description);

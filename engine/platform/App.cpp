@@ -2,6 +2,7 @@
 
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/Random.h"
 #include "engine/core/Redraw.h"
@@ -60,6 +61,7 @@ void App::ResetEngineState() {
   AndroidBridge::Reset();
   Device::Reset();
   Resources::ClearCache();  // parsed files, and with them the templates, sprites and settings read
+  AudioMixer::ResetLevels();
   Time::Reset();
   Input::Reset();
   KeyInput::Reset();

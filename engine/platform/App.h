@@ -37,8 +37,8 @@ class App {
   ~App();
 
   // Puts the engine's module state back as a fresh process has it: the caches of parsed files
-  // (templates, sprites, settings), the forced reachability, the last address opened and share
-  // made, time, input, focus, the driver's touch and quit, the offline ads' fill. What was
+  // (templates, sprites, settings), the mixer levels, the forced reachability, the last address
+  // opened and share made, time, input, focus, the driver's touch and quit, the offline ads' fill. What was
   // registered (component types, scenes, driver commands and fields, listeners) stays.
   static void ResetEngineState();
   // Resets the engine's module state, then sets up SDL, the data folder, prefs, audio and the

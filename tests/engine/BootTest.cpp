@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Settings.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
@@ -52,6 +53,8 @@ TEST_F(BootTest, NothingOfTheFirstBootReachesTheSecond) {
   AndroidBridge::Share({"subject", "title", "text/plain", "first"});
   Driver("net 0");
   Driver("down 10 10");
+  AudioMixer* mixer = AudioMixer::Load("AudioMixer");
+  ASSERT_TRUE(mixer->SetFloat("MusicVolume", AudioMixer::kMinDb));
   ASSERT_EQ(Template::Load("Boot/Probe")->Build()->name(), "first");
   ASSERT_EQ(Settings::Get("probe"), "first");
   auto first = State();
@@ -67,6 +70,9 @@ TEST_F(BootTest, NothingOfTheFirstBootReachesTheSecond) {
   EXPECT_EQ(second["opened"], nullptr);
   EXPECT_EQ(second["share"], nullptr);
   EXPECT_TRUE(Device::isNetworkReachable());
+  float musicDb = AudioMixer::kMinDb;
+  EXPECT_TRUE(mixer->GetFloat("MusicVolume", musicDb));
+  EXPECT_EQ(musicDb, 0.f);
   EXPECT_EQ(Template::Load("Boot/Probe")->Build()->name(), "second");
   EXPECT_EQ(Settings::Get("probe"), "second");
   EXPECT_EQ(Driver("move 20 20", true), "error: no touch is down");
