@@ -49,7 +49,7 @@ void AdManager::onRewardedVideo() { Log("got callback from here to reward video"
 
 void AdManager::onAdClosed() {}
 
-void AdManager::RegisterComponents() {
+void AdManager::RegisterHouseAds() {
   if (Engine::AdsSdkOffline* offline = Engine::AdsSdkOffline::Current()) offline->SetHouseAds(HouseAds::All());
 }
 

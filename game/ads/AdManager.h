@@ -38,9 +38,9 @@ class AdManager : public Engine::Component, public Admob::IAdInterface {
   void onRewardedVideo() override;
   void onAdClosed() override;
 
-  // Hands the house ads (the game's three modes) to the offline provider and registers the
-  // driver's fields; safe to call more than once.
-  static void RegisterComponents();
+  // Hands the house ads (the game's three modes) to the offline provider; safe to call more
+  // than once.
+  static void RegisterHouseAds();
   // Adds an "AdManager" object to a scene being built.
   static void AddTo(Engine::Scene& scene);
 

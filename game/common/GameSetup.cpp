@@ -85,7 +85,7 @@ void GameSetup::Register() {
   Driver::AddStateProvider("play", GameDriver::PlayState);
 
   // The house ads the offline ads provider shows.
-  Ads::AdManager::RegisterComponents();
+  Ads::AdManager::RegisterHouseAds();
 }
 
 }  // namespace Tilora::Game::Common
