@@ -10,14 +10,15 @@
 namespace Tilora::Game::Common {
 
 namespace {
-constexpr std::array<ModeRules, 3> kModes{{
+// A mode more is a row more: the size follows the rows.
+constexpr auto kModes = std::to_array<ModeRules>({
     {GameMod::Classic, "Classic", 10, false, BlockType::NONE, 0, Const::PREF_SAVE_CLASSICAL, "0best_score", "btnClassic",
      "Fill rows and columns. Clear the board!"},
     {GameMod::Time, "Time", 8, true, BlockType::TIME, GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM, Const::PREF_SAVE_TIME,
      "1best_score", "btnTime", "180 seconds. Clear lines to win time!"},
     {GameMod::Bomb, "Bomb", 8, false, BlockType::BOMB, GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM, Const::PREF_SAVE_BOMB,
      "2best_score", "btnBomb", "Clear the bombs before they blast!"},
-}};
+});
 
 std::string Lower(std::string_view s) {
   std::string out(s);
