@@ -100,8 +100,10 @@ GridManager::GridManager(Node* mainView, PlayManager* controller_) : controller(
   // 10. The cells, column by column.
   for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
     for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) {
-      Vec3 p{-c.x / 2 - c.x * static_cast<float>(GameConfig::GRID_WIDTH / 2) + static_cast<float>(x + 1) * c.x,
-             -c.y / 2 - c.y * static_cast<float>(GameConfig::GRID_HEIGHT / 2) + static_cast<float>(y + 1) * c.y, 0.f};
+      // Centred on the panel for any size: half the count, not its whole half, so that an odd
+      // board is centred too (even boards come out exactly as with the whole half).
+      Vec3 p{-c.x / 2 - c.x * (static_cast<float>(GameConfig::GRID_WIDTH) / 2) + static_cast<float>(x + 1) * c.x,
+             -c.y / 2 - c.y * (static_cast<float>(GameConfig::GRID_HEIGHT) / 2) + static_cast<float>(y + 1) * c.y, 0.f};
       Node* cell = cellTemplate->Instantiate(grid);
       cell->SetLocalPosition(p);
       cell->SetLocalRotation(0.f);
