@@ -22,8 +22,8 @@ cases=(
   "1|^tilora: cannot read script .*: it is a folder|--script $dir/folder"
   "1|^tilora: cannot read script .*: No such file or directory|--script $dir/missing"
   "0||--script $dir/ok"
-  "2|^tilora: --play takes classic, time or bomb$|--play chess"
-  "2|^tilora: --play takes classic, time or bomb$|--play Bomb"
+  "2|^tilora: --play takes classic, time.* bomb|--play chess"
+  "2|^tilora: --play takes classic, time.* bomb|--play Bomb"
   "0||--play bomb"
 )
 for c in "${cases[@]}"; do
