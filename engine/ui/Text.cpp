@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -76,6 +77,21 @@ void Text::Draw(RenderContext& ctx) {
     return;  // this look failed on this renderer already
   }
   Place(ctx, w, pxPerUnit);
+}
+
+float Text::TextWidth() const {
+  if (m_text.empty()) return 0.f;
+  // Measured at one pixel per unit: glyph widths scale with the size to within a pixel's hinting.
+  Raster r = RasterAt(1.f);
+  TTF_Font* f = Font::Get(font, std::max(r.px, 1));
+  if (!f) return 0.f;
+  TTF_SetFontOutline(f, r.weightPx);
+  int width = 0;
+  bool measured = TTF_SizeUTF8(f, m_text.c_str(), &width, nullptr) == 0;
+  TTF_SetFontOutline(f, 0);
+  if (!measured) return 0.f;
+  if (outlineColor.a > 0.f) width += 2 * r.outlinePx;
+  return static_cast<float>(width);
 }
 
 Text::Raster Text::RasterAt(float pxPerUnit) const {

@@ -35,6 +35,9 @@ class Text : public Graphic {
   void OnDisable() override;
   void LateUpdate() override;
   void ReleaseTextures() override { Release(); }
+  // How wide the text is in its own units (canvas units) at its font size, weight and outline
+  // included; 0 for no text or a font that cannot be opened.
+  float TextWidth() const;
 
  protected:
   // The text's sizes in screen pixels at the scale it is drawn.

@@ -28,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <string>
 
 namespace Tilora::Game::Play {
@@ -129,20 +131,28 @@ void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
   // floating) lands at the release point as the pooled one does.
   Node* label = ObjectPool::Spawn(templateScore, position, 0.f, mainCanvas);
   if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText(std::string("+").append(std::to_string(score)));
-  KeepBelowBar(label);
+  KeepUnderBar(label);
   totalScore += score;
   GainLevel();
 }
 
-void ScoreManager::KeepBelowBar(Node* label) const {
+void ScoreManager::KeepUnderBar(Node* label) const {
   auto* bar = scoreTaskbar->GetComponent<RectTransform>();
   auto* box = label->GetComponent<RectTransform>();
   if (!bar || !box) return;
-  // A move near the top starts its label lower, so that the whole label ends its rise below the bar.
-  const float halfHeight = box->worldBounds().size().y * 0.5f;
-  const float highest = bar->worldBounds().min.y - kScoreGap - kScoreRise - halfHeight;
+  const Bounds barBounds = bar->worldBounds();
+  const Vec2 boxSize = box->worldBounds().size();
   Vec3 p = label->position();
-  if (p.y > highest) label->SetPosition({p.x, highest, p.z});
+  // A move near the top starts its label lower, so that the whole label ends its rise below the bar.
+  p.y = std::min(p.y, barBounds.min.y - kScoreGap - kScoreRise - boxSize.y * 0.5f);
+  // A move at a side starts it further in, so that its text stays whole within the bar's width
+  // (the box is wider than most numbers: the text's own width counts).
+  auto* fading = label->GetComponent<FadingScore>();
+  if (fading && fading->TxtScore() && box->size.x > 0.f) {
+    const float halfText = fading->TxtScore()->TextWidth() * (boxSize.x / box->size.x) * 0.5f;
+    if (barBounds.size().x > 2.f * halfText) p.x = std::clamp(p.x, barBounds.min.x + halfText, barBounds.max.x - halfText);
+  }
+  label->SetPosition(p);
 }
 
 void ScoreManager::AddScore(std::int32_t score) {

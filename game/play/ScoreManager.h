@@ -60,8 +60,9 @@ class ScoreManager {
   Engine::Text* TxtBestScore() const { return txtBestScore; }
 
  private:
-  // Moves a fresh "+N" label down where its rise would reach the score bar.
-  void KeepBelowBar(Engine::Node* label) const;
+  // Moves a fresh "+N" label down where its rise would reach the score bar, and in from a side
+  // where it would stick out past the bar's width.
+  void KeepUnderBar(Engine::Node* label) const;
   // The tag under the tray that names the mode being played, in the mode's colours.
   void BuildModeTag();
 

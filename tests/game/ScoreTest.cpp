@@ -27,6 +27,9 @@
 #include "game/play/ScoreManager.h"
 #include "support/HeadlessApp.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -163,7 +166,7 @@ TEST_F(ScoreTest, FloatingScoreRisesFromWhereEachPieceWasReleased) {
   BootPlay();
   Node* canvas = Play()->MainCanvas();
   Score()->GenerateScore({1.f, -1.f, 0.f}, 12);
-  Score()->GenerateScore({-2.f, 0.5f, 0.f}, 130);  // the pooled label is still floating
+  Score()->GenerateScore({-1.5f, 0.5f, 0.f}, 130);  // the pooled label is still floating
   std::vector<FadingScore*> labels;
   canvas->GetComponentsInChildren(labels);
   ASSERT_EQ(labels.size(), 2u);
@@ -171,7 +174,7 @@ TEST_F(ScoreTest, FloatingScoreRisesFromWhereEachPieceWasReleased) {
   EXPECT_NEAR(labels[0]->node()->position().x, 1.f, 1e-3f);
   EXPECT_NEAR(labels[0]->node()->position().y, -1.f, 1e-3f);
   EXPECT_EQ(labels[1]->TxtScore()->text(), "+130");
-  EXPECT_NEAR(labels[1]->node()->position().x, -2.f, 1e-3f);
+  EXPECT_NEAR(labels[1]->node()->position().x, -1.5f, 1e-3f);
   EXPECT_NEAR(labels[1]->node()->position().y, 0.5f, 1e-3f);
   for (auto* label : labels) EXPECT_EQ(label->node()->parent(), canvas);
   Frames(70);
@@ -202,6 +205,42 @@ TEST_F(ScoreTest, FloatingScoreEndsItsRiseBelowTheBar) {
       Frames(1);
     }
     EXPECT_FALSE(label->activeSelf()) << "the label went back to the pool";
+  }
+}
+
+// Released at either side of the board, a wide label stays whole on screen through its pop and
+// rise (it starts further in): no pixel of its white text reaches the screen's edge columns.
+TEST_F(ScoreTest, FloatingScoreStaysOnScreenAtTheBoardsSides) {
+  BootPlay();
+  // Near-white pixels in the three outermost columns on either side of a drawn frame.
+  auto whiteAtEdges = [&] {
+    const std::string file = (dataDir / "frame.png").string();
+    Driver("screen " + file);
+    SDL_Surface* png = IMG_Load(file.c_str());
+    if (!png) return -1;
+    SDL_Surface* frame = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(png);
+    if (!frame) return -1;
+    int count = 0;
+    for (int y = 0; y < frame->h; ++y)
+      for (int x : {0, 1, 2, frame->w - 3, frame->w - 2, frame->w - 1}) {
+        const auto* p = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch + x * 4;
+        if (p[0] >= 235 && p[1] >= 235 && p[2] >= 235) ++count;
+      }
+    SDL_FreeSurface(frame);
+    return count;
+  };
+  ASSERT_EQ(whiteAtEdges(), 0) << "nothing white at the edges before a label shows";
+  for (float x : {Play()->GridManager()->MinLimit().x, Play()->GridManager()->MaxLimit().x}) {
+    SCOPED_TRACE(x);
+    Score()->GenerateScore({x, 0.f, 0.f}, 1024);
+    int frame = 0;
+    for (int at : {3, 8, 20, 40}) {  // growing, at its largest (0.13 s), rising, fading
+      Frames(at - frame);
+      frame = at;
+      EXPECT_EQ(whiteAtEdges(), 0) << "frame " << at;
+    }
+    Frames(70);
   }
 }
 
