@@ -34,8 +34,10 @@ class Component {
   virtual void Awake() {}                                 // once, when first active
   virtual void OnEnable() {}
   virtual void Start() {}                                 // before the first Update
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions mark the component as having none, and the frame loop passes it by from
+  // then on (most components have neither); an override never calls them.
+  virtual void Update() { m_noUpdate = true; }
+  virtual void LateUpdate() { m_noLateUpdate = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -55,6 +57,8 @@ class Component {
   bool m_awoken = false;
   bool m_started = false;
   bool m_enableNotified = false;  // OnEnable delivered and OnDisable not yet
+  bool m_noUpdate = false;        // its Update is the base one
+  bool m_noLateUpdate = false;
 };
 
 }  // namespace Tilora::Engine

@@ -18,6 +18,12 @@ struct State {
   KeyedList<std::function<void(Node*)>> destroyListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
+  // The active components whose Update (LateUpdate) may do something, in tree order: those not
+  // yet found to have the base one. Rebuilt after a change of the tree or of a finding.
+  std::vector<Component*> updates, lateUpdates;
+  unsigned long long updatesVersion = ~0ull, lateUpdatesVersion = ~0ull;
+  // The tree version whose components have all started: no Start pass until it changes.
+  unsigned long long startedVersion = ~0ull;
   bool starting = false;  // the active scene's first Start pass is still to come
 };
 State& S() {
@@ -43,11 +49,25 @@ void UnloadActive() {
   if (S().active) UnloadActive();
   throw SceneStartError("scene \"" + name + "\" cannot start: " + e.what());
 }
-void Collect(Node* n, std::vector<Component*>& out) {
+// `out` as the active components that may have a `skip` notice of their own, for the current
+// tree (made with the tree's list, and again from it after a component was found to have none).
+void Dispatch(std::vector<Component*>& out, unsigned long long& version, bool Component::*skip) {
+  const std::vector<Component*>& all = SceneManager::ActiveComponents();
+  if (version == S().builtVersion) return;
+  out.clear();
+  for (Component* c : all)
+    if (!(c->*skip)) out.push_back(c);
+  version = S().builtVersion;
+}
+void Collect(Node* n, State& s, bool Component::*noUpdate, bool Component::*noLateUpdate) {
   if (!n->activeInHierarchy()) return;
-  for (auto& c : n->components())
-    if (c->enabled()) out.push_back(c.get());
-  for (auto& ch : n->children()) Collect(ch.get(), out);
+  for (auto& c : n->components()) {
+    if (!c->enabled()) continue;
+    s.components.push_back(c.get());
+    if (!(c.get()->*noUpdate)) s.updates.push_back(c.get());
+    if (!(c.get()->*noLateUpdate)) s.lateUpdates.push_back(c.get());
+  }
+  for (auto& ch : n->children()) Collect(ch.get(), s, noUpdate, noLateUpdate);
 }
 }  // namespace
 
@@ -108,37 +128,65 @@ const std::vector<Component*>& SceneManager::ActiveComponents() {
   auto& s = S();
   if (s.builtVersion != s_structureVersion) {
     s.components.clear();
-    if (s.active) Collect(s.active->root(), s.components);
-    if (s.persistent) Collect(s.persistent->root(), s.components);
-    s.builtVersion = s_structureVersion;
+    s.updates.clear();
+    s.lateUpdates.clear();
+    if (s.active) Collect(s.active->root(), s, &Component::m_noUpdate, &Component::m_noLateUpdate);
+    if (s.persistent) Collect(s.persistent->root(), s, &Component::m_noUpdate, &Component::m_noLateUpdate);
+    s.builtVersion = s.updatesVersion = s.lateUpdatesVersion = s_structureVersion;
   }
   return s.components;
 }
 
 void SceneManager::RunUpdate() {
-  // Copy: notices may create or destroy objects; destroyed ones are only freed at the end of the frame.
-  std::vector<Component*> list = ActiveComponents();
-  const bool first = S().starting;
-  S().starting = false;
-  try {
-    for (Component* c : list) {
-      if (!c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
-        c->m_started = true;
-        c->Start();
+  auto& s = S();
+  // Copies, both of the tree as it is now: notices may create or destroy objects; destroyed ones
+  // are only freed at the end of the frame.
+  Dispatch(s.updates, s.updatesVersion, &Component::m_noUpdate);
+  std::vector<Component*> list = s.updates;
+  const bool first = s.starting;
+  s.starting = false;
+  if (s.startedVersion != s_structureVersion) {
+    const unsigned long long version = s_structureVersion;
+    std::vector<Component*> all = ActiveComponents();
+    bool allStarted = true;
+    try {
+      for (Component* c : all) {
+        if (c->m_started) continue;
+        if (c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+          c->m_started = true;
+          c->Start();
+        } else {
+          allStarted = false;
+        }
       }
+    } catch (const std::exception& e) {
+      if (!first) throw;
+      FailStart(ActiveSceneName(), e);
     }
-  } catch (const std::exception& e) {
-    if (!first) throw;
-    FailStart(ActiveSceneName(), e);
+    if (allStarted && version == s_structureVersion) s.startedVersion = version;
   }
-  for (Component* c : list)
-    if (c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) c->Update();
+  bool found = false;
+  for (Component* c : list) {
+    if (c->m_started && !c->m_noUpdate && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+      c->Update();
+      found = found || c->m_noUpdate;
+    }
+  }
+  if (found) s.updatesVersion = ~0ull;
 }
 
 void SceneManager::RunLateUpdate() {
-  std::vector<Component*> list = ActiveComponents();
-  for (Component* c : list)
-    if (c->m_started && c->isActiveAndEnabled() && !c->node()->destroyPending()) c->LateUpdate();
+  auto& s = S();
+  Dispatch(s.lateUpdates, s.lateUpdatesVersion, &Component::m_noLateUpdate);
+  std::vector<Component*> list = s.lateUpdates;
+  bool found = false;
+  for (Component* c : list) {
+    if (c->m_started && !c->m_noLateUpdate && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+      c->LateUpdate();
+      found = found || c->m_noLateUpdate;
+    }
+  }
+  if (found) s.lateUpdatesVersion = ~0ull;
 }
 
 void SceneManager::BroadcastPause(bool paused) {
@@ -190,6 +238,8 @@ void SceneManager::Shutdown() {
   s.destroyQueue.clear();  // after the teardown notices, which may have asked for destroys
   s.pending.clear();
   s.components.clear();
+  s.updates.clear();
+  s.lateUpdates.clear();
   s.starting = false;
   MarkStructureChanged();
 }

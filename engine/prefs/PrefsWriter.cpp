@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,6 +101,25 @@ bool PrefsWriter::WriteAtomic(const fs::path& file, const std::string& text, std
     return false;
   }
   return true;
+}
+
+bool PrefsWriter::BackUp(const fs::path& file, const std::string& text, std::string& error) {
+  const std::string bak = file.string() + ".bak";
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::string tmp = TempName(bak);
+      if (::link(file.c_str(), tmp.c_str()) != 0) {
+        if (errno == EEXIST) continue;
+        break;  // a folder that holds no second names: a copy instead
+      }
+      if (std::rename(tmp.c_str(), bak.c_str()) == 0) return true;
+      error = Errno("rename");
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  return WriteAtomic(bak, text, error);
 }
 
 bool PrefsWriter::MoveAside(const fs::path& file, std::string& error) {
@@ -207,7 +227,7 @@ bool PrefsWriter::WriteOne(const std::string& text, std::string& error) {
   if (m_keepAside) {
     if (fs::exists(fs::symlink_status(m_file, ec)) && !MoveAside(m_file, error)) return false;
     m_keepAside = false;
-  } else if (!m_onDisk.empty() && !WriteAtomic(m_file.string() + ".bak", m_onDisk, error)) {
+  } else if (!m_onDisk.empty() && !BackUp(m_file, m_onDisk, error)) {
     return false;
   }
   if (!WriteAtomic(m_file, text, error)) return false;

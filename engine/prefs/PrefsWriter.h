@@ -38,6 +38,10 @@ class PrefsWriter {
 
   // Writes `text` to `file` through a fresh temp file beside it, created without following links.
   static bool WriteAtomic(const std::filesystem::path& file, const std::string& text, std::string& error);
+  // Keeps `file` as it is as "<file>.bak": a second name for it, its text on disk already and
+  // nothing to write or sync (the folder is synced with the write that follows); where the
+  // folder holds no second names, or `file` is not a plain file, a fresh copy of `text`.
+  static bool BackUp(const std::filesystem::path& file, const std::string& text, std::string& error);
   // Renames `file` to "<file>.bad", the older ones to ".bad.1" and ".bad.2".
   static bool MoveAside(const std::filesystem::path& file, std::string& error);
   // Removes temp files a killed write left beside `file`.

@@ -34,9 +34,12 @@ Text::~Text() { Release(); }
 void Text::OnDisable() { Release(); }
 
 void Text::LateUpdate() {
-  Look now{fontSize, alignment, font, outlineColor, outlineWidth, weight, shadowColor, shadowOffset};
-  if (now == m_seen) return;
-  m_seen = std::move(now);
+  const Look& a = m_seen;  // compared in place: this runs for every label on every frame
+  if (a.fontSize == fontSize && a.alignment == alignment && a.outlineColor == outlineColor &&
+      a.outlineWidth == outlineWidth && a.weight == weight && a.shadowColor == shadowColor &&
+      a.shadowOffset == shadowOffset && a.font == font)
+    return;
+  m_seen = Look{fontSize, alignment, font, outlineColor, outlineWidth, weight, shadowColor, shadowOffset};
   Changed();
 }
 
