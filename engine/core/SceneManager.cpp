@@ -165,28 +165,25 @@ void SceneManager::RunUpdate() {
     }
     if (allStarted && version == s_structureVersion) s.startedVersion = version;
   }
-  bool found = false;
-  for (Component* c : list) {
-    if (c->m_started && !c->m_noUpdate && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
-      c->Update();
-      found = found || c->m_noUpdate;
-    }
-  }
-  if (found) s.updatesVersion = ~0ull;
+  Notify(list, &Component::m_noUpdate, &Component::Update, s.updatesVersion);
 }
 
 void SceneManager::RunLateUpdate() {
   auto& s = S();
   Dispatch(s.lateUpdates, s.lateUpdatesVersion, &Component::m_noLateUpdate);
-  std::vector<Component*> list = s.lateUpdates;
+  Notify(std::vector<Component*>(s.lateUpdates), &Component::m_noLateUpdate, &Component::LateUpdate, s.lateUpdatesVersion);
+}
+
+void SceneManager::Notify(const std::vector<Component*>& list, bool Component::*skip, void (Component::*notice)(),
+                          unsigned long long& listVersion) {
   bool found = false;
   for (Component* c : list) {
-    if (c->m_started && !c->m_noLateUpdate && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
-      c->LateUpdate();
-      found = found || c->m_noLateUpdate;
+    if (c->m_started && !(c->*skip) && c->isActiveAndEnabled() && !c->node()->destroyPending()) {
+      (c->*notice)();
+      found = found || c->*skip;
     }
   }
-  if (found) s.lateUpdatesVersion = ~0ull;
+  if (found) listVersion = ~0ull;  // made again without the ones found to have none
 }
 
 void SceneManager::BroadcastPause(bool paused) {

@@ -65,6 +65,10 @@ class SceneManager {
   static void Shutdown();
 
  private:
+  // Gives `notice` to the started, active components of `list` (a copy: notices may change the
+  // tree) whose `skip` is not set; one found to have the base notice has its list made again.
+  static void Notify(const std::vector<Component*>& list, bool Component::*skip, void (Component::*notice)(),
+                     unsigned long long& listVersion);
   static inline unsigned long long s_structureVersion = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/RenderContext.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/BlitCache.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 
@@ -12,7 +13,7 @@ namespace Tilora::Engine {
 
 RenderContext::RenderContext(SDL_Renderer* r, const Camera& cam, int width, int height)
     : m_renderer(r), m_camPos(cam.node()->position().xy()), m_ppu(static_cast<float>(height) / (2.f * cam.orthographicSize)),
-      m_width(width), m_height(height) {
+      m_width(width), m_height(height), m_cache(&BlitCache::For(r)) {
   SDL_RenderGetScale(r, &m_outX, &m_outY);
   if (!(m_outX > 0.f) || !(m_outY > 0.f)) m_outX = m_outY = 1.f;
 }
@@ -51,41 +52,43 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   float reach = std::max(w, h);
   if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > m_width || c.y - reach > m_height) return;
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
-  SDL_SetTextureColorMod(tex, ch(tint.r), ch(tint.g), ch(tint.b));
-  SDL_SetTextureAlphaMod(tex, ch(tint.a));
+  BlitCache::Op op;
+  op.r = ch(tint.r), op.g = ch(tint.g), op.b = ch(tint.b), op.a = ch(tint.a);
   // Opaque art is copied without blending, unless it is drawn see-through.
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(tex, &mode);
-  bool seeThrough = mode == SDL_BLENDMODE_NONE && tint.a < 0.998f;
-  if (seeThrough) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_Rect src{static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
-               std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
-               std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
+  op.blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &op.blend);
+  if (op.blend == SDL_BLENDMODE_NONE && tint.a < 0.998f) op.blend = SDL_BLENDMODE_BLEND;
+  op.src = {static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
+            std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
+            std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
+  const SDL_Rect& src = op.src;
   SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
   int flip = SDL_FLIP_NONE;
   if (xform.a * xform.d - xform.b * xform.c < 0) flip |= SDL_FLIP_HORIZONTAL;
   double angle = -xform.RotationDegrees();
+  op.kind = BlitCache::Op::Kind::CopyF;
+  op.dst = dst;
   if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
     // Within half a pixel of the texture's own size: an unscaled, pixel-aligned copy, which
     // the software renderer does without its slow scaling path.
     if (std::fabs(w * m_outX - src.w) < 0.75f && std::fabs(h * m_outY - src.h) < 0.75f) {
       if (m_outX == 1.f && m_outY == 1.f) {
-        SDL_Rect exact{static_cast<int>(std::lround(c.x - src.w * 0.5f)), static_cast<int>(std::lround(c.y - src.h * 0.5f)), src.w, src.h};
-        SDL_RenderCopy(m_renderer, tex, &src, &exact);
+        op.kind = BlitCache::Op::Kind::Copy;
+        op.dst = {static_cast<float>(std::lround(c.x - src.w * 0.5f)), static_cast<float>(std::lround(c.y - src.h * 0.5f)),
+                  static_cast<float>(src.w), static_cast<float>(src.h)};
       } else {
         // The same in output pixels, given in render units: a quarter-pixel margin keeps the
         // renderer's rounding on the texture's own size.
         float ox = std::round(c.x * m_outX - src.w * 0.5f), oy = std::round(c.y * m_outY - src.h * 0.5f);
-        SDL_FRect exact{(ox + 0.25f) / m_outX, (oy + 0.25f) / m_outY, (src.w + 0.25f) / m_outX, (src.h + 0.25f) / m_outY};
-        SDL_RenderCopyF(m_renderer, tex, &src, &exact);
+        op.dst = {(ox + 0.25f) / m_outX, (oy + 0.25f) / m_outY, (src.w + 0.25f) / m_outX, (src.h + 0.25f) / m_outY};
       }
-    } else {
-      SDL_RenderCopyF(m_renderer, tex, &src, &dst);
     }
   } else {
-    SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    op.kind = BlitCache::Op::Kind::CopyEx;
+    op.angle = angle;
+    op.flip = flip;
   }
-  if (seeThrough) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  m_cache->Copy(op, tex);
 }
 
 }  // namespace Tilora::Engine

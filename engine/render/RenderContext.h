@@ -8,6 +8,7 @@ struct SDL_Texture;
 
 namespace Tilora::Engine {
 
+class BlitCache;
 class Camera;
 class Sprite;
 
@@ -33,6 +34,7 @@ class RenderContext {
   float m_ppu;
   int m_width, m_height;
   float m_outX = 1.f, m_outY = 1.f;  // output pixels per render pixel (a window's own scale)
+  BlitCache* m_cache;
 };
 
 }  // namespace Tilora::Engine

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/BlitCache.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderable.h"
@@ -52,12 +53,13 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
     return false;
   }
   auto ch = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.f); };
-  SDL_SetRenderDrawColor(renderer, ch(cam->backgroundColor.r), ch(cam->backgroundColor.g), ch(cam->backgroundColor.b), 255);
-  SDL_RenderClear(renderer);
+  BlitCache& cache = BlitCache::For(renderer);
+  cache.BeginFrame(width, height, ch(cam->backgroundColor.r), ch(cam->backgroundColor.g), ch(cam->backgroundColor.b));
   RenderContext ctx(renderer, *cam, width, height);
   static std::vector<Renderable*> order;
   CollectDrawOrder(order);
   for (Renderable* r : order) r->Draw(ctx);
+  cache.EndFrame();
   FocusNavigator::Draw(ctx);
   return true;
 }

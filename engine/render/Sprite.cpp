@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/render/BlitCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -203,6 +204,7 @@ TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
   if (s) {
     if (key.gray) Desaturate(s.get());
     t.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
+    BlitCache::Stamp(t.get());
     // Opaque art (the backdrop) is copied, not blended: much cheaper in software.
     if (t) SDL_SetTextureBlendMode(t.get(), Opaque(s.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
@@ -214,6 +216,7 @@ TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
 }
 
 void Sprite::ReleaseTextures() {
+  BlitCache::ReleaseAll();  // the screen pixels kept from copies of them go too
   for (Sprite* s : Live()) s->m_textures.clear();
 }
 

@@ -33,7 +33,7 @@ class Sprite {
   // A texture of about w × h pixels for `renderer` (grey-scale when asked); nullptr when SDL
   // cannot make it (said once on stderr).
   SDL_Texture* TextureFor(SDL_Renderer* renderer, int w, int h, bool grayscale);
-  static void ReleaseTextures();  // before the renderer goes
+  static void ReleaseTextures();  // before the renderer goes (the BlitCache's pixels too)
 
  private:
   Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu);

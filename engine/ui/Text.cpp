@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/BlitCache.h"
 #include "engine/render/RenderContext.h"
 #include "engine/ui/Font.h"
 
@@ -130,6 +131,7 @@ bool Text::MakeTexture(SDL_Renderer* renderer, const Raster& r, std::string key)
   SurfacePtr pixels = Rasterise(r, why);
   if (pixels) {
     m_texture.reset(SDL_CreateTextureFromSurface(renderer, pixels.get()));
+    BlitCache::Stamp(m_texture.get());
     if (!m_texture) why = std::string("texture: ") + SDL_GetError();
   }
   if (!m_texture) {

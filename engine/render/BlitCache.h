@@ -1,0 +1,84 @@
+// Keeps what a large, slow copy of a software renderer left on screen, and puts those pixels
+// back when a later frame makes the same copy over the same pixels.
+//
+// A frame is a list of copies from the clear on. The pixels under a copy are those the copies
+// before it that overlap it made, so a copy whose texture, rectangles, colour and blend are the
+// same, and whose overlapping predecessors are the same, in the same order, leaves the same
+// pixels: they are read back once it has been made so on two frames in a row, and copied in
+// place of it from then on. The result is the same to the bit; a big panel blended (or scaled)
+// over the backdrop costs one plain copy instead of a blend per pixel.
+//
+// Textures take part only when they carry an identity (`Stamp`, given by the code that makes
+// them, whose pixels never change afterwards): a texture freed and another made at the same
+// address are never taken for one another.
+#pragma once
+
+#include "engine/platform/SdlOwners.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Tilora::Engine {
+
+class BlitCache {
+ public:
+  // One copy as it goes to SDL: RenderCopy (integer rectangle), RenderCopyF or RenderCopyExF.
+  struct Op {
+    enum class Kind : std::uint8_t { Clear, Copy, CopyF, CopyEx };
+    Kind kind = Kind::Copy;
+    std::uint64_t texture = 0;  // the texture's identity (set by Copy); 0 for none (never the same twice)
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0.0;
+    int flip = 0;
+    Uint8 r = 255, g = 255, b = 255, a = 255;  // colour and alpha modulation, or the clear colour
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_Rect reach{};  // the pixels it may change (derived from the above), within the output
+    bool operator==(const Op& o) const;
+  };
+
+  // The cache of `renderer` (made on first use).
+  static BlitCache& For(SDL_Renderer* renderer);
+  // Frees every cache's pixels: before a renderer goes (Sprite::ReleaseTextures does it).
+  static void ReleaseAll();
+  // Gives `texture` an identity for the copies above; its pixels must never change afterwards.
+  static void Stamp(SDL_Texture* texture);
+  // Off: every copy is made as it is (tests compare both ways).
+  static void SetEnabled(bool enabled);
+
+  // The frame begins with a clear of a `width` × `height` output in this colour (done here).
+  void BeginFrame(int width, int height, Uint8 r, Uint8 g, Uint8 b);
+  // Makes `op` with `texture` (its modulation and blend set here, and put back after), or puts
+  // back the pixels it made before.
+  void Copy(Op op, SDL_Texture* texture);
+  // Drops what this frame did not use.
+  void EndFrame();
+  // How many copies were put back rather than made, since the cache began.
+  unsigned long long reused() const { return m_reused; }
+
+ private:
+  explicit BlitCache(SDL_Renderer* renderer) : m_renderer(renderer) {}
+  struct Entry {
+    std::vector<Op> key;  // the copy, then its overlapping predecessors in order
+    TexturePtr pixels;    // what the copy left over its reach
+    unsigned long long frame = 0;
+  };
+  // Whether `op` is worth remembering: large, and blended or scaled.
+  bool Worth(const Op& op) const;
+  void Make(const Op& op, SDL_Texture* texture);
+  bool Capture(const Op& op, std::vector<Op> key);
+
+  SDL_Renderer* m_renderer;
+  bool m_on = false;  // this frame: a software renderer at its own size
+  int m_width = 0, m_height = 0;
+  unsigned long long m_frame = 0;
+  std::vector<Op> m_ops;  // this frame's copies so far
+  std::vector<Entry> m_entries;
+  std::vector<Entry> m_seen;  // keys of last frame's and this frame's large copies, not yet kept
+  long long m_keptPixels = 0;
+  unsigned long long m_reused = 0;
+};
+
+}  // namespace Tilora::Engine
