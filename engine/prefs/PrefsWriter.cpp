@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsWriter.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,8 @@ void PrefsWriter::Stop() {
 }
 
 void PrefsWriter::Run() {
+  // Background work: where it shares a core with the frames, the frames come first.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [this] { return m_pending || m_stop; });

@@ -1,4 +1,5 @@
-// Puts the preference store's text on disk off the main thread: each text atomically (a fresh
+// Puts the preference store's text on disk off the main thread, on a thread of lower priority
+// (a core it shares with the frames goes to the frames first): each text atomically (a fresh
 // temp file, fsync, rename over, fsync of the folder), one after another, a newer text replacing
 // one still queued. Keeps the file as it was before the last write as "<file>.bak", and moves a
 // file that could not be read aside ("<file>.bad", the last three kept) before replacing it.
