@@ -274,7 +274,19 @@ void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
   if (auto* combo = banner->GetComponent<TextComboController>(); combo && it != sprs.end()) combo->SetSprite(it->second);
 }
 
-bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const {
+GridManager::FilledRows GridManager::Filled() const {
+  const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
+  if (w > 32 || h > 32) throw std::logic_error("the fit test holds a grid row in 32 bits");
+  FilledRows filled{};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (listBlock[x][y]->Status() == BlockState::IS_CHECKED) filled[y] |= 1u << x;
+  return filled;
+}
+
+bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const { return FitsIn(Filled(), offsets); }
+
+bool GridManager::FitsIn(const FilledRows& filled, const std::vector<Common::Block>& offsets) {
   const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
   if (offsets.empty()) return w > 0 && h > 0;
   int minX = offsets[0].x, maxX = minX, minY = offsets[0].y, maxY = minY;
@@ -285,27 +297,24 @@ bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const 
     maxY = std::max(maxY, b.y);
   }
   const int pw = maxX - minX + 1, ph = maxY - minY + 1;
-  if (w > 32 || h > 32) throw std::logic_error("the fit test holds a grid row in 32 bits");
   if (pw > w || ph > h) return false;
-  // The filled cells and the piece as bit rows (one bit a column): a place fits when no row of
-  // the shifted piece meets a filled bit. Only places that keep the whole piece on the grid are tried.
-  std::array<std::uint32_t, 32> filled{};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (listBlock[x][y]->Status() == BlockState::IS_CHECKED) filled[y] |= 1u << x;
-  std::array<std::uint32_t, 32> piece{};
-  for (const auto& b : offsets) piece[b.y - minY] |= 1u << (b.x - minX);
-  for (int ay = 0; ay + ph <= h; ++ay)
-    for (int ax = 0; ax + pw <= w; ++ax) {
-      bool fits = true;
-      for (int r = 0; r < ph && fits; ++r) fits = (filled[ay + r] & (piece[r] << ax)) == 0;
-      if (fits) return true;
-    }
+  // For each row of anchors at once: a block dx, dy from the piece's corner rules out the anchor
+  // columns ax whose cell ax + dx on row ay + dy is filled, which is that row shifted right by dx.
+  // Only places that keep the whole piece on the grid are tried.
+  const int columns = w - pw + 1;
+  const std::uint32_t anchors = columns >= 32 ? ~0u : (1u << columns) - 1u;
+  for (int ay = 0; ay + ph <= h; ++ay) {
+    std::uint32_t blocked = 0;
+    for (const auto& b : offsets) blocked |= filled[ay + b.y - minY] >> (b.x - minX);
+    if (~blocked & anchors) return true;
+  }
   return false;
 }
 
-bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle) {
-  const bool fits = FitsAnywhere(puzzle->ListBlock());
+bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle) { return CheckPuzzleOnGrid(puzzle, Filled()); }
+
+bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle, const FilledRows& filled) {
+  const bool fits = FitsIn(filled, puzzle->ListBlock());
   puzzle->SetAllowRaycast(fits);
   return fits;
 }

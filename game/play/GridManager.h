@@ -10,6 +10,8 @@
 #include "game/common/Enums.h"
 #include "game/model/RBlock.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <optional>
@@ -78,10 +80,16 @@ class GridManager {
   // Clears one line cell by cell, 0.03 s apart.
   Engine::Routine onDeleteBlock(Cells line);
   void GenerateTextCombo(const Lines& listDeleteLines);
-  // Whether the piece fits with its first block on some cell; greys it or not accordingly.
+  // The filled cells as bit rows, one bit a column (a board of up to 32 × 32).
+  using FilledRows = std::array<std::uint32_t, 32>;
+  FilledRows Filled() const;
+  // Whether the piece fits with its first block on some cell; greys it or not accordingly. The
+  // tray tests its pieces against one reading of the board.
   bool CheckPuzzleOnGrid(PuzzleController* puzzle);
+  bool CheckPuzzleOnGrid(PuzzleController* puzzle, const FilledRows& filled);
   // The same test on plain offsets, with no look changed.
   bool FitsAnywhere(const std::vector<Common::Block>& offsets) const;
+  static bool FitsIn(const FilledRows& filled, const std::vector<Common::Block>& offsets);
 
   // The rest of a drop once its cells are filled: the lines it completed are cleared and the
   // end-of-move step runs when the clearing has ended, or at once when there are none. Returns

@@ -87,9 +87,10 @@ void PuzzleManager::RemovePuzzleController(PuzzleController* puzzle) {
 
 bool PuzzleManager::onCheckAllPuzzles() {
   Play::GridManager* grid = controller->GridManager();
+  const Play::GridManager::FilledRows filled = grid->Filled();
   bool any = false;
   for (PuzzleController* piece : listPuzzles)
-    if (grid->CheckPuzzleOnGrid(piece)) any = true;  // every piece is checked: each gets its look
+    if (grid->CheckPuzzleOnGrid(piece, filled)) any = true;  // every piece is checked: each gets its look
   return any;
 }
 
