@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace Tilora::Engine {
 
@@ -16,8 +17,9 @@ constexpr long long kKeptScreens = 4;
 
 bool s_enabled = true;
 
-std::map<SDL_Renderer*, BlitCache*>& Caches() {
-  static auto* caches = new std::map<SDL_Renderer*, BlitCache*>();
+// Left alive at exit: the kept textures go through ReleaseAll while their renderer still stands.
+std::map<SDL_Renderer*, std::unique_ptr<BlitCache>>& Caches() {
+  static auto* caches = new std::map<SDL_Renderer*, std::unique_ptr<BlitCache>>();
   return *caches;
 }
 
@@ -61,13 +63,12 @@ bool BlitCache::Op::operator==(const Op& o) const {
 }
 
 BlitCache& BlitCache::For(SDL_Renderer* renderer) {
-  BlitCache*& c = Caches()[renderer];
-  if (!c) c = new BlitCache(renderer);
+  std::unique_ptr<BlitCache>& c = Caches()[renderer];
+  if (!c) c.reset(new BlitCache(renderer));
   return *c;
 }
 
 void BlitCache::ReleaseAll() {
-  for (auto& [renderer, cache] : Caches()) delete cache;
   Caches().clear();
 }
 
