@@ -50,7 +50,7 @@ void UnloadActive() {
   throw SceneStartError("scene \"" + name + "\" cannot start: " + e.what());
 }
 // `out` as the active components that may have a `skip` notice of their own, for the current
-// tree (made with the tree's list, and again from it after a component was found to have none).
+// tree (made from the tree's list when it changes, and after a component was found to have none).
 void Dispatch(std::vector<Component*>& out, unsigned long long& version, bool Component::*skip) {
   const std::vector<Component*>& all = SceneManager::ActiveComponents();
   if (version == S().builtVersion) return;
@@ -59,15 +59,11 @@ void Dispatch(std::vector<Component*>& out, unsigned long long& version, bool Co
     if (!(c->*skip)) out.push_back(c);
   version = S().builtVersion;
 }
-void Collect(Node* n, State& s, bool Component::*noUpdate, bool Component::*noLateUpdate) {
+void Collect(Node* n, std::vector<Component*>& out) {
   if (!n->activeInHierarchy()) return;
-  for (auto& c : n->components()) {
-    if (!c->enabled()) continue;
-    s.components.push_back(c.get());
-    if (!(c.get()->*noUpdate)) s.updates.push_back(c.get());
-    if (!(c.get()->*noLateUpdate)) s.lateUpdates.push_back(c.get());
-  }
-  for (auto& ch : n->children()) Collect(ch.get(), s, noUpdate, noLateUpdate);
+  for (auto& c : n->components())
+    if (c->enabled()) out.push_back(c.get());
+  for (auto& ch : n->children()) Collect(ch.get(), out);
 }
 }  // namespace
 
@@ -128,11 +124,9 @@ const std::vector<Component*>& SceneManager::ActiveComponents() {
   auto& s = S();
   if (s.builtVersion != s_structureVersion) {
     s.components.clear();
-    s.updates.clear();
-    s.lateUpdates.clear();
-    if (s.active) Collect(s.active->root(), s, &Component::m_noUpdate, &Component::m_noLateUpdate);
-    if (s.persistent) Collect(s.persistent->root(), s, &Component::m_noUpdate, &Component::m_noLateUpdate);
-    s.builtVersion = s.updatesVersion = s.lateUpdatesVersion = s_structureVersion;
+    if (s.active) Collect(s.active->root(), s.components);
+    if (s.persistent) Collect(s.persistent->root(), s.components);
+    s.builtVersion = s_structureVersion;
   }
   return s.components;
 }
