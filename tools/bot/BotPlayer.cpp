@@ -157,6 +157,7 @@ bool BotPlayer::PlayMove() {
   const Piece& piece = *tray[static_cast<std::size_t>(move->slot)];
   const DropOutcome drop = Rules::Drop(board, piece, move->x, move->y);
   const nlohmann::json before = m_state;
+  if (m_options.onDrag) m_options.onDrag(move->slot, move->x, move->y);
   nlohmann::json dropped = m_pipe.Do("drag " + std::to_string(move->slot) + " " + std::to_string(move->x) + " " + std::to_string(move->y));
   if (m_options.onDropped) {
     m_options.onDropped(drop.lines);

@@ -41,6 +41,8 @@ struct BotOptions {
   std::function<void(const std::string& moment)> onMoment;
   // Called right after a drop is made, before its clearing has run, with the lines it completes.
   std::function<void(int lines)> onDropped;
+  // Called just before a drag is sent, with the slot and the cell the first block goes to.
+  std::function<void(int slot, int x, int y)> onDrag;
   // Called with the settled state after every checked move.
   std::function<void(const nlohmann::json& state)> onSettled;
   // Nonzero: choose uniformly among the drops that fit, from the bot's own stream seeded with
