@@ -1,12 +1,11 @@
 #include "Agreement.h"
 
-#include "Policy.h"
-
 #include "BotPlayer.h"
 #include "DriverPipe.h"
 #include "RulesModel.h"
 #include "game/rules/Game.h"
 #include "game/rules/Items.h"
+#include "game/rules/Policy.h"
 #include "game/rules/Scoring.h"
 
 #include <atomic>

@@ -8,9 +8,9 @@
 // the same deals as `tilora --seed S+i`.
 #include "Agreement.h"
 #include "PieceFiles.h"
-#include "Policy.h"
 
 #include "game/rules/Game.h"
+#include "game/rules/Policy.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +34,7 @@ namespace {
 
 struct Options {
   GameMod mode = GameMod::Classic;
-  Sim::PolicyKind policy = Sim::PolicyKind::Greedy;
+  PolicyKind policy = PolicyKind::Greedy;
   int games = 1000;
   std::uint64_t seed = 1;
   int jobs = 1;
@@ -67,7 +67,7 @@ long long Whole(const std::string& v, const std::string& flag, long long min) {
 }
 
 const char* ModeName(GameMod m) { return m == GameMod::Classic ? "classic" : m == GameMod::Time ? "time" : "bomb"; }
-const char* PolicyName(Sim::PolicyKind p) { return p == Sim::PolicyKind::Greedy ? "greedy" : "random"; }
+const char* PolicyName(PolicyKind p) { return p == PolicyKind::Greedy ? "greedy" : "random"; }
 const char* EndName(EndReason r) {
   return r == EndReason::NoMove ? "no_move" : r == EndReason::TimeUp ? "time_up" : r == EndReason::BombBlast ? "bomb_blast" : "move_cap";
 }
@@ -85,7 +85,7 @@ struct GameRecord {
 
 GameRecord PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint64_t seed) {
   SeededStream random(seed);
-  Sim::PolicyStream policy(seed * 0x2545F4914F6CDD1Dull + 1);
+  PolicyStream policy(seed * 0x2545F4914F6CDD1Dull + 1);
   GameState g = NewGame(o.mode, catalogue, random);
   GameRecord r;
   r.deals = 3;
@@ -94,7 +94,7 @@ GameRecord PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint
     while (g.end == EndReason::None && r.moves < o.maxMoves) {
       PassTime(g, thinkFrames);
       if (g.end != EndReason::None) break;
-      const auto choice = o.policy == Sim::PolicyKind::Greedy ? Sim::ChooseGreedy(g) : Sim::ChooseRandom(g, policy);
+      const auto choice = o.policy == PolicyKind::Greedy ? ChooseGreedy(g) : ChooseRandom(g, policy);
       if (!choice) {
         g.end = EndReason::NoMove;  // a restored tray may fit nowhere; a played one ends by the move
         break;
@@ -223,7 +223,7 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
   constexpr int kWidth = 100, kBuckets = 40;
   std::vector<std::pair<std::string, std::vector<int>>> columns;
   for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb})
-    for (Sim::PolicyKind policy : {Sim::PolicyKind::Greedy, Sim::PolicyKind::Random}) {
+    for (PolicyKind policy : {PolicyKind::Greedy, PolicyKind::Random}) {
       o.mode = mode;
       o.policy = policy;
       const Summary s = Run(o, catalogue);
@@ -281,8 +281,8 @@ int main(int argc, char** argv) {
       else Usage("--mode takes classic, time or bomb");
     } else if (a == "--policy") {
       const std::string p = value();
-      if (p == "greedy") o.policy = Sim::PolicyKind::Greedy;
-      else if (p == "random") o.policy = Sim::PolicyKind::Random;
+      if (p == "greedy") o.policy = PolicyKind::Greedy;
+      else if (p == "random") o.policy = PolicyKind::Random;
       else Usage("--policy takes greedy or random");
     } else if (a == "--games") o.games = static_cast<int>(Whole(value(), a, 1));
     else if (a == "--seed") o.seed = static_cast<std::uint64_t>(Whole(value(), a, 0));

@@ -1,6 +1,6 @@
-// How the simulator picks a move: greedily (the bot's choice: the bomb nearest to blasting defused
-// first, then most lines, most contact with blocks and walls, fewest shut-in holes) or uniformly
-// at random among the drops that fit.
+// How a player on the rules core picks a move (the simulator, the daily targets): greedily (the
+// bot's choice: the bomb nearest to blasting defused first, then most lines, most contact with
+// blocks and walls, fewest shut-in holes) or uniformly at random among the drops that fit.
 #pragma once
 
 #include "game/rules/Game.h"
@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-namespace Tilora::Sim {
+namespace Tilora::Game::Rules {
 
 struct Choice {
   std::size_t slot = 0;
-  Game::Rules::Block anchor;
+  Block anchor;
 };
 
 enum class PolicyKind { Greedy, Random };
@@ -34,7 +34,7 @@ class PolicyStream {
 
 // None when no tray piece fits anywhere. Greedy looks at the lines a drop completes, not at the
 // rocket chains they would set off.
-std::optional<Choice> ChooseGreedy(const Game::Rules::GameState& game);
-std::optional<Choice> ChooseRandom(const Game::Rules::GameState& game, PolicyStream& stream);
+std::optional<Choice> ChooseGreedy(const GameState& game);
+std::optional<Choice> ChooseRandom(const GameState& game, PolicyStream& stream);
 
-}  // namespace Tilora::Sim
+}  // namespace Tilora::Game::Rules

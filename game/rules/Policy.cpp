@@ -1,4 +1,4 @@
-#include "Policy.h"
+#include "game/rules/Policy.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,7 @@
 #include <tuple>
 #include <vector>
 
-namespace Tilora::Sim {
-
-using namespace Game::Rules;
+namespace Tilora::Game::Rules {
 
 namespace {
 
@@ -121,4 +119,4 @@ std::optional<Choice> ChooseRandom(const GameState& g, PolicyStream& stream) {
   return fits[static_cast<std::size_t>(stream.Next() % fits.size())];
 }
 
-}  // namespace Tilora::Sim
+}  // namespace Tilora::Game::Rules
