@@ -36,7 +36,12 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
 
   // The tray closes up and deals into its last slot, by the level before this move's points.
   g.tray.erase(g.tray.begin() + static_cast<std::ptrdiff_t>(slot));
-  g.tray.push_back(DealPiece(g.level, catalogue, false, random));
+  if (!g.deck) {
+    g.tray.push_back(DealPiece(g.level, catalogue, false, random));
+  } else if (!g.deck->empty()) {
+    g.tray.push_back(MakePiece(catalogue, g.deck->front()));
+    g.deck->erase(g.deck->begin());
+  }
 
   // The clearing: every filled cell of the lines, and of the directions of each rocket met.
   // Nothing fills while it runs, so the order does not change which cells end empty.
@@ -71,6 +76,7 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
   if (plan.countDownBombs) out.blast = b.CountDownBombs();
   if (plan.itemAt) b.PlaceItem(*plan.itemAt, plan.item);
   if (out.blast) g.end = EndReason::BombBlast;
+  else if (g.deck && g.tray.empty()) g.end = EndReason::AllPlaced;
   else if (!AnyFits(g)) g.end = EndReason::NoMove;
   return out;
 }

@@ -10,6 +10,7 @@
 #include "game/rules/RandomStream.h"
 #include "game/rules/RuleConfig.h"
 
+#include <optional>
 #include <vector>
 
 namespace Tilora::Game::Rules {
@@ -24,6 +25,9 @@ struct GameState {
   MoveCounters counters;
   float time = static_cast<float>(GAME_TIME);  // Time mode's clock
   EndReason end = EndReason::None;  // set when the game stops; a revive clears it
+  // A game dealt from a fixed deck (the daily game): the pieces still to come, in order. The tray
+  // is not refilled once the deck is empty, and the game ends when its last piece is placed.
+  std::optional<std::vector<PieceChoice>> deck;
 };
 
 // What a move did.

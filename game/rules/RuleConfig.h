@@ -21,6 +21,7 @@ inline constexpr int WARNING_TIME = 20;
 inline constexpr const char* NO_MOVE = "No Move !!!";
 inline constexpr const char* TIME_UP = "Time Up !!!";
 inline constexpr const char* BOMB_BLAST = "Bomb Blast !!!";
+inline constexpr const char* ALL_PLACED = "All Placed !!!";
 inline constexpr std::array<int, 5> SCORE_LEVELS{0, 250, 500, 750, 1000};
 // Per GameLevel, cumulative percentages that choose a piece's size group.
 inline constexpr std::array<std::array<int, 3>, 5> PERCENTAGE_LEVELS{{
@@ -46,10 +47,11 @@ struct ModeRule {
   int itemMoves;
 };
 
-inline constexpr std::array<ModeRule, 3> MODE_RULES{{
+inline constexpr std::array<ModeRule, 4> MODE_RULES{{
     {GameMod::Classic, 10, false, BlockType::NONE, 0},
     {GameMod::Time, 8, true, BlockType::TIME, MAX_MOVE_TO_CREATE_TIME_ITEM},
     {GameMod::Bomb, 8, false, BlockType::BOMB, MAX_MOVE_TO_CREATE_BOMB_ITEM},
+    {GameMod::Daily, 10, false, BlockType::NONE, 0},
 }};
 
 // The rule of `mode`; the first for a value outside the table.
@@ -61,7 +63,11 @@ constexpr const ModeRule& RuleOf(GameMod mode) {
 
 // The banner text of an end.
 constexpr const char* ReasonText(EndReason r) {
-  return r == EndReason::NoMove ? NO_MOVE : r == EndReason::TimeUp ? TIME_UP : r == EndReason::BombBlast ? BOMB_BLAST : "";
+  return r == EndReason::NoMove      ? NO_MOVE
+         : r == EndReason::TimeUp    ? TIME_UP
+         : r == EndReason::BombBlast ? BOMB_BLAST
+         : r == EndReason::AllPlaced ? ALL_PLACED
+                                     : "";
 }
 
 }  // namespace Tilora::Game::Rules

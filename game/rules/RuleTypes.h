@@ -7,7 +7,8 @@
 
 namespace Tilora::Game::Rules {
 
-enum class GameMod : std::int32_t { Classic = 0, Time = 1, Bomb = 2 };
+// Daily: the day's game, on Classic's board and items, dealt from the day's deck.
+enum class GameMod : std::int32_t { Classic = 0, Time = 1, Bomb = 2, Daily = 3 };
 enum class GameLevel : std::int32_t { VERY_EASY = 0, EASY = 1, MEDIUM = 2, HARD = 3, EXTREME = 4 };
 enum class BlockColor : std::int32_t { YELLOW = 0, GREEN = 1, PURPLE = 2, BLUE = 3, MAGENTA = 4, RED = 5 };
 // The palette: BlockColor runs from 0 to one below this.
@@ -26,6 +27,7 @@ struct Block {
 };
 
 // How a game ended; None while it goes on.
-enum class EndReason : std::int32_t { None = 0, NoMove = 1, TimeUp = 2, BombBlast = 3 };
+// AllPlaced: the last piece of a fixed deck went on the board.
+enum class EndReason : std::int32_t { None = 0, NoMove = 1, TimeUp = 2, BombBlast = 3, AllPlaced = 4 };
 
 }  // namespace Tilora::Game::Rules
