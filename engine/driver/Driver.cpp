@@ -12,6 +12,7 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalDate.h"
 #include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -207,6 +208,12 @@ void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
     AdsSdkOffline* ads = AdsSdkOffline::Current();
     if (!ads) Fail("the ads provider in use is not the offline one");
     ads->SetFill(on);
+    return std::string();
+  };
+  c["date"] = [](const auto& a) {
+    const auto date = a.size() == 1 ? LocalDate::Parse(a[0]) : std::nullopt;
+    if (!date) Fail("date takes a day of the calendar as YYYY-MM-DD");
+    LocalDate::Set(*date);
     return std::string();
   };
   c["state"] = [](const auto&) { return Driver::Dump(Driver::State()); };

@@ -98,7 +98,8 @@ void AndroidBridge::Share(const ShareRequest& request) {
   RecordShare(request);
   // Headless runs never touch the clipboard; they only record the request.
   bool copied = Application::isHeadless() || SDL_SetClipboardText(request.text.c_str()) == 0;
-  Toast::ShowShort(copied ? COPIED_MESSAGE : COPY_FAILED_MESSAGE);
+  const std::string done = request.copiedMessage.empty() ? COPIED_MESSAGE : request.copiedMessage;
+  Toast::ShowShort(copied ? done : COPY_FAILED_MESSAGE);
 }
 
 void AndroidBridge::OpenAppStoreMarket() {

@@ -16,6 +16,8 @@ class AndroidBridge {
     std::string title;  // the chooser's title
     std::string type;   // MIME type
     std::string text;
+    // What the desktop's toast says once the text is on the clipboard (empty: COPIED_MESSAGE).
+    std::string copiedMessage;
   };
 
   static constexpr const char* HELPER_CLASS = "com.korvel.ludora.core.AppUtil";

@@ -1,5 +1,7 @@
 #include "engine/platform/Application.h"
 
+#include "engine/platform/LocalDate.h"
+
 #include <SDL.h>
 
 namespace Tilora::Engine {
@@ -58,6 +60,7 @@ void Application::Reset() {
   auto dir = S().dataDir;
   S() = State{};
   S().dataDir = dir;
+  LocalDate::Reset();
 }
 
 }  // namespace Tilora::Engine

@@ -28,7 +28,7 @@ class Application {
   static void Configure(bool headless, std::filesystem::path dataDir);
   static void SetPaused(bool paused);
   // Back to a fresh process's state: no quit asked, no address opened, not paused, 60 frames a
-  // second (the data folder stays until the next Configure).
+  // second, the clock's date (the data folder stays until the next Configure).
   static void Reset();
 };
 

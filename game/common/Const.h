@@ -20,6 +20,8 @@ class Const {
   static constexpr const char* PREF_SAVE_CLASSICAL = "pref_classical";
   static constexpr const char* PREF_SAVE_TIME = "pref_time";
   static constexpr const char* PREF_SAVE_BOMB = "pref_bomb";
+  // The prefix of each day's game in progress ("pref_daily_2026-12-25").
+  static constexpr const char* PREF_SAVE_DAILY = "pref_daily";
   static constexpr const char* LAYER_BLOCK = "Block";
   static constexpr const char* TAG_BLOCK = "Block";
   static constexpr const char* TAG_RATE = "Rate";

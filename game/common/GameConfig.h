@@ -35,6 +35,7 @@ class GameConfig {
   static constexpr const char* NO_MOVE = Tilora::Game::Rules::NO_MOVE;
   static constexpr const char* TIME_UP = Tilora::Game::Rules::TIME_UP;
   static constexpr const char* BOMB_BLAST = Tilora::Game::Rules::BOMB_BLAST;
+  static constexpr const char* ALL_PLACED = Tilora::Game::Rules::ALL_PLACED;
   static constexpr Tilora::Engine::Vec3 GENERATE_POSITION{5.f, 0.f, 0.f};
   static constexpr std::array<int, 5> SCORE_LEVELS = Tilora::Game::Rules::SCORE_LEVELS;
   static constexpr std::array<std::array<int, 3>, 5> PERCENTAGE_LEVELS = Tilora::Game::Rules::PERCENTAGE_LEVELS;

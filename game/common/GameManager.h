@@ -4,6 +4,7 @@
 
 #include "engine/assets/Template.h"
 #include "game/common/Enums.h"
+#include "game/rules/Piece.h"
 
 #include <memory>
 #include <vector>
@@ -13,6 +14,8 @@ class AudioManager;
 }
 
 namespace Tilora::Game::Common {
+
+class DailyChallenge;
 
 class GameManager {
  public:
@@ -36,7 +39,15 @@ class GameManager {
   // Element k holds every piece template of size group k + 1, in folder order.
   const std::vector<std::vector<Engine::Template::Ptr>>& ListAllPuzzle() const { return listAllPuzzle; }
 
-  // Rows plus columns a piece template spans; throws naming the template when it has no blocks.
+  // The same templates as the rules core's shapes, group by group.
+  const Rules::PieceCatalogue& Catalogue() const { return catalogue; }
+  // The daily challenge: the day chosen, its deal and targets, its records.
+  DailyChallenge& Daily() const { return *daily; }
+
+  // A piece template's blocks as offsets from its first block, in cells; throws naming the
+  // template when it has no blocks.
+  static Rules::Shape PieceShape(const Engine::Template& piece);
+  // Rows plus columns a piece template spans (the same throw).
   static int PieceSpan(const Engine::Template& piece);
   // Drops the instance (tests, and the process end).
   static void DestroyInstance();
@@ -48,6 +59,8 @@ class GameManager {
   Common::GameMod gameMod = Common::GameMod::Classic;
   std::unique_ptr<Audio::AudioManager> audioManager;
   std::vector<std::vector<Engine::Template::Ptr>> listAllPuzzle;
+  Rules::PieceCatalogue catalogue;
+  std::unique_ptr<DailyChallenge> daily;
 };
 
 }  // namespace Tilora::Game::Common

@@ -16,6 +16,7 @@ using Rules::RuleOf;
 constexpr const Rules::ModeRule& kClassic = RuleOf(GameMod::Classic);
 constexpr const Rules::ModeRule& kTime = RuleOf(GameMod::Time);
 constexpr const Rules::ModeRule& kBomb = RuleOf(GameMod::Bomb);
+constexpr const Rules::ModeRule& kDaily = RuleOf(GameMod::Daily);
 // The board, the countdown and the item of each row are the rules core's.
 constexpr auto kModes = std::to_array<ModeRules>({
     {GameMod::Classic, "Classic", kClassic.gridSize, kClassic.countdown, kClassic.item, kClassic.itemMoves, Const::PREF_SAVE_CLASSICAL,
@@ -24,6 +25,10 @@ constexpr auto kModes = std::to_array<ModeRules>({
      "180 seconds. Clear lines to win time!"},
     {GameMod::Bomb, "Bomb", kBomb.gridSize, kBomb.countdown, kBomb.item, kBomb.itemMoves, Const::PREF_SAVE_BOMB, "2best_score", "btnBomb",
      "Clear the bombs before they blast!"},
+    // One game a day: each day keeps its own game in progress (the save key and the date) and
+    // records (DailyChallenge); the best score key holds the best of any day.
+    {GameMod::Daily, "Daily", kDaily.gridSize, kDaily.countdown, kDaily.item, kDaily.itemMoves, Const::PREF_SAVE_DAILY, "3best_score",
+     "btnDaily", "A new puzzle every day. Earn three stars!"},
 });
 
 std::string Lower(std::string_view s) {

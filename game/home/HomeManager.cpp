@@ -9,8 +9,10 @@
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/BackButton.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/GameManager.h"
 #include "game/home/PanelHome.h"
+#include "game/home/PopupCalendar.h"
 #include "game/home/PopupManager.h"
 
 #include <nlohmann/json.hpp>
@@ -47,9 +49,18 @@ void HomeManager::Start() {
   audio->StopMusic(audio->musicGamePlay);
   audio->PlayMusic(audio->musicHomeScreen, MUSIC_VOLUME);
 
+  // Every visit starts on today's daily game; the result card's Calendar comes back to its own day.
+  Common::DailyChallenge& daily = GameManager::Instance()->Daily();
+  const int lastDay = daily.Day();
+  daily.ForgetDay();
+
   panelHome = std::make_unique<PanelHome>(mainView, this);
   // Building the settings popup applies the stored music and sound switches to the mixer.
   popupManager = std::make_unique<Home::PopupManager>(popupContainer, this);
+  if (daily.OpenCalendar()) {
+    daily.SetOpenCalendar(false);
+    if (auto* calendar = dynamic_cast<PopupCalendar*>(popupManager->Get(PopupKey::CALENDAR))) calendar->Open(lastDay);
+  }
 }
 
 void HomeManager::Update() {

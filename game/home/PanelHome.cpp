@@ -4,15 +4,19 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
 #include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
+#include "game/home/PopupCalendar.h"
 #include "game/home/PopupManager.h"
 #include "game/utils/ApplicationUtils.h"
 
@@ -49,6 +53,11 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
   // One button a mode, named in the mode table, with the mode's best score on it.
   for (const Common::ModeRules& row : Common::ModeTable::All()) {
     Engine::Button* button = DirectButton(panel, row.homeButton);
+    if (row.mode == GameMod::Daily) {
+      ExtensionMethod::SetAction(button, [this] { onClickDaily(); });
+      ShowToday(button->node());
+      continue;
+    }
     ExtensionMethod::SetAction(button, [this, mode = row.mode] { onPlay(mode); });
     ShowBestScore(button->node(), row);
   }
@@ -60,20 +69,28 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
   ExtensionMethod::SetAction(btnRate, [this] { onClickRating(); });
 }
 
-std::string PanelHome::BestScoreText(int best) {
-  if (best < 0) best = 0;
-  std::string digits = std::to_string(best), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return "Best " + grouped;
-}
+std::string PanelHome::BestScoreText(int best) { return "Best " + Common::DailyChallenge::Grouped(best); }
 
 void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules) {
   Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
   if (!text) return;  // a mode button may go without its best score line
   text->SetText(BestScoreText(Engine::Prefs::GetInt(rules.bestScoreKey, 0)));
+}
+
+void PanelHome::ShowToday(Engine::Node* dailyButton) {
+  const int today = Common::DailyChallenge::Today();
+  if (Engine::Text* date = TransformUtils::GetTextRecursive(dailyButton, "txtDate"))
+    date->SetText(Common::DailyChallenge::ShortDateText(today));
+  const int stars = Common::DailyChallenge::Stars(today);
+  for (int i = 0; i < 3; ++i)
+    if (Engine::Image* star = TransformUtils::GetImageRecursive(dailyButton, "imgStar" + std::to_string(i + 1)))
+      star->SetSprite(Engine::Sprite::Load(i < stars ? "Ui/Star" : "Ui/StarEmpty"));
+}
+
+void PanelHome::onClickDaily() {
+  GameManager::InstanceAudio()->playClicked();
+  if (auto* calendar = dynamic_cast<PopupCalendar*>(controller->popupManager->Get(PopupKey::CALENDAR)))
+    calendar->Open(Common::DailyChallenge::Today());
 }
 
 void PanelHome::onPlay(GameMod gameMod) {

@@ -32,6 +32,8 @@ class PanelHome {
   void onClickSetting();
   void onClickSharing();
   void onClickRating();
+  // The Daily entry: the calendar, on today.
+  void onClickDaily();
 
   // The best score line under a mode's title.
   static std::string BestScoreText(int best);
@@ -44,6 +46,8 @@ class PanelHome {
 
  private:
   void ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules);
+  // Today's date and stars on the Daily entry.
+  void ShowToday(Engine::Node* dailyButton);
 };
 
 }  // namespace Tilora::Game::Home

@@ -1,5 +1,6 @@
 #include "game/home/PopupManager.h"
 
+#include "game/home/PopupCalendar.h"
 #include "game/home/PopupRating.h"
 #include "game/home/PopupSetting.h"
 
@@ -9,6 +10,7 @@ PopupManager::PopupManager(Engine::Node* container, HomeManager* owner)
     : controller(owner), popupContainer(container) {
   dictPopup.emplace_back(PopupKey::SETTING, std::make_unique<PopupSetting>(container, PopupKey::SETTING, this));
   dictPopup.emplace_back(PopupKey::RATING, std::make_unique<PopupRating>(container, PopupKey::RATING, this));
+  dictPopup.emplace_back(PopupKey::CALENDAR, std::make_unique<PopupCalendar>(container, PopupKey::CALENDAR, this));
 }
 
 PopupManager::~PopupManager() = default;

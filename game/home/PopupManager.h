@@ -1,4 +1,4 @@
-// The home screen's popups (settings and rating) by key: shows one and hides the others, so at
+// The home screen's popups (settings, rating and the daily calendar) by key: shows one and hides the others, so at
 // most one is ever visible.
 #pragma once
 
@@ -19,7 +19,7 @@ class HomeManager;
 
 class PopupManager {
  public:
-  // Creates the settings popup, then the rating popup, under `container`, both hidden.
+  // Creates the settings popup, the rating popup and the calendar under `container`, all hidden.
   PopupManager(Engine::Node* container, HomeManager* controller);
   ~PopupManager();
 
@@ -32,7 +32,7 @@ class PopupManager {
 
   HomeManager* controller;
   Engine::Node* popupContainer;
-  // In insertion order: SETTING, then RATING.
+  // In insertion order: SETTING, RATING, CALENDAR.
   std::vector<std::pair<PopupKey, std::unique_ptr<BasePopup>>> dictPopup;
 };
 

@@ -320,7 +320,7 @@ void GridManager::GenerateItem() {
   const Common::ModeRules& mode = Common::ModeTable::Current();
   const Rules::ModeRule rule{mode.mode, mode.gridSize, mode.countdown, mode.item, mode.itemMoves};
   const Rules::ItemPlan plan =
-      Rules::PaceItems(counters, rule, static_cast<int>(listFilledBlockEmpty.size()), GameRandom::Stream());
+      Rules::PaceItems(counters, rule, static_cast<int>(listFilledBlockEmpty.size()), controller->ItemStream());
   tray->SetRocketMoveCount(counters.rocketMoveCount);
   tray->SetOtherMoveCount(counters.otherMoveCount);
   if (plan.rocketAt) PlaceItem(*plan.rocketAt, BlockType::ROCKET);

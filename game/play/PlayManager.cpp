@@ -8,11 +8,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/common/Const.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
 #include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
+#include "game/play/DailyManager.h"
+#include "game/play/GameRandom.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
 #include "game/play/PopupManager.h"
@@ -93,8 +96,15 @@ void PlayManager::Start() {
   scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
   if (Common::ModeTable::Current().countdown) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
+  if (GameManager::Instance()->GameMod() == Common::GameMod::Daily) dailyManager = std::make_unique<Play::DailyManager>(mainCanvas, this);
   if (!LoadGame()) InstantiateGame();
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
+  if (dailyManager) dailyManager->ShowPiecesLeft();
+}
+
+Rules::RandomStream& PlayManager::ItemStream() {
+  if (dailyManager) return dailyManager->MoveStream();
+  return GameRandom::Stream();
 }
 
 Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographicSize) {
@@ -118,6 +128,11 @@ Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel c
 }
 
 void PlayManager::InstantiateGame() {
+  if (dailyManager) {
+    life = 0;  // everyone plays the same game: no continue
+    dailyManager->StartGame();
+    return;
+  }
   life = GameConfig::LIFE;
   puzzleManager->GenerateAllPuzzles(false);
 }
@@ -125,17 +140,19 @@ void PlayManager::InstantiateGame() {
 bool PlayManager::LoadGame() {
   const std::string key = PrefKeySaveGame();
   if (key.empty()) return false;
+  const std::string text = Prefs::GetString(key, "");
   std::optional<Model::DataSaved> record = Model::GameDataModel::GetData(key);
   if (!record) return false;
   const Common::ModeRules& rules = Common::ModeTable::Current();
   std::vector<std::size_t> groupSizes;
   for (const auto& group : GameManager::Instance()->ListAllPuzzle()) groupSizes.push_back(group.size());
-  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes)) {
+  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes) ||
+      (dailyManager && !dailyManager->Restore(text, record->listPuzzle.size()))) {
     Prefs::SetString(key, "");
     return false;
   }
   scoreManager->LoadScore(record->totalScore);
-  life = record->life;
+  life = dailyManager ? 0 : record->life;
   gridManager->LoadGrid(record->listBlock);
   puzzleManager->LoadPuzzles(record->listPuzzle);
   puzzleManager->SetRocketMoveCount(record->rocketMoveCount);
@@ -173,10 +190,13 @@ void PlayManager::SaveGame() {
   for (const PuzzleController* piece : puzzleManager->ListPuzzles())
     data.listPuzzle.emplace_back(piece->LevelId(), piece->PuzzleId(), static_cast<std::int32_t>(piece->PuzzleType()),
                                  piece->Angle());
-  Prefs::SetString(key, Model::GameDataModel::ToJson(data));
+  std::string text = Model::GameDataModel::ToJson(data);
+  if (dailyManager) dailyManager->AddToSave(text);
+  Prefs::SetString(key, text);
 }
 
 void PlayManager::LateUpdate() {
+  if (dailyManager) dailyManager->LateUpdate();
   if (!saveAfterMove) return;
   saveAfterMove = false;
   if (gameStatus != GameState::IS_GAME_OVER) SaveGame();
@@ -184,6 +204,7 @@ void PlayManager::LateUpdate() {
 
 void PlayManager::Update() {
   if (scoreManager) scoreManager->ShowScore();
+  if (dailyManager) dailyManager->ShowPiecesLeft();
   if (m_keys && puzzleManager) m_keys->onUpdate();
   if (gameStatus != GameState::IS_PLAYING) return;
   if (m_touch) m_touch->onUpdate();
@@ -206,18 +227,37 @@ void PlayManager::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
 }
 
-std::string PlayManager::PrefKeySaveGame() const {
-  return Common::ModeTable::Current().saveKey;
+namespace {
+// The day of the game in this mode: the one it started with, or the one it is about to start.
+std::optional<int> DailyDay(const Play::DailyManager* daily) {
+  if (daily) return daily->Day();
+  if (GameManager::Instance()->GameMod() == Common::GameMod::Daily) return GameManager::Instance()->Daily().Day();
+  return std::nullopt;
 }
 
-namespace {
 std::string BestScoreKey() {
   return Common::ModeTable::Current().bestScoreKey;
 }
 }  // namespace
 
-int PlayManager::PrefBestScore() const { return Prefs::GetInt(BestScoreKey(), 0); }
-void PlayManager::SetPrefBestScore(int score) { Prefs::SetInt(BestScoreKey(), score); }
+std::string PlayManager::PrefKeySaveGame() const {
+  if (const auto day = DailyDay(dailyManager.get())) return Common::DailyChallenge::SaveKey(*day);
+  return Common::ModeTable::Current().saveKey;
+}
+
+int PlayManager::PrefBestScore() const {
+  if (const auto day = DailyDay(dailyManager.get())) return Common::DailyChallenge::BestScore(*day);
+  return Prefs::GetInt(BestScoreKey(), 0);
+}
+
+void PlayManager::SetPrefBestScore(int score) {
+  if (DailyDay(dailyManager.get())) {
+    // The day's record is kept with its stars, and only ever rises.
+    if (dailyManager) dailyManager->GameEnded();
+    return;
+  }
+  Prefs::SetInt(BestScoreKey(), score);
+}
 
 void PlayManager::BuildScene(Scene& scene) {
   Node* view = scene.CreateNode("mainView");

@@ -19,6 +19,10 @@ class Scene;
 
 class TimebarManager;
 
+namespace Tilora::Game::Rules {
+class RandomStream;
+}
+
 namespace Tilora::Game::Play {
 
 class GridManager;
@@ -27,6 +31,7 @@ class ScoreManager;
 class PopupManager;
 class TouchController;
 class KeyboardController;
+class DailyManager;
 
 class PlayManager : public Engine::Component {
  public:
@@ -88,6 +93,11 @@ class PlayManager : public Engine::Component {
   Play::ScoreManager* ScoreManager() const { return scoreManager.get(); }
   Play::PopupManager* PopupManager() const { return popupManager.get(); }
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
+  // The day's game (nullptr outside the Daily mode).
+  Play::DailyManager* Daily() const { return dailyManager.get(); }
+  // What the deal and the items draw from: the game's seeded generator, or in the day's game the
+  // day's own draws for the move being settled.
+  Rules::RandomStream& ItemStream();
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
 
@@ -97,7 +107,8 @@ class PlayManager : public Engine::Component {
   std::map<Common::ComboType, Engine::Sprite::Ptr>& DictComboSprs() { return dictComboSprs; }
 
   // Preference keys of the current mode: the saved game ("" for an unknown mode) and the best
-  // score ("<mode>best_score", absent reads 0). Not cached.
+  // score ("<mode>best_score", absent reads 0). Not cached. The day's game keeps both per day,
+  // and its best score only ever rises.
   std::string PrefKeySaveGame() const;
   int PrefBestScore() const;
   void SetPrefBestScore(int score);
@@ -142,6 +153,7 @@ class PlayManager : public Engine::Component {
   std::unique_ptr<Play::ScoreManager> scoreManager;
   std::unique_ptr<Play::PopupManager> popupManager;
   std::unique_ptr<::TimebarManager> timebarManager;
+  std::unique_ptr<Play::DailyManager> dailyManager;
   std::map<Common::BlockColor, Engine::Sprite::Ptr> dictBlockSprs;
   std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;
   std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;

@@ -15,6 +15,7 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
+#include "game/play/DailyManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
@@ -77,7 +78,7 @@ PopupManager::~PopupManager() {
 void PopupManager::NoMoveGameOver() {
   // A game already ending is not ended again.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
-  reason = GameConfig::NO_MOVE;
+  reason = controller->Daily() ? controller->Daily()->EndReasonText() : GameConfig::NO_MOVE;
   controller->StartRoutine(ShowGameOverReason());
 }
 
@@ -85,6 +86,8 @@ Routine PopupManager::ShowGameOverReason() {
   // One end of a game runs one sequence, whatever else ends it meanwhile.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) co_return;
   controller->SetGameStatus(GameState::IS_GAME_OVER);
+  // The day's game: its record is kept the moment it ends.
+  if (auto* daily = controller->Daily()) daily->GameEnded();
   if (auto* bar = controller->TimebarManager()) {
     bar->SetAnimatorHourglass(false);
     bar->DisableEffectTimebar();
@@ -159,6 +162,11 @@ void PopupManager::onClosePopup() {
 }
 
 void PopupManager::ShowPopupGameOver() {
+  // The day's game ends with its own result card (it has no continue offer).
+  if (auto* daily = controller->Daily()) {
+    daily->ShowResult();
+    return;
+  }
   auto* audio = GameManager::InstanceAudio();
   audio->stopGameMusic();
   panelGameOver->SetActive(true);

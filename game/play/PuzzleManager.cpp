@@ -13,6 +13,7 @@
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
+#include "game/play/DailyManager.h"
 #include "game/play/GameRandom.h"
 #include "game/rules/Piece.h"
 
@@ -47,8 +48,16 @@ void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
   std::vector<int> groupSizes;
   groupSizes.reserve(all.size());
   for (const auto& group : all) groupSizes.push_back(static_cast<int>(group.size()));
-  // The deal draws the group, the template, the colour and the orientation, in that order.
-  const Rules::PieceChoice choice = Rules::DealPiece(controller->GameLevel(), groupSizes, isSingleBlock, GameRandom::Stream());
+  // The deal draws the group, the template, the colour and the orientation, in that order; the
+  // day's game takes its deck's next piece, and once the deck is spent the tray only closes up.
+  Rules::PieceChoice choice;
+  if (DailyManager* daily = controller->Daily()) {
+    const auto next = daily->NextPiece();
+    if (!next) return;
+    choice = *next;
+  } else {
+    choice = Rules::DealPiece(controller->GameLevel(), groupSizes, isSingleBlock, GameRandom::Stream());
+  }
   const int levelId = choice.levelId, puzzleId = choice.puzzleId;
   if (static_cast<std::size_t>(levelId) >= all.size() || all[static_cast<std::size_t>(levelId)].empty())
     throw std::runtime_error("no piece templates in Play/Puzzle/Level" + std::to_string(levelId + 1));

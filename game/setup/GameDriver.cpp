@@ -8,12 +8,15 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/common/Const.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/home/BasePopup.h"
 #include "game/home/HomeManager.h"
+#include "game/home/PopupCalendar.h"
 #include "game/home/PopupManager.h"
 #include "game/play/BlockController.h"
+#include "game/play/DailyManager.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
 #include "game/play/PlayManager.h"
@@ -26,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -211,6 +215,12 @@ void ScoreFields(nlohmann::json& state, const Play::ScoreManager& score) {
   state["timeScale"] = Time::timeScale();
 }
 
+nlohmann::json DailyFields(int day, int piecesLeft, const std::array<int, 3>& targets, int stars) {
+  const Rules::Streaks streaks = DailyChallenge::Streaks();
+  return {{"date", DailyChallenge::DateText(day)}, {"piecesLeft", piecesLeft}, {"targets", targets},
+          {"stars", stars},  {"streak", streaks.current},                     {"bestStreak", streaks.best}};
+}
+
 }  // namespace
 
 void GameDriver::PlayState(nlohmann::json& state) {
@@ -220,6 +230,11 @@ void GameDriver::PlayState(nlohmann::json& state) {
   if (!play) return;
   GameFields(state, *play);
   if (const Play::ScoreManager* score = play->ScoreManager()) ScoreFields(state, *score);
+  // The day's game: the stars its score reaches so far (those earned, once it has ended).
+  if (const Play::DailyManager* daily = play->Daily(); daily && play->ScoreManager()) {
+    const int stars = daily->ResultShown() ? daily->StarsEarned() : Rules::StarsFor(play->ScoreManager()->TotalScore(), daily->Targets());
+    state["daily"] = DailyFields(daily->Day(), daily->PiecesLeft(), daily->Targets(), stars);
+  }
 }
 
 void GameDriver::HomeState(nlohmann::json& state) {
@@ -227,6 +242,12 @@ void GameDriver::HomeState(nlohmann::json& state) {
   const Home::BasePopup* visible = nullptr;
   if (Home::HomeManager* home = Home::HomeManager::Instance(); home && home->popupManager) visible = home->popupManager->Visible();
   state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
+  // The calendar: its chosen day, with that day's best stars.
+  if (const auto* calendar = dynamic_cast<const Home::PopupCalendar*>(visible)) {
+    const int day = calendar->SelectedDay();
+    state["daily"] = DailyFields(day, DailyChallenge::SavedPiecesLeft(day), GameManager::Instance()->Daily().Targets(day),
+                                 DailyChallenge::Stars(day));
+  }
 }
 
 }  // namespace Tilora::Game::Common

@@ -16,9 +16,9 @@ class GameDriver {
   // sliding neighbour to end.
   static std::string Drag(const std::vector<std::string>& args);
   // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
-  // with its score bar: score, shown, best, timeScale.
+  // with its score bar: score, shown, best, timeScale; in the day's game: daily.
   static void PlayState(nlohmann::json& state);
-  // In the home scene: popup.
+  // In the home scene: popup; daily while the calendar is shown.
   static void HomeState(nlohmann::json& state);
 };
 

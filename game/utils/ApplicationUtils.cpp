@@ -15,7 +15,11 @@ std::string ApplicationUtils::ShareText(const std::string& packageName) {
 void ApplicationUtils::ShareApp() {
   std::string packageName = AndroidBridge::PackageName();
   if (packageName.empty()) return;  // no context to ask: nothing to share
-  AndroidBridge::Share({SHARE_SUBJECT, SHARE_TITLE, SHARE_TYPE, ShareText(packageName)});
+  AndroidBridge::Share({SHARE_SUBJECT, SHARE_TITLE, SHARE_TYPE, ShareText(packageName), ""});
+}
+
+void ApplicationUtils::ShareResult(const std::string& line) {
+  AndroidBridge::Share({RESULT_SUBJECT, RESULT_TITLE, SHARE_TYPE, line, RESULT_COPIED});
 }
 
 void ApplicationUtils::RateApp() { AndroidBridge::OpenAppStoreMarket(); }

@@ -20,6 +20,11 @@ class ApplicationUtils {
 
   // The share sheet with the app's store link.
   static void ShareApp();
+  // The share sheet with a daily result line (the desktop copies it and says so).
+  static constexpr const char* RESULT_SUBJECT = "Tilora Daily";
+  static constexpr const char* RESULT_TITLE = "Share your result";
+  static constexpr const char* RESULT_COPIED = "Result copied to the clipboard";
+  static void ShareResult(const std::string& line);
   // The app's store page (the browser on the desktop).
   static void RateApp();
   static void ShowShortToast(const std::string& msg);

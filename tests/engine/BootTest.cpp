@@ -50,7 +50,7 @@ class BootTest : public Tilora::Testing::HeadlessApp {
 TEST_F(BootTest, NothingOfTheFirstBootReachesTheSecond) {
   BootStage();
   Application::OpenURL("https://example.org/first");
-  AndroidBridge::Share({"subject", "title", "text/plain", "first"});
+  AndroidBridge::Share({"subject", "title", "text/plain", "first", ""});
   Driver("net 0");
   Driver("down 10 10");
   AudioMixer* mixer = AudioMixer::Load("AudioMixer");

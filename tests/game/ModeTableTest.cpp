@@ -4,6 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
@@ -78,12 +79,20 @@ class ModeTableTest : public Tilora::Testing::PlayApp {
 TEST_F(ModeTableTest, EveryRowStartsFromItsHomeButtonAndPlaysByItsRow) {
   for (const ModeRules& row : ModeTable::All()) {
     SCOPED_TRACE(row.name);
-    StartHome({{row.bestScoreKey, 1234}});
+    // The day's game keeps its best score and its game in progress per day, and starts from the
+    // calendar its home button opens.
+    const bool daily = row.mode == Tilora::Game::Common::GameMod::Daily;
+    const std::string suffix = daily ? "_2026-12-25" : "";
+    StartHome({{daily ? std::string(Tilora::Game::Common::DailyChallenge::PREF_BEST) + "2026-12-25" : row.bestScoreKey, 1234}});
+    Driver("date 2026-12-25");
     Node* button = TransformUtils::GetTransformRecursive(scene().root(), row.homeButton);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(TransformUtils::GetTextRecursive(button, "txtBest")->text(), "Best 1,234");
+    if (!daily) {
+      EXPECT_EQ(TransformUtils::GetTextRecursive(button, "txtBest")->text(), "Best 1,234");
+    }
 
     Driver(std::string("click ") + row.homeButton);
+    if (daily) Driver("click btnPlayDaily");
     Frames(1);
     const json state = State();
     ASSERT_EQ(state["scene"], "PlayScene");
@@ -104,7 +113,7 @@ TEST_F(ModeTableTest, EveryRowStartsFromItsHomeButtonAndPlaysByItsRow) {
 
     // Leaving the app saves under the mode's own key.
     Driver("pause");
-    EXPECT_NE(Prefs::GetString(row.saveKey, ""), "");
+    EXPECT_NE(Prefs::GetString(row.saveKey + suffix, ""), "");
     TearDown();
     SetUp();
   }

@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svglib import Svg, n, gloss_path, sparkle_path, arc_path, mix
 from make_art import BLOCKS, draw_block, draw_bomb
-from ui_art import icon_classic, stopwatch, pill
+from ui_art import icon_classic, icon_daily, stopwatch, pill
 
 # ---- continue offer -----------------------------------------------------------
 
@@ -86,6 +86,7 @@ def icons():
     def bomb(s):
         draw_bomb(s, 95, 108, 30, halo=False)
     app_icon('Bomb', ('#FFD07A', '#FF8A3A', '#F0452E', '#A0241A'), bomb)
+    app_icon('Daily', ('#E6B8FF', '#A45CF0', '#6B2FC7', '#43187F'), lambda s: icon_daily(s, 100, 98))
 
 
 def close_button():

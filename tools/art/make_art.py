@@ -413,6 +413,27 @@ def sym_quit(fg, cut):
             f'<path d="M50,18V50" stroke="{fg}" stroke-width="11" stroke-linecap="round"/>']
 
 
+def sym_calendar(fg, cut):
+    out = [f'<rect x="18" y="24" width="64" height="58" rx="10" fill="{fg}"/>',
+           f'<path d="M34,14V30M66,14V30" stroke="{fg}" stroke-width="10" stroke-linecap="round"/>']
+    if cut:
+        out.append(f'<rect x="26" y="40" width="48" height="34" rx="4" fill="{cut}"/>')
+        for i in range(6):
+            x, y = 33 + (i % 3) * 17, 48 + (i // 3) * 17
+            out.append(f'<rect x="{x - 4.5}" y="{y - 4.5}" width="9" height="9" rx="2" fill="{fg}"/>')
+    return out
+
+
+def sym_prev(fg, cut):
+    return [f'<path d="M60,24L34,50L60,76" fill="none" stroke="{fg}" stroke-width="14" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>']
+
+
+def sym_next(fg, cut):
+    return [f'<path d="M40,24L66,50L40,76" fill="none" stroke="{fg}" stroke-width="14" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>']
+
+
 def button(name, symbol, tone='blue', slash=False):
     ring_t, ring_b, face_t, face_b, depth, shade = TONES[tone]
     s = Svg(120, 120)
@@ -457,7 +478,8 @@ def buttons():
         ('Share', sym_share, 'blue', False), ('Rate', sym_rate, 'gold', False),
         ('Close', sym_close, 'red', False), ('Video', sym_video, 'gold', False),
         ('Play', sym_play, 'gold', False), ('Privacy', sym_privacy, 'blue', False),
-        ('Quit', sym_quit, 'red', False),
+        ('Quit', sym_quit, 'red', False), ('Calendar', sym_calendar, 'blue', False),
+        ('Prev', sym_prev, 'blue', False), ('Next', sym_next, 'blue', False),
     ]
     for name, sym, tone, slash in table:
         button(name, sym, tone, slash)

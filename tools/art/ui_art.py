@@ -114,6 +114,7 @@ MODE_TONES = {
     'Classic': ('#8FEAFF', '#33A6FF', '#1E63DA', '#133A96', '#16489E', '#2A6FDC'),
     'Time': ('#9AF7BE', '#22CF8C', '#0E9868', '#0A6647', '#0A6B4C', '#15A273'),
     'Bomb': ('#FFD07A', '#FF8A3A', '#F0452E', '#A0241A', '#A3281A', '#DE4F2C'),
+    'Daily': ('#E6B8FF', '#A45CF0', '#6B2FC7', '#43187F', '#4A1C8C', '#7A3BD6'),
 }
 
 PILL_TONES = {
@@ -193,8 +194,22 @@ def icon_bomb(s, cx, cy):
     draw_bomb(s, cx - 5, cy + 9, 28, halo=False)
 
 
+def icon_daily(s, cx, cy):
+    """A calendar page with a gold star on it."""
+    w, h = 64, 60
+    x0, y0 = cx - w / 2, cy - h / 2 + 4
+    s.rect(x0 + 2, y0 + 4, w, h, 12, fill='#000000', fill_opacity=0.22)
+    s.rect(x0, y0, w, h, 12, fill=s.lin([(0, '#FFFFFF'), (1, '#DCD4FF')]))
+    s.path(f"M{n(x0)},{n(y0 + 12)}A12,12 0 0 1 {n(x0 + 12)},{n(y0)}H{n(x0 + w - 12)}"
+           f"A12,12 0 0 1 {n(x0 + w)},{n(y0 + 12)}V{n(y0 + 18)}H{n(x0)}Z", fill='#FF4D5E')
+    for dx in (16, w - 16):
+        s.rect(x0 + dx - 4, y0 - 8, 8, 16, 4, fill='#2B1D5E')
+    s.poly(star_points(cx, y0 + 39, 17, 7.5), fill=s.lin([(0, '#FFF3A8'), (1, '#FFB020')]),
+           stroke=GOLD_EDGE, stroke_width=2.5, stroke_linejoin='round')
+
+
 def mode_buttons():
-    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb}
+    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb, 'Daily': icon_daily}
     for name, (light, base, dark, depth, well_t, well_b) in MODE_TONES.items():
         s = Svg(460, 150)
         pill(s, 460, 150, light, base, dark, depth)
@@ -210,7 +225,7 @@ def mode_buttons():
 def mode_tags():
     """The play screen's mode tag: a small pill in the mode's home-button colours with the
     mode's icon in a well at its left end (the name is a label drawn over the right part)."""
-    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb}
+    icons = {'Classic': icon_classic, 'Time': icon_time, 'Bomb': icon_bomb, 'Daily': icon_daily}
     for name, (light, base, dark, depth, well_t, well_b) in MODE_TONES.items():
         W, H = 260, 84
         s = Svg(W, H)
@@ -273,6 +288,31 @@ def reason_banner():
     s.save("Ui/ReasonBanner")
 
 
+def day_cells():
+    """The calendar's day squares: a day to play, today (a gold ring), a day still to come."""
+    looks = {
+        'DayCell': ('#3A3F8F', '#272B6E', '#FFFFFF', 0.16, None),
+        'DayCellToday': ('#4A4FB0', '#30358A', '#FFC83D', 1.0, 4),
+        'DayCellClosed': ('#1D2150', '#171A42', '#FFFFFF', 0.05, None),
+    }
+    for name, (top, bottom, edge, edge_op, ring) in looks.items():
+        s = Svg(80, 80)
+        s.rect(2, 4, 76, 74, 16, fill='#000000', fill_opacity=0.2)
+        s.rect(2, 2, 76, 74, 16, fill=s.lin([(0, top), (1, bottom)]))
+        s.rect(3, 3, 74, 72, 15, fill='none', stroke=edge, stroke_opacity=edge_op,
+               stroke_width=ring or 1.5)
+        s.save(f"Ui/{name}")
+    # the daily game's strip under the score bar
+    s = Svg(560, 58)
+    s.rect(0, 0, 560, 58, 29, fill='#080B24', fill_opacity=0.55)
+    s.rect(1, 1, 558, 56, 28, fill='none', stroke='#FFFFFF', stroke_opacity=0.12, stroke_width=2)
+    s.save("Ui/DailyStrip")
+    # the chosen day: a white ring over its square
+    s = Svg(80, 80)
+    s.rect(2, 2, 76, 76, 18, fill='none', stroke='#FFFFFF', stroke_width=4)
+    s.save("Ui/DaySelect")
+
+
 def main():
     star()
     crown()
@@ -286,6 +326,7 @@ def main():
     pills()
     bars()
     reason_banner()
+    day_cells()
 
 
 if __name__ == '__main__':

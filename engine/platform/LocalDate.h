@@ -1,0 +1,30 @@
+// The local date the game sees: the system clock's in the player's time zone, or the one a test
+// set through the driver's `date`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Tilora::Engine {
+
+class LocalDate {
+ public:
+  struct Ymd {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    bool operator==(const Ymd&) const = default;
+  };
+
+  // Today: the date set last, or the clock's.
+  static Ymd Today();
+  static void Set(Ymd date);
+  // Back to the clock.
+  static void Reset();
+  // "YYYY-MM-DD" of a real calendar day (years 1 to 9999); none for anything else.
+  static std::optional<Ymd> Parse(std::string_view text);
+  static std::string Format(Ymd date);
+};
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,108 @@
+#include "game/common/DailyChallenge.h"
+
+#include "engine/platform/LocalDate.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/ModeTable.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Tilora::Game::Common {
+
+using Engine::LocalDate;
+using Engine::Prefs;
+
+namespace {
+constexpr std::array<const char*, 12> kMonths{"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+// The streaks look back this far at most.
+constexpr int kLongestLookBack = 3660;
+
+std::string DateKey(const char* prefix, int day) { return prefix + DailyChallenge::DateText(day); }
+}  // namespace
+
+int DailyChallenge::Today() {
+  const LocalDate::Ymd d = LocalDate::Today();
+  return Rules::DayNumber({d.year, d.month, d.day});
+}
+
+std::string DailyChallenge::DateText(int day) {
+  const Rules::CivilDate d = Rules::DateOfDay(day);
+  return LocalDate::Format({d.year, d.month, d.day});
+}
+
+std::string DailyChallenge::ShortDateText(int day) {
+  const Rules::CivilDate d = Rules::DateOfDay(day);
+  return std::string(kMonths[static_cast<std::size_t>(d.month - 1)]).substr(0, 3) + " " + std::to_string(d.day);
+}
+
+std::string DailyChallenge::MonthTitle(int year, int month) {
+  return std::string(kMonths[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)]) + " " + std::to_string(year);
+}
+
+DailyChallenge::DayInfo& DailyChallenge::Info(int day) {
+  auto it = days.find(day);
+  if (it == days.end()) it = days.emplace(day, DayInfo{Rules::MakeDailyDeal(day, catalogue), std::nullopt}).first;
+  return it->second;
+}
+
+const Rules::DailyDeal& DailyChallenge::Deal(int day) { return Info(day).deal; }
+
+const std::array<int, 3>& DailyChallenge::Targets(int day) {
+  DayInfo& info = Info(day);
+  if (!info.targets) info.targets = Rules::DailyTargets(info.deal, catalogue);
+  return *info.targets;
+}
+
+int DailyChallenge::BestScore(int day) { return std::max(0, Prefs::GetInt(DateKey(PREF_BEST, day), 0)); }
+
+int DailyChallenge::Stars(int day) { return std::clamp(Prefs::GetInt(DateKey(PREF_STARS, day), 0), 0, 3); }
+
+int DailyChallenge::Record(int day, int score) {
+  const int stars = Rules::StarsFor(score, Targets(day));
+  if (score > BestScore(day)) Prefs::SetInt(DateKey(PREF_BEST, day), score);
+  if (stars > Stars(day)) Prefs::SetInt(DateKey(PREF_STARS, day), stars);
+  // The row's best score: the best of any day.
+  const char* anyDay = ModeTable::Of(GameMod::Daily).bestScoreKey;
+  if (score > Prefs::GetInt(anyDay, 0)) Prefs::SetInt(anyDay, score);
+  if (!Prefs::HasKey(PREF_FIRST_DAY) || day < FirstDay()) Prefs::SetInt(PREF_FIRST_DAY, day);
+  return stars;
+}
+
+int DailyChallenge::FirstDay() {
+  const int today = Today();
+  if (!Prefs::HasKey(PREF_FIRST_DAY)) return today;
+  return std::clamp(Prefs::GetInt(PREF_FIRST_DAY, today), today - kLongestLookBack, today);
+}
+
+Rules::Streaks DailyChallenge::Streaks() {
+  return Rules::CountStreaks(FirstDay(), Today(), [](int day) { return Stars(day) > 0; });
+}
+
+std::string DailyChallenge::SaveKey(int day) { return std::string(ModeTable::Of(GameMod::Daily).saveKey) + "_" + DateText(day); }
+
+bool DailyChallenge::HasSavedGame(int day) { return !Prefs::GetString(SaveKey(day), "").empty(); }
+
+int DailyChallenge::SavedPiecesLeft(int day) {
+  const nlohmann::json j = nlohmann::json::parse(Prefs::GetString(SaveKey(day), ""), nullptr, false);
+  if (!j.is_object() || !j.contains("piecesLeft") || !j["piecesLeft"].is_number_integer()) return Rules::DAILY_PIECES;
+  return std::clamp(j["piecesLeft"].get<int>(), 0, Rules::DAILY_PIECES);
+}
+
+std::string DailyChallenge::Grouped(int value) {
+  std::string digits = std::to_string(std::max(value, 0)), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string DailyChallenge::ShareLine(int day, int stars, int score, int streak) {
+  std::string line = "Tilora Daily " + DateText(day) + " ";
+  for (int i = 0; i < 3; ++i) line += i < stars ? "\u2605" : "\u2606";
+  return line + " " + Grouped(score) + " \u00B7 streak " + std::to_string(streak);
+}
+
+}  // namespace Tilora::Game::Common

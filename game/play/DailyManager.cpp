@@ -1,0 +1,211 @@
+#include "game/play/DailyManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
+#include "game/common/DailyChallenge.h"
+#include "game/common/ExtensionMethod.h"
+#include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
+#include "game/common/TransformUtils.h"
+#include "game/model/RBlock.h"
+#include "game/play/GridManager.h"
+#include "game/play/PlayManager.h"
+#include "game/play/PuzzleManager.h"
+#include "game/play/ScoreManager.h"
+#include "game/utils/ApplicationUtils.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <vector>
+
+namespace Tilora::Game::Play {
+
+using namespace Tilora::Engine;
+using Common::DailyChallenge;
+using Common::GameManager;
+using Utils::TransformUtils;
+
+namespace {
+Text* NeedText(Node* root, const char* path, const std::string& name) {
+  Text* t = TransformUtils::GetTextRecursive(root, name);
+  if (!t) throw std::runtime_error(std::string(path) + ": no label \"" + name + "\"");
+  return t;
+}
+
+void Bind(Node* root, const char* path, const std::string& name, std::function<void()> action) {
+  Button* b = TransformUtils::GetButtonRecursive(root, name);
+  if (!b) throw std::runtime_error(std::string(path) + ": no button \"" + name + "\"");
+  ExtensionMethod::SetAction(b, std::move(action));
+}
+
+std::string Numbered(const char* what, int i) { return std::string(what) + std::to_string(i + 1); }
+}  // namespace
+
+DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(owner) {
+  DailyChallenge& daily = GameManager::Instance()->Daily();
+  day = daily.Day();
+  deal = &daily.Deal(day);
+  targets = daily.Targets(day);
+
+  // The strip sits where the time bar does in Time mode: between the score bar and the grid.
+  panelStrip = Template::Load(PATH_STRIP)->Instantiate(mainCanvas);
+  controller->FitToPlayWidth(panelStrip);
+  Vec3 p = panelStrip->position();
+  p.y = (controller->ScoreManager()->BotPosition() + controller->GridManager()->MaxLimit().y) * 0.5f;
+  panelStrip->SetPosition(p);
+  NeedText(panelStrip, PATH_STRIP, "txtDate")->SetText(DailyChallenge::ShortDateText(day));
+  txtPiecesLeft = NeedText(panelStrip, PATH_STRIP, "txtPiecesLeft");
+  for (int i = 0; i < 3; ++i)
+    NeedText(panelStrip, PATH_STRIP, Numbered("txtTarget", i))->SetText(DailyChallenge::Grouped(targets[static_cast<std::size_t>(i)]));
+
+  panelResult = Template::Load(PATH_RESULT)->Instantiate(mainCanvas);
+  panelResult->SetActive(false);
+  Bind(panelResult, PATH_RESULT, "btnReplay", [this] { onReplay(); });
+  Bind(panelResult, PATH_RESULT, "btnCalendar", [this] { onCalendar(); });
+  Bind(panelResult, PATH_RESULT, "btnShare", [this] { onShare(); });
+  Bind(panelResult, PATH_RESULT, "btnHome", [this] { onReturnHome(); });
+}
+
+int DailyManager::PiecesLeft() const {
+  const PuzzleManager* tray = controller->PuzzleManager();
+  const int inTray = tray ? static_cast<int>(tray->ListPuzzles().size()) : 0;
+  return static_cast<int>(deal->pieces.size()) - dealt + inTray;
+}
+
+void DailyManager::StartGame() {
+  std::vector<Model::RBlock> start;
+  for (const Rules::StartBlock& s : deal->start)
+    start.emplace_back(s.at.x, s.at.y, static_cast<std::int32_t>(Common::BlockState::IS_CHECKED), static_cast<std::int32_t>(s.color),
+                       static_cast<std::int32_t>(Common::BlockType::NONE), 0.f, 0);
+  controller->GridManager()->LoadGrid(start);
+  controller->PuzzleManager()->GenerateAllPuzzles(false);
+}
+
+std::optional<Rules::PieceChoice> DailyManager::NextPiece() {
+  if (dealt >= static_cast<int>(deal->pieces.size())) return std::nullopt;
+  return deal->pieces[static_cast<std::size_t>(dealt++)];
+}
+
+Rules::RandomStream& DailyManager::MoveStream() {
+  moveStream.emplace(Rules::DailyMoveStream(day, Rules::DAILY_PIECES - PiecesLeft()));
+  return *moveStream;
+}
+
+void DailyManager::ShowPiecesLeft() {
+  if (txtPiecesLeft) txtPiecesLeft->SetText(std::to_string(PiecesLeft()));
+}
+
+void DailyManager::AddToSave(std::string& json) const {
+  nlohmann::json j = nlohmann::json::parse(json);
+  j["date"] = DailyChallenge::DateText(day);
+  j["piecesLeft"] = PiecesLeft();
+  json = j.dump();
+}
+
+bool DailyManager::Restore(const std::string& text, std::size_t traySize) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto date = j.find("date"), left = j.find("piecesLeft");
+  if (date == j.end() || !date->is_string() || *date != DailyChallenge::DateText(day)) return false;
+  if (left == j.end() || !left->is_number_integer()) return false;
+  const long long piecesLeft = left->get<long long>();
+  const auto total = static_cast<long long>(deal->pieces.size());
+  if (piecesLeft < static_cast<long long>(traySize) || piecesLeft > total) return false;
+  dealt = static_cast<int>(total - piecesLeft + static_cast<long long>(traySize));
+  return true;
+}
+
+std::string DailyManager::EndReasonText() const {
+  const PuzzleManager* tray = controller->PuzzleManager();
+  return tray && tray->ListPuzzles().empty() ? GameConfig::ALL_PLACED : GameConfig::NO_MOVE;
+}
+
+void DailyManager::GameEnded() {
+  if (ended) return;
+  ended = true;
+  recordPending = true;
+}
+
+void DailyManager::LateUpdate() {
+  if (!recordPending) return;
+  recordPending = false;
+  starsEarned = GameManager::Instance()->Daily().Record(day, controller->ScoreManager()->TotalScore());
+}
+
+bool DailyManager::ResultShown() const { return panelResult && panelResult->activeSelf(); }
+
+void DailyManager::ShowResult() {
+  GameEnded();
+  LateUpdate();
+  auto* audio = GameManager::InstanceAudio();
+  audio->stopGameMusic();
+  panelResult->SetActive(true);
+  panelResult->SetAsLastSibling();
+  if (auto* anim = panelResult->GetComponent<Animator>()) anim->Play("Show");
+
+  const int score = controller->ScoreManager()->TotalScore();
+  const Rules::Streaks streaks = DailyChallenge::Streaks();
+  NeedText(panelResult, PATH_RESULT, "txtDate")
+      ->SetText(DailyChallenge::ShortDateText(day) + ", " + std::to_string(Rules::DateOfDay(day).year));
+  NeedText(panelResult, PATH_RESULT, "txtScore")->SetText(DailyChallenge::Grouped(score));
+  NeedText(panelResult, PATH_RESULT, "txtStreak")
+      ->SetText("Streak " + std::to_string(streaks.current) + "  \u00B7  Best " + std::to_string(streaks.best));
+  NeedText(panelResult, PATH_RESULT, "txtDayBest")->SetText("Day's best " + DailyChallenge::Grouped(DailyChallenge::BestScore(day)));
+  for (int i = 0; i < 3; ++i) {
+    NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(DailyChallenge::Grouped(targets[static_cast<std::size_t>(i)]));
+    if (Node* star = TransformUtils::GetTransformRecursive(panelResult, Numbered("imgStar", i))) star->SetActive(false);
+  }
+  if (starsEarned == 3)
+    audio->playNewRecord();
+  else
+    audio->playGameOver();
+  controller->StartRoutine(PopStars(starsEarned));
+}
+
+Routine DailyManager::PopStars(int stars) {
+  for (int i = 0; i < stars; ++i) {
+    co_await WaitForSeconds(STAR_DELAY);
+    Node* star = TransformUtils::GetTransformRecursive(panelResult, Numbered("imgStar", i));
+    if (!star) co_return;
+    star->SetActive(true);
+    if (auto* anim = star->GetComponent<Animator>()) anim->Play("Pop");
+    GameManager::InstanceAudio()->playPuzzleDroppedSuccess();
+  }
+}
+
+void DailyManager::onReplay() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->stopGameOver();
+  audio->stopNewRecord();
+  audio->playClicked();
+  audio->playGameMusic();
+  SceneManager::LoadScene(Common::Const::SCENE_PLAY);
+}
+
+void DailyManager::onCalendar() {
+  GameManager::Instance()->Daily().SetOpenCalendar(true);
+  onReturnHome();
+}
+
+void DailyManager::onShare() {
+  GameManager::InstanceAudio()->playClicked();
+  Utils::ApplicationUtils::ShareResult(
+      DailyChallenge::ShareLine(day, starsEarned, controller->ScoreManager()->TotalScore(), DailyChallenge::Streaks().current));
+}
+
+void DailyManager::onReturnHome() {
+  auto* audio = GameManager::InstanceAudio();
+  audio->stopGameOver();
+  audio->stopNewRecord();
+  audio->playClicked();
+  SceneManager::LoadScene(Common::Const::SCENE_HOME);
+}
+
+}  // namespace Tilora::Game::Play

@@ -1,0 +1,88 @@
+// The daily game in the play scene: the day it belongs to (fixed when the scene starts, so a game
+// begun before midnight stays that day's), the deck it deals from and the pieces left, the strip
+// with the date, the pieces left and the day's targets, the day's record the moment the game
+// ends, and the result card: score, stars popping in one by one, targets, streak, and its Replay,
+// Calendar, Share and Home buttons.
+#pragma once
+
+#include "engine/core/Routine.h"
+#include "game/rules/Daily.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace Tilora::Engine {
+class Button;
+class Node;
+class Text;
+}  // namespace Tilora::Engine
+
+namespace Tilora::Game::Play {
+
+class PlayManager;
+
+class DailyManager {
+ public:
+  static constexpr const char* PATH_STRIP = "Play/UIGameplay/PanelDaily";
+  static constexpr const char* PATH_RESULT = "Play/UIGameplay/PanelDailyResult";
+  // Between two stars of the result card popping in, and before the first.
+  static constexpr float STAR_DELAY = 0.45f;
+
+  // Builds the strip under the score bar (after the score bar and the grid) and the hidden card.
+  DailyManager(Engine::Node* mainCanvas, PlayManager* controller);
+
+  int Day() const { return day; }
+  const std::array<int, 3>& Targets() const { return targets; }
+  // Pieces not yet placed: the tray's and those still in the deck.
+  int PiecesLeft() const;
+
+  // A new game: the day's start blocks on the grid, then three pieces of the deck.
+  void StartGame();
+  // The deck's next piece for the tray; none once all 30 have been dealt.
+  std::optional<Rules::PieceChoice> NextPiece();
+  // The draws of the items of the move that just settled: the same for every player.
+  Rules::RandomStream& MoveStream();
+  // The strip's counter after a change of the tray.
+  void ShowPiecesLeft();
+
+  // The game's saved record gains its date and pieces left; a restore checks them (a record of
+  // another day, or pieces left that the tray cannot hold, is no game of this day).
+  void AddToSave(std::string& json) const;
+  bool Restore(const std::string& json, std::size_t traySize);
+
+  // The banner's text: every piece placed, or none fits.
+  std::string EndReasonText() const;
+  // The game has ended: the day's best score and stars are kept (never lowered) at the end of
+  // this frame, once the last move's points are in (LateUpdate).
+  void GameEnded();
+  void LateUpdate();
+  // The result card, its stars popping in one by one.
+  void ShowResult();
+  bool ResultShown() const;
+  int StarsEarned() const { return starsEarned; }
+  Engine::Node* Result() const { return panelResult; }
+
+  void onReplay();
+  void onCalendar();
+  void onShare();
+  void onReturnHome();
+
+ private:
+  Engine::Routine PopStars(int stars);
+
+  PlayManager* controller = nullptr;
+  int day = 0;
+  const Rules::DailyDeal* deal = nullptr;
+  std::array<int, 3> targets{};
+  int dealt = 0;
+  std::optional<Rules::SeededStream> moveStream;
+  bool ended = false;
+  bool recordPending = false;
+  int starsEarned = 0;
+  Engine::Node* panelStrip = nullptr;
+  Engine::Text* txtPiecesLeft = nullptr;
+  Engine::Node* panelResult = nullptr;
+};
+
+}  // namespace Tilora::Game::Play
