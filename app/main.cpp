@@ -4,7 +4,7 @@
 #include "engine/prefs/DataFolderLock.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 
 #include <cerrno>

@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupManager.h"
 #include "game/home/PopupRating.h"

@@ -1,4 +1,4 @@
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
@@ -12,7 +12,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
-#include "game/common/GameDriver.h"
+#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
