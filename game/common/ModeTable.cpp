@@ -13,11 +13,11 @@ namespace {
 // A mode more is a row more: the size follows the rows.
 constexpr auto kModes = std::to_array<ModeRules>({
     {GameMod::Classic, "Classic", 10, false, BlockType::NONE, 0, Const::PREF_SAVE_CLASSICAL, "0best_score", "btnClassic",
-     "Fill rows and columns. Clear the board!"},
+     "Fill rows and columns. Clear the board!", "stats_classic"},
     {GameMod::Time, "Time", 8, true, BlockType::TIME, GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM, Const::PREF_SAVE_TIME,
-     "1best_score", "btnTime", "180 seconds. Clear lines to win time!"},
+     "1best_score", "btnTime", "180 seconds. Clear lines to win time!", "stats_time"},
     {GameMod::Bomb, "Bomb", 8, false, BlockType::BOMB, GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM, Const::PREF_SAVE_BOMB,
-     "2best_score", "btnBomb", "Clear the bombs before they blast!"},
+     "2best_score", "btnBomb", "Clear the bombs before they blast!", "stats_bomb"},
 });
 
 std::string Lower(std::string_view s) {
@@ -42,6 +42,8 @@ const ModeRules* ModeTable::Named(std::string_view name) {
     if (Lower(row.name) == name) return &row;
   return nullptr;
 }
+
+std::string ModeTable::LowerName(const ModeRules& row) { return Lower(row.name); }
 
 std::string ModeTable::NameList() {
   std::string list;

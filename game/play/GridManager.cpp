@@ -16,6 +16,7 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TextComboController.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -230,6 +231,7 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
     controller->StartRoutine(onDeleteBlock(line));
   }
   if (n >= 2) GenerateTextCombo(listDeleteLines);
+  if (auto* tally = controller->Tally()) tally->onLinesCleared(n);
   listDeleteLines.clear();
   return score;
 }
