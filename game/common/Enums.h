@@ -18,4 +18,4 @@ enum class ComboType : std::int32_t { COOL = 0, GREAT = 1, AMAZING = 2, PERFECT 
 }  // namespace Tilora::Game::Common
 
 // The popups of the home screen.
-enum class PopupKey : std::int32_t { SETTING = 0, RATING = 1 };
+enum class PopupKey : std::int32_t { SETTING = 0, RATING = 1, STATS = 2 };
