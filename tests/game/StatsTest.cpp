@@ -12,7 +12,7 @@
 #include "engine/core/Node.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 #include "game/common/NumberText.h"
 #include "game/home/HomeManager.h"
