@@ -22,6 +22,7 @@ namespace Tilora::Engine {
 struct AppConfig {
   bool headless = false;
   std::filesystem::path dataDir;  // empty: SDL's per-user folder
+  bool dataWritable = true;       // false: the data folder is read, and nothing is written there
   std::optional<std::uint64_t> seed;
   int width = 720, height = 1280;  // render resolution
   int windowWidth = 450, windowHeight = 800;
