@@ -3,6 +3,7 @@
 #include "engine/platform/LocalDate.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/ModeTable.h"
+#include "game/common/NumberText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,19 +91,10 @@ int DailyChallenge::SavedPiecesLeft(int day) {
   return std::clamp(j["piecesLeft"].get<int>(), 0, Rules::DAILY_PIECES);
 }
 
-std::string DailyChallenge::Grouped(int value) {
-  std::string digits = std::to_string(std::max(value, 0)), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 std::string DailyChallenge::ShareLine(int day, int stars, int score, int streak) {
   std::string line = "Tilora Daily " + DateText(day) + " ";
   for (int i = 0; i < 3; ++i) line += i < stars ? "\u2605" : "\u2606";
-  return line + " " + Grouped(score) + " \u00B7 streak " + std::to_string(streak);
+  return line + " " + NumberText::Grouped(score) + " \u00B7 streak " + std::to_string(streak);
 }
 
 }  // namespace Tilora::Game::Common

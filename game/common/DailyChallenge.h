@@ -56,8 +56,6 @@ class DailyChallenge {
 
   // `Tilora Daily 2026-12-25 ★★☆ 1,240 · streak 4`
   static std::string ShareLine(int day, int stars, int score, int streak);
-  // 1240 as "1,240".
-  static std::string Grouped(int value);
 
   // The home screen opens with the calendar (the result card's Calendar button).
   void SetOpenCalendar(bool open) { openCalendar = open; }

@@ -14,6 +14,7 @@
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
+#include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupCalendar.h"
@@ -63,13 +64,15 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
   }
   btnSetting = DirectButton(panel, "btnSetting");
   ExtensionMethod::SetAction(btnSetting, [this] { onClickSetting(); });
+  btnStats = DirectButton(panel, "btnStats");
+  ExtensionMethod::SetAction(btnStats, [this] { onClickStats(); });
   btnShare = AnyButton(panel, "btnShare");
   ExtensionMethod::SetAction(btnShare, [this] { onClickSharing(); });
   btnRate = AnyButton(panel, "btnRate");
   ExtensionMethod::SetAction(btnRate, [this] { onClickRating(); });
 }
 
-std::string PanelHome::BestScoreText(int best) { return "Best " + Common::DailyChallenge::Grouped(best); }
+std::string PanelHome::BestScoreText(int best) { return "Best " + Common::NumberText::Grouped(best); }
 
 void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules) {
   Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
@@ -114,6 +117,11 @@ void PanelHome::onClickSetting() {
 void PanelHome::onClickRating() {
   GameManager::InstanceAudio()->playClicked();
   controller->popupManager->Show(PopupKey::RATING);
+}
+
+void PanelHome::onClickStats() {
+  GameManager::InstanceAudio()->playClicked();
+  controller->popupManager->Show(PopupKey::STATS);
 }
 
 void PanelHome::onClickSharing() {

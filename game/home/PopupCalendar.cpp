@@ -10,6 +10,7 @@
 #include "game/common/DailyChallenge.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
+#include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PanelHome.h"
@@ -148,7 +149,7 @@ void PopupCalendar::ShowSelection() {
   const auto& targets = daily.Targets(selected);
   for (int i = 0; i < 3; ++i)
     TransformUtils::GetTextRecursive(popup, "txtTarget" + std::to_string(i + 1))
-        ->SetText(DailyChallenge::Grouped(targets[static_cast<std::size_t>(i)]));
+        ->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
   txtPlay->SetText(DailyChallenge::HasSavedGame(selected) ? "Continue" : "Play");
 }
 

@@ -3,6 +3,7 @@
 #include "game/home/PopupCalendar.h"
 #include "game/home/PopupRating.h"
 #include "game/home/PopupSetting.h"
+#include "game/home/PopupStats.h"
 
 namespace Tilora::Game::Home {
 
@@ -10,6 +11,7 @@ PopupManager::PopupManager(Engine::Node* container, HomeManager* owner)
     : controller(owner), popupContainer(container) {
   dictPopup.emplace_back(PopupKey::SETTING, std::make_unique<PopupSetting>(container, PopupKey::SETTING, this));
   dictPopup.emplace_back(PopupKey::RATING, std::make_unique<PopupRating>(container, PopupKey::RATING, this));
+  dictPopup.emplace_back(PopupKey::STATS, std::make_unique<PopupStats>(container, PopupKey::STATS, this));
   dictPopup.emplace_back(PopupKey::CALENDAR, std::make_unique<PopupCalendar>(container, PopupKey::CALENDAR, this));
 }
 

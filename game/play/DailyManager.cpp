@@ -12,6 +12,7 @@
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
 #include "game/model/RBlock.h"
 #include "game/play/GridManager.h"
@@ -63,7 +64,7 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
   NeedText(panelStrip, PATH_STRIP, "txtDate")->SetText(DailyChallenge::ShortDateText(day));
   txtPiecesLeft = NeedText(panelStrip, PATH_STRIP, "txtPiecesLeft");
   for (int i = 0; i < 3; ++i)
-    NeedText(panelStrip, PATH_STRIP, Numbered("txtTarget", i))->SetText(DailyChallenge::Grouped(targets[static_cast<std::size_t>(i)]));
+    NeedText(panelStrip, PATH_STRIP, Numbered("txtTarget", i))->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
 
   panelResult = Template::Load(PATH_RESULT)->Instantiate(mainCanvas);
   panelResult->SetActive(false);
@@ -154,12 +155,12 @@ void DailyManager::ShowResult() {
   const Rules::Streaks streaks = DailyChallenge::Streaks();
   NeedText(panelResult, PATH_RESULT, "txtDate")
       ->SetText(DailyChallenge::ShortDateText(day) + ", " + std::to_string(Rules::DateOfDay(day).year));
-  NeedText(panelResult, PATH_RESULT, "txtScore")->SetText(DailyChallenge::Grouped(score));
+  NeedText(panelResult, PATH_RESULT, "txtScore")->SetText(Common::NumberText::Grouped(score));
   NeedText(panelResult, PATH_RESULT, "txtStreak")
       ->SetText("Streak " + std::to_string(streaks.current) + "  \u00B7  Best " + std::to_string(streaks.best));
-  NeedText(panelResult, PATH_RESULT, "txtDayBest")->SetText("Day's best " + DailyChallenge::Grouped(DailyChallenge::BestScore(day)));
+  NeedText(panelResult, PATH_RESULT, "txtDayBest")->SetText("Day's best " + Common::NumberText::Grouped(DailyChallenge::BestScore(day)));
   for (int i = 0; i < 3; ++i) {
-    NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(DailyChallenge::Grouped(targets[static_cast<std::size_t>(i)]));
+    NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
     if (Node* star = TransformUtils::GetTransformRecursive(panelResult, Numbered("imgStar", i))) star->SetActive(false);
   }
   if (starsEarned == 3)

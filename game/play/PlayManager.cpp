@@ -3,6 +3,7 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +26,7 @@
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 #include "game/rules/Scoring.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,7 +99,10 @@ void PlayManager::Start() {
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
   if (Common::ModeTable::Current().countdown) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
   if (GameManager::Instance()->GameMod() == Common::GameMod::Daily) dailyManager = std::make_unique<Play::DailyManager>(mainCanvas, this);
-  if (!LoadGame()) InstantiateGame();
+  tally = std::make_unique<Stats::GameTally>(Common::ModeTable::Current());
+  const bool restored = LoadGame();
+  if (!restored) InstantiateGame();
+  tally->Begin(restored);
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
   if (dailyManager) dailyManager->ShowPiecesLeft();
 }
@@ -193,6 +198,7 @@ void PlayManager::SaveGame() {
   std::string text = Model::GameDataModel::ToJson(data);
   if (dailyManager) dailyManager->AddToSave(text);
   Prefs::SetString(key, text);
+  if (tally) tally->Keep(data.totalScore);
 }
 
 void PlayManager::LateUpdate() {
@@ -207,6 +213,7 @@ void PlayManager::Update() {
   if (dailyManager) dailyManager->ShowPiecesLeft();
   if (m_keys && puzzleManager) m_keys->onUpdate();
   if (gameStatus != GameState::IS_PLAYING) return;
+  if (tally) tally->Tick(Time::deltaTime());
   if (m_touch) m_touch->onUpdate();
   if (timebarManager) timebarManager->CountDown([this] {
       if (m_touch) m_touch->onReturnDefaultState();

@@ -23,6 +23,10 @@ namespace Tilora::Game::Rules {
 class RandomStream;
 }
 
+namespace Tilora::Game::Stats {
+class GameTally;
+}
+
 namespace Tilora::Game::Play {
 
 class GridManager;
@@ -100,6 +104,8 @@ class PlayManager : public Engine::Component {
   Rules::RandomStream& ItemStream();
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
+  // The figures of this game for the mode's statistics (from the scene's start).
+  Stats::GameTally* Tally() const { return tally.get(); }
 
   // Sprite tables: block sprite by colour, item sprite by type, combo banner by combo type.
   std::map<Common::BlockColor, Engine::Sprite::Ptr>& DictBlockSprs() { return dictBlockSprs; }
@@ -153,6 +159,7 @@ class PlayManager : public Engine::Component {
   std::unique_ptr<Play::ScoreManager> scoreManager;
   std::unique_ptr<Play::PopupManager> popupManager;
   std::unique_ptr<::TimebarManager> timebarManager;
+  std::unique_ptr<Stats::GameTally> tally;
   std::unique_ptr<Play::DailyManager> dailyManager;
   std::map<Common::BlockColor, Engine::Sprite::Ptr> dictBlockSprs;
   std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;

@@ -23,6 +23,7 @@
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 #include "game/utils/ApplicationUtils.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -162,6 +163,7 @@ void PopupManager::onClosePopup() {
 }
 
 void PopupManager::ShowPopupGameOver() {
+  if (auto* tally = controller->Tally()) tally->Record(controller->ScoreManager()->TotalScore());
   // The day's game ends with its own result card (it has no continue offer).
   if (auto* daily = controller->Daily()) {
     daily->ShowResult();

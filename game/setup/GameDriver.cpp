@@ -25,6 +25,7 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/stats/StatsStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -242,6 +243,7 @@ void GameDriver::HomeState(nlohmann::json& state) {
   const Home::BasePopup* visible = nullptr;
   if (Home::HomeManager* home = Home::HomeManager::Instance(); home && home->popupManager) visible = home->popupManager->Visible();
   state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
+  if (visible && visible->Key() == PopupKey::STATS) state["stats"] = Stats::StatsStore::ShownJson();
   // The calendar: its chosen day, with that day's best stars.
   if (const auto* calendar = dynamic_cast<const Home::PopupCalendar*>(visible)) {
     const int day = calendar->SelectedDay();

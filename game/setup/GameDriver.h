@@ -18,7 +18,8 @@ class GameDriver {
   // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
   // with its score bar: score, shown, best, timeScale; in the day's game: daily.
   static void PlayState(nlohmann::json& state);
-  // In the home scene: popup; daily while the calendar is shown.
+  // In the home scene: popup; with the statistics popup shown, stats; daily while the calendar is
+  // shown.
   static void HomeState(nlohmann::json& state);
 };
 
