@@ -230,6 +230,8 @@ void App::NotifyPause(bool paused) {
   m_pausedNotified = paused;
   Application::SetPaused(paused);
   SceneManager::BroadcastPause(paused);
+  // A paused app may be killed at once: the notice returns only once what it saved is on disk.
+  if (paused) Prefs::Flush();
 }
 
 void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }

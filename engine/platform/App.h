@@ -60,7 +60,8 @@ class App {
   int Run();
   void Shutdown();
 
-  // The pause notice (minimised, background, before quitting) and the focus notice.
+  // The pause notice (minimised, background, before quitting) and the focus notice. The pause
+  // notice returns when what the app stored on it has reached the disk.
   void NotifyPause(bool paused);
   void NotifyFocus(bool focused);
   // Draws the current frame into a PNG at the render resolution (software renderer).
