@@ -59,7 +59,7 @@ std::string ScriptProblem(const std::string& path) {
   return {};
 }
 
-// Headless ends with _Exit, which skips the leak check a sanitizer build makes at exit: make it here.
+// The process ends with _Exit, which skips the leak check a sanitizer build makes at exit: make it here.
 void CheckLeaks() {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_do_leak_check();
@@ -141,18 +141,22 @@ int main(int argc, char** argv) {
       config.dataWritable = false;
       break;
   }
+  // Whichever way the run ends (the end of input, quitting, a scene that cannot start, a failure
+  // mid-game), the app is taken down the same orderly way before the process ends.
+  int status = 1;
+  auto& app = Tilora::Engine::App::Instance();
   try {
     Tilora::Game::Common::GameSetup::Register();
-    auto& app = Tilora::Engine::App::Instance();
     app.Boot(config);
-    int status = app.Run();
-    std::cout.flush();
-    if (!config.headless) app.Shutdown();
-    CheckLeaks();
-    // Headless ends at once (as if killed at end of input); the OS reclaims everything.
-    std::_Exit(status);
+    status = app.Run();
   } catch (const std::exception& e) {
+    std::cout.flush();
     std::fprintf(stderr, "tilora: %s\n", e.what());
-    return 1;
+    status = 1;
   }
+  std::cout.flush();
+  app.Shutdown();
+  CheckLeaks();
+  // Nothing is left for the exit handlers, and headless ends at once (as if killed at end of input).
+  std::_Exit(status);
 }

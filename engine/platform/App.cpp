@@ -1,5 +1,6 @@
 #include "engine/platform/App.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
@@ -111,6 +113,8 @@ void App::Boot(const AppConfig& config) {
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
+  SceneManager::AddStartCheck("AssetReach", AssetReach::Check);
+  AssetReach::SetSprites("Toast", "", {Toast::SPRITE});  // a toast may come in any scene
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);
