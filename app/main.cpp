@@ -8,6 +8,9 @@
 #include "game/common/ModeTable.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,12 +87,16 @@ int main(int argc, char** argv) {
       config.headless = true;
     } else if (a == "--data-dir") {
       config.dataDir = next("--data-dir");
+      if (config.dataDir.empty()) {
+        std::fprintf(stderr, "tilora: --data-dir needs a folder (leave the flag out for the per-user folder)\n");
+        return 2;
+      }
     } else if (a == "--seed") {
-      std::string v = next("--seed");
-      char* end = nullptr;
-      unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || v[0] == '-' || *end != '\0') {
-        std::fprintf(stderr, "tilora: --seed needs a whole number\n");
+      const std::string v = next("--seed");
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
+        std::fprintf(stderr, "tilora: --seed takes a whole number from 0 to %" PRIu64 "\n", UINT64_MAX);
         return 2;
       }
       config.seed = seed;
