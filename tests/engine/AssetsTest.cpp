@@ -7,7 +7,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
 #include "engine/render/Sprite.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 #include <nlohmann/json.hpp>
