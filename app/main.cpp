@@ -123,16 +123,26 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Two copies on one data folder would overwrite each other's saves: the second one stops.
+  // Two copies on one data folder would overwrite each other's saves: the second one stops. A
+  // folder whose lock cannot be held at all is used without writing anything there.
   if (config.dataDir.empty()) config.dataDir = Tilora::Engine::Application::DefaultDataPath();
-  if (Tilora::Engine::DataFolderLock::Acquire(config.dataDir) == Tilora::Engine::DataFolderLock::Result::BUSY) {
-    const std::string why = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
-    std::fprintf(stderr, "tilora: %s\n", why.c_str());
-    if (!config.headless)
-      Tilora::Engine::Application::ShowErrorBox(
-          "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
-                        "\n\nClose it before starting another copy.");
-    return 1;
+  std::string why;
+  switch (Tilora::Engine::DataFolderLock::Acquire(config.dataDir, &why)) {
+    case Tilora::Engine::DataFolderLock::Result::HELD: break;
+    case Tilora::Engine::DataFolderLock::Result::BUSY: {
+      const std::string busy = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
+      std::fprintf(stderr, "tilora: %s\n", busy.c_str());
+      if (!config.headless)
+        Tilora::Engine::Application::ShowErrorBox(
+            "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
+                          "\n\nClose it before starting another copy.");
+      return 1;
+    }
+    case Tilora::Engine::DataFolderLock::Result::UNAVAILABLE:
+      std::fprintf(stderr, "tilora: cannot lock the data folder %s (%s); this copy saves nothing there\n",
+                   config.dataDir.c_str(), why.c_str());
+      config.dataWritable = false;
+      break;
   }
   try {
     Tilora::Game::Common::GameSetup::Register();

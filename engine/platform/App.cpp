@@ -98,7 +98,7 @@ void App::Boot(const AppConfig& config) {
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
   Application::Configure(m_config.headless, dataDir);
-  Prefs::Open(dataDir);
+  Prefs::Open(dataDir, m_config.dataWritable);
   if (m_config.seed) Random::Seed(*m_config.seed);
   Screen::SetResolution(m_config.width, m_config.height);
   RegisterBuiltinComponents();
@@ -136,7 +136,7 @@ void App::Frame(float dt) {
   KeyInput::BeginFrame();
   if (m_window && (KeyInput::GetKeyDown("F11") || KeyInput::GetKeyDown("Return", KeyInput::kAlt))) {
     m_windowState.ToggleFullscreen(m_window.get());
-    m_windowState.Save(m_dataDir);
+    if (m_config.dataWritable) m_windowState.Save(m_dataDir);
   }
   EventSystem::Process();
   FocusNavigator::Process();
@@ -243,7 +243,7 @@ void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
 void App::OrderlyQuit() {
   // A game in progress is saved on the pause notice, so it always comes before the end.
   if (!m_pausedNotified) NotifyPause(true);
-  if (m_window) m_windowState.Save(m_dataDir);
+  if (m_window && m_config.dataWritable) m_windowState.Save(m_dataDir);
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {

@@ -22,6 +22,7 @@ namespace Tilora::Engine {
 struct AppConfig {
   bool headless = false;
   std::filesystem::path dataDir;  // empty: SDL's per-user folder
+  bool dataWritable = true;       // false: the data folder is read, and nothing is written there
   std::optional<std::uint64_t> seed;
   int width = 720, height = 1280;  // headless: the screen's size in pixels
   // The window's size in points when it opens: this one when `windowSizeGiven`, else the size

@@ -5,7 +5,7 @@
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/DrawnFrame.h"
 #include "support/PlayApp.h"
 
