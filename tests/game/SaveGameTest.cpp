@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,23 @@ TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
   EXPECT_EQ(back->totalTime, 15.f);
   EXPECT_EQ(back->listBlock.at(0).remainingTime, 6.2f);
   EXPECT_EQ(back->listBlock.at(0).x, 7);
+  EXPECT_FALSE(back->gameOver) << "a record without the ended game's members is a game in play";
+  EXPECT_EQ(back->previousBest, -1);
+
+  // An ended game adds its members after the others, and reads back.
+  DataSaved ended;
+  ended.life = 2;
+  ended.gameOver = true;
+  ended.reason = "Bomb Blast !!!";
+  ended.previousBest = 100;
+  const std::string endedText = GameDataModel::ToJson(ended);
+  EXPECT_EQ(endedText, R"({"totalScore":0,"life":2,"totalTime":0.0,"rocketMoveCount":0,"otherMoveCount":0,)"
+                       R"("listBlock":[],"listPuzzle":[],"gameOver":true,"reason":"Bomb Blast !!!","previousBest":100})");
+  back = GameDataModel::FromJson(endedText);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->gameOver);
+  EXPECT_EQ(back->reason, "Bomb Blast !!!");
+  EXPECT_EQ(back->previousBest, 100);
 
   const std::string rest = R"("rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[]})";
   ASSERT_TRUE(GameDataModel::FromJson(R"({"totalScore":1,"life":1,"totalTime":0,)" + rest));
@@ -95,6 +114,9 @@ TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
            R"({"totalScore":1,"life":1,"totalTime":1e39,)" + rest,       // too large for a float
            R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":{},"listPuzzle":[]})",
            R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[{"levelId":0}]})",
+           R"({"totalScore":1,"life":1,"totalTime":0,"gameOver":1,)" + rest,        // a number for a flag
+           R"({"totalScore":1,"life":1,"totalTime":0,"reason":7,)" + rest,          // a number for a text
+           R"({"totalScore":1,"life":1,"totalTime":0,"previousBest":0.5,)" + rest,  // a float for a score
            std::string("[1,2]"), std::string(R"({"totalScore":1,"life")")})
     EXPECT_FALSE(GameDataModel::FromJson(bad)) << bad;
 }
@@ -347,6 +369,14 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
   auto piece = [](RPuzzle p) { return [p](DataSaved& d) { d.listPuzzle.push_back(p); }; };
   const std::vector<Case> cases{
       {"not JSON", GameMod::Classic, nullptr, "{\"totalScore\":30,"},
+  auto ended = [](std::string reason, int life) {
+    return [reason, life](DataSaved& d) {
+      d.gameOver = true;
+      d.reason = reason;
+      d.life = life;
+    };
+  };
+  constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
       {"not a record", GameMod::Classic, nullptr, "[]"},
       {"column past the grid", GameMod::Classic, cell(Cell(10, 0, 1))},
       {"row past the 8 x 8 grid", GameMod::Time, cell(Cell(0, 8, 1))},
@@ -376,6 +406,14 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
       {"negative counter", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = -1; }},
   };
   for (const Case& c : cases) {
+      // Numbers a move would carry past 32 bits.
+      {"score past the maximum", GameMod::Classic, [](DataSaved& d) { d.totalScore = kIntMax; }},
+      {"rocket counter past the maximum", GameMod::Classic, [](DataSaved& d) { d.rocketMoveCount = kIntMax; }},
+      {"item counter past the maximum", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = kIntMax; }},
+      {"ended with no offer left", GameMod::Classic, ended(GameConfig::NO_MOVE, 0)},
+      {"ended by the clock outside Time", GameMod::Bomb, ended(GameConfig::TIME_UP, 1)},
+      {"ended by a bomb outside Bomb", GameMod::Time, ended(GameConfig::BOMB_BLAST, 1)},
+      {"ended for no known reason", GameMod::Classic, ended("Tired !!!", 2)},
     SCOPED_TRACE(c.what);
     std::string text;
     if (c.text) {
@@ -403,15 +441,24 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
     App::Instance().Shutdown();
   }
 
-  // The edge of each range is a game.
+  // The edge of each range is a game, and a move on it overflows nothing.
   DataSaved edge = good;
   edge.totalTime = -0.5f;
   edge.listBlock = {Cell(7, 7, 5, BlockType::TIME, 20.f), Cell(0, 0, 0, BlockType::TIME, -0.02f)};
+  edge.totalScore = GameDataModel::MAX_SCORE;
+  edge.rocketMoveCount = edge.otherMoveCount = GameDataModel::MAX_MOVE_COUNT;
   edge.listPuzzle = {{3, 2, 5, 3}, {0, 0, 0, 0}, {1, 6, 0, 0}};
   Seed({{"pref_time", GameDataModel::ToJson(edge)}});
   StartGame(GameMod::Time);
   EXPECT_EQ(State()["grid"]["cells"].size(), 2u);
-  EXPECT_EQ(State()["score"], 30);
+  EXPECT_EQ(State()["score"], GameDataModel::MAX_SCORE);
+  App::Instance().Shutdown();
+  edge.totalTime = 90.f;
+  Seed({{"pref_time", GameDataModel::ToJson(edge)}});
+  StartGame(GameMod::Time);
+  Driver("drag 1 4 4");
+  Driver("wait 1");
+  EXPECT_GT(State()["score"].get<std::int64_t>(), GameDataModel::MAX_SCORE);
 }
 
 TEST_F(SaveGameTest, ARecordWithoutPiecesGetsANewTrayAndAStuckOneEndsAtOnce) {
