@@ -85,13 +85,16 @@ Routine PopupManager::ShowGameOverReason() {
   // One end of a game runs one sequence, whatever else ends it meanwhile.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) co_return;
   controller->SetGameStatus(GameState::IS_GAME_OVER);
+  lifeAtEnd = controller->Life();
+  stage = lifeAtEnd >= 1 ? EndStage::OFFER_TO_COME : EndStage::OVER;
+  endToRecord = true;
+  controller->SaveAtEndOfFrame();
   if (auto* bar = controller->TimebarManager()) {
     bar->SetAnimatorHourglass(false);
     bar->DisableEffectTimebar();
   }
   co_await WaitForSeconds(Const::delayShowGameOverReason);
   GameManager::InstanceAudio()->playLose();
-  Prefs::SetString(controller->PrefKeySaveGame(), "");
   panelGameOverReason->SetActive(true);
   panelGameOverReason->SetAsLastSibling();
   if (txtReason) {
@@ -104,9 +107,41 @@ Routine PopupManager::ShowGameOverReason() {
 Routine PopupManager::ShowPopupContinue() {
   co_await WaitForSeconds(Const::delayShowGameOverReason);
   panelGameOverReason->SetActive(false);
+  ShowOfferOrScreen();
+}
+
+void PopupManager::RecordEnd() {
+  if (!endToRecord) return;
+  endToRecord = false;
+  const int best = controller->PrefBestScore(), total = controller->ScoreManager()->TotalScore();
+  if (previousBest < 0) previousBest = best;
+  if (best < total) controller->SetPrefBestScore(total);
+  if (stage == EndStage::OVER) FinishGame();
+}
+
+void PopupManager::ResumeEnd(const std::string& endReason) {
+  reason = endReason;
+  controller->SetGameStatus(GameState::IS_GAME_OVER);
+  lifeAtEnd = controller->Life();
+  stage = EndStage::OFFER_TO_COME;
+  if (auto* bar = controller->TimebarManager()) {
+    bar->SetAnimatorHourglass(false);
+    bar->DisableEffectTimebar();
+  }
+  ShowOfferOrScreen();
+}
+
+void PopupManager::FinishGame() {
+  stage = EndStage::OVER;
+  if (finished) return;
+  finished = true;
+  Prefs::SetString(controller->PrefKeySaveGame(), "");
+}
+
+void PopupManager::ShowOfferOrScreen() {
   if (controller->Life() < 1) {
     ShowPopupGameOver();
-    co_return;
+    return;
   }
   controller->SetLife(controller->Life() - 1);
   isRewarded = false;
@@ -150,6 +185,8 @@ void PopupManager::onRevive() {
   tray->RemoveAllOldPuzzles();
   tray->GenerateAllPuzzles(true);
   if (auto* bar = controller->TimebarManager()) bar->Refill();
+  stage = EndStage::NONE;
+  controller->SaveGame();
 }
 
 void PopupManager::onClosePopup() {
@@ -165,12 +202,16 @@ void PopupManager::ShowPopupGameOver() {
   panelGameOver->SetAsLastSibling();
   if (txtGameOverReason) txtGameOverReason->SetText(reason);
 
+  FinishGame();
   const int best = controller->PrefBestScore();
   const int total = controller->ScoreManager()->TotalScore();
+  // The end already stored this game's total as the best: the record is judged against the best
+  // it had to beat.
+  const int toBeat = previousBest >= 0 ? previousBest : best;
   Text* label = nullptr;
-  if (best < total) {
+  if (toBeat < total) {
     audio->playNewRecord();
-    controller->SetPrefBestScore(total);
+    if (best < total) controller->SetPrefBestScore(total);
     popupGameOver->SetActive(false);
     popupNewRecord->SetActive(true);
     label = txtNewScore;

@@ -23,6 +23,7 @@
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TimebarManager.h"
 
@@ -222,7 +223,7 @@ void ScoreManager::onReplay() {
   StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
-  Prefs::SetString(controller->PrefKeySaveGame(), "");
+  controller->PopupManager()->FinishGame();
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 

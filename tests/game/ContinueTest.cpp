@@ -22,6 +22,7 @@
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/common/GameSetup.h"
+#include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
@@ -41,9 +42,6 @@ using Common::GameManager;
 using Common::GameMod;
 using Common::GameState;
 using nlohmann::json;
-
-// 2.4 s of frames: the wait before the banner and the banner.
-constexpr int kToOffer = 144;
 
 // Counts what the rewarded video tells it, and whether a reload was on its way by then.
 struct SpyListener : Ads::Admob::IAdInterface {
@@ -69,14 +67,6 @@ class ContinueTest : public Testing::PlayApp {
   void EndAndWait() {
     EndByNoMove();
     Frames(kToOffer);
-  }
-  // The whole video: watch, sit out the countdown, close.
-  void WatchWholeVideo() {
-    Driver("click btnWatchVideo");
-    ASSERT_EQ(State()["ad"], "rewarded");
-    Driver("wait 5");
-    Driver("click btnCloseAd");
-    Frames(1);
   }
 };
 
@@ -123,8 +113,14 @@ TEST_F(ContinueTest, ReviveDealsThreeSingleBlocksAndKeepsTheRest) {
     ASSERT_FALSE(piece.is_null());
     EXPECT_EQ(piece["blocks"], json::array({json::array({0, 0})}));
   }
-  // The banner discarded the saved game; the revive does not bring it back.
-  EXPECT_EQ(Prefs::GetString(play()->PrefKeySaveGame(), "x"), "");
+  // The revived game is saved at once, in play again with the life it has left.
+  const auto saved = Model::GameDataModel::FromJson(Prefs::GetString(play()->PrefKeySaveGame()));
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(saved->gameOver);
+  EXPECT_EQ(saved->life, 1);
+  EXPECT_EQ(saved->totalScore, 320);
+  ASSERT_EQ(saved->listPuzzle.size(), 3u);
+  for (const auto& piece : saved->listPuzzle) EXPECT_EQ(piece.levelId, 0);
 }
 
 TEST_F(ContinueTest, DecliningShowsTheScreenAtOnceAndTheInterstitialFollows) {
@@ -316,7 +312,12 @@ TEST_F(ContinueTest, APauseDuringTheOfferOrTheVideoChangesNothingButThePause) {
   EXPECT_EQ(s["life"], offer["life"]);
   EXPECT_EQ(s["tray"], offer["tray"]);
   EXPECT_EQ(s["timeScale"], 1);
-  EXPECT_EQ(Prefs::GetString(play()->PrefKeySaveGame(), "x"), "");
+  // The pause writes the game as ended, its offer still to come.
+  const auto saved = Model::GameDataModel::FromJson(Prefs::GetString(play()->PrefKeySaveGame()));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->gameOver);
+  EXPECT_EQ(saved->reason, "No Move !!!");
+  EXPECT_EQ(saved->life, 2);
   // The video holds its countdown while the app is paused.
   Driver("click btnWatchVideo");
   Driver("wait 2");

@@ -238,7 +238,9 @@ TEST_F(SaveGameTest, TimeGameKeepsItsClockAndItsTimeItems) {
     if (c.over) {
       Driver("wait 1.2");
       EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "Time Up !!!");
-      EXPECT_EQ(Saved(GameMod::Time), "") << "an ended game is discarded 1.2 s after it ends";
+      const DataSaved ended = SavedRecord(GameMod::Time);
+      EXPECT_TRUE(ended.gameOver) << "kept, as ended, for its continue offer";
+      EXPECT_EQ(ended.reason, "Time Up !!!");
     }
     App::Instance().Shutdown();
   }
@@ -367,8 +369,6 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
   };
   auto cell = [](RBlock b) { return [b](DataSaved& d) { d.listBlock.push_back(b); }; };
   auto piece = [](RPuzzle p) { return [p](DataSaved& d) { d.listPuzzle.push_back(p); }; };
-  const std::vector<Case> cases{
-      {"not JSON", GameMod::Classic, nullptr, "{\"totalScore\":30,"},
   auto ended = [](std::string reason, int life) {
     return [reason, life](DataSaved& d) {
       d.gameOver = true;
@@ -377,6 +377,8 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
     };
   };
   constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+  const std::vector<Case> cases{
+      {"not JSON", GameMod::Classic, nullptr, "{\"totalScore\":30,"},
       {"not a record", GameMod::Classic, nullptr, "[]"},
       {"column past the grid", GameMod::Classic, cell(Cell(10, 0, 1))},
       {"row past the 8 x 8 grid", GameMod::Time, cell(Cell(0, 8, 1))},
@@ -404,8 +406,6 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
       {"life above the continues", GameMod::Bomb, [](DataSaved& d) { d.life = 3; }},
       {"negative score", GameMod::Classic, [](DataSaved& d) { d.totalScore = -5; }},
       {"negative counter", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = -1; }},
-  };
-  for (const Case& c : cases) {
       // Numbers a move would carry past 32 bits.
       {"score past the maximum", GameMod::Classic, [](DataSaved& d) { d.totalScore = kIntMax; }},
       {"rocket counter past the maximum", GameMod::Classic, [](DataSaved& d) { d.rocketMoveCount = kIntMax; }},
@@ -414,6 +414,8 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
       {"ended by the clock outside Time", GameMod::Bomb, ended(GameConfig::TIME_UP, 1)},
       {"ended by a bomb outside Bomb", GameMod::Time, ended(GameConfig::BOMB_BLAST, 1)},
       {"ended for no known reason", GameMod::Classic, ended("Tired !!!", 2)},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text;
     if (c.text) {
@@ -443,10 +445,10 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
 
   // The edge of each range is a game, and a move on it overflows nothing.
   DataSaved edge = good;
-  edge.totalTime = -0.5f;
-  edge.listBlock = {Cell(7, 7, 5, BlockType::TIME, 20.f), Cell(0, 0, 0, BlockType::TIME, -0.02f)};
   edge.totalScore = GameDataModel::MAX_SCORE;
   edge.rocketMoveCount = edge.otherMoveCount = GameDataModel::MAX_MOVE_COUNT;
+  edge.totalTime = -0.5f;
+  edge.listBlock = {Cell(7, 7, 5, BlockType::TIME, 20.f), Cell(0, 0, 0, BlockType::TIME, -0.02f)};
   edge.listPuzzle = {{3, 2, 5, 3}, {0, 0, 0, 0}, {1, 6, 0, 0}};
   Seed({{"pref_time", GameDataModel::ToJson(edge)}});
   StartGame(GameMod::Time);
@@ -487,7 +489,7 @@ TEST_F(SaveGameTest, ARecordWithoutPiecesGetsANewTrayAndAStuckOneEndsAtOnce) {
   for (const PuzzleController* p : tray()->ListPuzzles()) EXPECT_FALSE(p->IsSelectable());
   Driver("wait 1.2");
   EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "No Move !!!");
-  EXPECT_EQ(Saved(GameMod::Classic), "");
+  EXPECT_TRUE(SavedRecord(GameMod::Classic).gameOver);
   EXPECT_EQ(play()->Life(), 1);
 }
 
@@ -514,17 +516,121 @@ TEST_F(SaveGameTest, HomeWritesReplayAndGameOverDiscard) {
   EXPECT_EQ(Saved(GameMod::Bomb), "");
   EXPECT_EQ(State()["score"], 0);
 
-  // Once the game is over nothing is written; the key empties 1.2 s after the end.
+  // An ended game is written as ended while its offer is to come, and goes once it is declined.
   singles();
   Driver("drag 0 3 3");
-  ASSERT_FALSE(Saved(GameMod::Bomb).empty());
-  const std::string beforeEnd = Saved(GameMod::Bomb);
   play()->PopupManager()->NoMoveGameOver();
   Driver("pause");
-  EXPECT_EQ(Saved(GameMod::Bomb), beforeEnd) << "no save once the game is over";
+  EXPECT_TRUE(SavedRecord(GameMod::Bomb).gameOver);
   Driver("resume");
-  Driver("wait 1.2");
+  Frames(kToOffer);
+  Driver("click btnClose");
   EXPECT_EQ(Saved(GameMod::Bomb), "");
+  Driver("pause");
+  EXPECT_EQ(Saved(GameMod::Bomb), "") << "nothing is written once the game is over for good";
+}
+
+// A game killed at any moment of its end comes back at its continue offer, for every reason:
+// 0.5 s after the end (before the banner) and during the rewarded video. Each restart shows the
+// same offer with the same life and the board as the losing move left it. The best score is
+// stored the moment the game ends, and once the offer is declined the new-record card still
+// shows and the game is gone.
+TEST_F(SaveGameTest, AGameKilledAtItsEndComesBackAtItsOfferForEveryReason) {
+  for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const std::string bestKey = std::to_string(static_cast<int>(mode)) + "best_score";
+    DataSaved d;
+    d.life = 2;
+    d.totalScore = 500;
+    d.listBlock = {Cell(1, 1, 2)};
+    if (mode == GameMod::Bomb) d.listBlock.push_back(Cell(0, 0, 3, BlockType::BOMB, 0.f, 1));
+    d.listPuzzle = {{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}};
+    Seed({{KeyOf(mode), GameDataModel::ToJson(d)}, {bestKey, 100}});
+    StartGame(mode);
+    Frames(60);  // the first video has loaded
+    const char* reason = EndTheGame(mode);
+    Driver("wait 0.5");
+    ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
+    const json atEnd = State();
+    const int score = atEnd["score"];  // with the losing move's points
+    EXPECT_EQ(json::parse(Driver("prefs"))[bestKey], score) << "stored the moment the game ended";
+    for (const char* killed : {"0.5 s after the end", "during the rewarded video"}) {
+      SCOPED_TRACE(killed);
+      Restart(mode);
+      const json s = State();
+      EXPECT_EQ(s["status"], 2);
+      EXPECT_TRUE(play()->PopupManager()->PanelContinue()->activeInHierarchy());
+      EXPECT_EQ(s["life"], 1) << "the same offer, with the same life";
+      EXPECT_EQ(s["grid"], atEnd["grid"]) << "as the losing move left it";
+      EXPECT_EQ(s["tray"], atEnd["tray"]);
+      EXPECT_EQ(s["score"], score);
+      Frames(60);
+      Driver("click btnWatchVideo");
+      ASSERT_EQ(State()["ad"], "rewarded");
+      Driver("wait 2");
+    }
+    Restart(mode);
+    ASSERT_TRUE(play()->PopupManager()->PanelContinue()->activeInHierarchy());
+    Driver("click btnClose");
+    EXPECT_TRUE(play()->PopupManager()->PopupNewRecord()->activeSelf()) << "500 beats the 100 it had to beat";
+    EXPECT_EQ(json::parse(Driver("find txtReason"))["text"], reason);
+    EXPECT_EQ(Saved(mode), "");
+    Restart(mode);
+    const json fresh = State();
+    EXPECT_EQ(fresh["status"], 0);
+    EXPECT_EQ(fresh["score"], 0);
+    EXPECT_EQ(fresh["life"], 2);
+    EXPECT_EQ(fresh["best"], score);
+    App::Instance().Shutdown();
+  }
+}
+
+TEST_F(SaveGameTest, ARevivedGameSurvivesAKillAndAnEndWithNoOfferLeftLeavesNone) {
+  StartGame(GameMod::Classic);
+  Frames(60);
+  play()->ScoreManager()->LoadScore(70);
+  // Nothing left in the tray to place on the empty board: a no-move end.
+  tray()->RemoveAllOldPuzzles();
+  grid()->EndOfMove();
+  Frames(kToOffer);
+  WatchWholeVideo();
+  const json revived = State();
+  ASSERT_EQ(revived["status"], 0);
+  Restart(GameMod::Classic);  // killed right after the revive
+  EXPECT_EQ(State()["status"], 0);
+  EXPECT_EQ(Board(State()), Board(revived));
+
+  // No offer left: the end is the end at once, the best stored with it.
+  play()->SetLife(0);
+  play()->ScoreManager()->LoadScore(90);
+  EndByNoMove();
+  Frames(1);
+  EXPECT_EQ(Saved(GameMod::Classic), "");
+  EXPECT_EQ(play()->PrefBestScore(), 90);
+  Restart(GameMod::Classic);
+  EXPECT_EQ(State()["score"], 0);
+  EXPECT_EQ(State()["best"], 90);
+}
+
+// The clock is written as it runs, not only with moves: a Time game killed at any frame of play
+// gives back less than a second.
+TEST_F(SaveGameTest, ATimeGameKilledInPlayGivesBackLessThanASecond) {
+  StartGame(GameMod::Time);
+  TimebarManager* bar = play()->TimebarManager();
+  for (int f = 0; f < 150; ++f) {
+    Frames(1);
+    // No saved game yet: a restart deals a new game with the full clock.
+    const float saved = Prefs::GetString(KeyOf(GameMod::Time)).empty() ? static_cast<float>(GameConfig::GAME_TIME)
+                                                                        : SavedRecord(GameMod::Time).totalTime;
+    ASSERT_GE(saved, bar->RemainingTime()) << "frame " << f;
+    ASSERT_LT(saved - bar->RemainingTime(), 1.f) << "frame " << f;
+  }
+  Driver("wait 2.5");
+  const float killedAt = bar->RemainingTime();
+  Restart(GameMod::Time);
+  const float restored = play()->TimebarManager()->RemainingTime();
+  EXPECT_LT(restored - killedAt, 1.f);
+  EXPECT_GE(restored - killedAt, -1.5f / 60) << "no more than the restored game's first frame is taken";
 }
 
 }  // namespace
