@@ -4,6 +4,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/AdsSdk.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
@@ -157,7 +158,8 @@ void PopupManager::ShowOfferOrScreen() {
 
 void PopupManager::onWatchVideo() {
   GameManager::InstanceAudio()->playClicked();
-  if (!Device::isNetworkReachable()) {
+  // Only a provider whose ads come over the network needs it.
+  if (AdsSdk::Instance().NeedsNetwork() && !Device::isNetworkReachable()) {
     Utils::ApplicationUtils::ShowShortToast(NO_INTERNET);
     return;
   }

@@ -69,8 +69,9 @@ class PopupManager : public Ads::Admob::IAdInterface {
   // score bar. Its saved game goes (the best was stored when it ended).
   void FinishGame();
 
-  // The continue offer: the watch-video button (a toast without network; otherwise the rewarded
-  // video, or a load when none is ready) and the close button (the game-over screen).
+  // The continue offer: the watch-video button (a toast when the ads need the network and there
+  // is none; otherwise the rewarded video, or a load when none is ready) and the close button
+  // (the game-over screen).
   void onWatchVideo();
   void onClosePopup();
   // Admob::IAdInterface: the reward is remembered, and the close revives only after one.

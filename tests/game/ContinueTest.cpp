@@ -1,12 +1,14 @@
 // The continue offer and the ads around the end of a game, headless through the driver: two
-// offers per game, the rewarded video that revives with three single blocks, the toast without
-// network, a video not loaded yet, closing before the reward, the listener registry, a Time-mode
-// revive, the interstitial after the game-over screen, one end spending one offer, events after
-// the play scene has gone, pauses while an offer or an ad is up, and the home screen's native ad.
+// offers per game, the rewarded video that revives with three single blocks (saved at once), the
+// toast without network for ads that need it, a video not loaded yet, closing before the reward,
+// the listener registry, a Time-mode revive, the interstitial after the game-over screen, one end
+// spending one offer, events after the play scene has gone, pauses while an offer or an ad is up,
+// and the home screen's native ad.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/AdsSdkOffline.h"
+#include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
@@ -143,7 +146,31 @@ TEST_F(ContinueTest, DecliningShowsTheScreenAtOnceAndTheInterstitialFollows) {
   EXPECT_TRUE(ScreenUp());
 }
 
-TEST_F(ContinueTest, NoNetworkShowsTheToastAndKeepsTheOffer) {
+// A provider whose ads come over the network, in place of the house ads for one test.
+struct NetworkAds : AdsSdkOffline {
+  bool NeedsNetwork() const override { return true; }
+};
+struct NetworkAdsInstalled {
+  NetworkAdsInstalled() { AdsSdk::Install(std::make_unique<NetworkAds>()); }
+  ~NetworkAdsInstalled() {
+    App::Instance().Shutdown();
+    AdsSdk::Install(std::make_unique<AdsSdkOffline>());
+  }
+};
+
+TEST_F(ContinueTest, WithoutNetworkOnlyAdsThatNeedItShowTheToast) {
+  // The house ads need no network: the video shows.
+  StartGame();
+  Frames(60);
+  EndAndWait();
+  Driver("net 0");
+  Driver("click btnWatchVideo");
+  EXPECT_EQ(State()["ad"], "rewarded");
+  EXPECT_TRUE(State()["toast"].is_null());
+  App::Instance().Shutdown();
+
+  // Ads that come over the network: the toast, and the offer stays.
+  NetworkAdsInstalled networkAds;
   StartGame();
   Frames(60);
   EndAndWait();
