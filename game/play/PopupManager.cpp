@@ -4,10 +4,12 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/platform/AdsSdk.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
@@ -26,12 +28,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;
 using Common::Const;
 using Common::GameManager;
 using Common::GameState;
+
+namespace {
+// How long a dim takes to come in, or to deepen from the one before it.
+constexpr float kDimSeconds = 0.15f;
+
+Graphic* GraphicOf(Node* node) { return node ? node->GetComponent<Graphic>() : nullptr; }
+}  // namespace
 
 PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : controller(controller_) {
   // The reason banner: a dimmed screen (touches pass through to the bar's buttons) and a red
@@ -63,6 +74,10 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   btnHome = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnHome");
   btnShare = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnShare");
   btnRate = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnRate");
+  for (auto [dim, image] : {std::pair{&dimReason, GraphicOf(panelGameOverReason)},
+                            std::pair{&dimContinue, GraphicOf(panelContinue->FindChild("imgDim"))},
+                            std::pair{&dimGameOver, GraphicOf(panelGameOver->FindChild("imgDim"))}})
+    if (image) *dim = {image, image->color().a};
   ExtensionMethod::SetAction(btnReplay, [this] { onReplay(); });
   ExtensionMethod::SetAction(btnHome, [this] { onReturnHome(); });
   ExtensionMethod::SetAction(btnShare, [this] { onShare(); });
@@ -98,6 +113,7 @@ Routine PopupManager::ShowGameOverReason() {
   GameManager::InstanceAudio()->playLose();
   panelGameOverReason->SetActive(true);
   panelGameOverReason->SetAsLastSibling();
+  ShowDim(dimReason);
   if (txtReason) {
     txtReason->SetText(reason);
     if (auto* anim = txtReason->node()->GetComponent<Animator>()) anim->Play(Const::ANIMATION_SHOW_REASON);
@@ -153,6 +169,7 @@ void PopupManager::ShowOfferOrScreen() {
                               std::to_string(GameConfig::LIFE));
   panelContinue->SetActive(true);
   panelContinue->SetAsLastSibling();
+  ShowDim(dimContinue);
   if (auto* anim = panelContinue->GetComponent<Animator>()) anim->Play("Show");
 }
 
@@ -179,6 +196,7 @@ void PopupManager::onAdClosed() {
 void PopupManager::onRevive() {
   controller->SetGameStatus(GameState::IS_PLAYING);
   panelContinue->SetActive(false);
+  dimShown = nullptr;
   // Nothing may keep pointing at the pieces about to go: a held piece is let go (its preview
   // cleared) and no piece keeps sliding.
   if (auto* touch = controller->TouchController()) touch->onReturnDefaultState();
@@ -202,6 +220,7 @@ void PopupManager::ShowPopupGameOver() {
   audio->stopGameMusic();
   panelGameOver->SetActive(true);
   panelGameOver->SetAsLastSibling();
+  ShowDim(dimGameOver);
   if (txtGameOverReason) txtGameOverReason->SetText(reason);
 
   FinishGame();
@@ -226,6 +245,24 @@ void PopupManager::ShowPopupGameOver() {
   }
   label->SetText(std::to_string(controller->PrefBestScore()));
   Ads::AdManager::Instance()->ShowInterstitial();
+}
+
+void PopupManager::ShowDim(const Dim& dim) {
+  if (!dim.image) return;
+  const float from = dimShown ? dimShown->color().a : 0.f;
+  dimShown = dim.image;
+  controller->StartRoutine(FadeDim(dim.image, from, dim.level));
+}
+
+Routine PopupManager::FadeDim(Graphic* image, float from, float to) {
+  // Unscaled: the dims come in at the same pace whatever the game's time scale.
+  for (float t = 0.f;; t += Time::unscaledDeltaTime()) {
+    Color c = image->color();
+    c.a = from + (to - from) * std::min(t / kDimSeconds, 1.f);
+    image->SetColor(c);
+    if (t >= kDimSeconds || image != dimShown) co_return;
+    co_await NextFrame();
+  }
 }
 
 void PopupManager::StopSound() {

@@ -12,6 +12,7 @@
 
 namespace Tilora::Engine {
 class Button;
+class Graphic;
 class Node;
 class Text;
 }  // namespace Tilora::Engine
@@ -130,6 +131,18 @@ class PopupManager : public Ads::Admob::IAdInterface {
   // After the banner (or at once for a restored end): the offer while lives are left, else the
   // game-over screen.
   void ShowOfferOrScreen();
+
+  // The dims of the three panels, each with the level its template gives it. A panel's dim takes
+  // over from the one on screen at the level that one has (no flash of the board between them)
+  // and goes to its own level; with none on screen it comes in from nothing.
+  struct Dim {
+    Engine::Graphic* image = nullptr;
+    float level = 1.f;
+  };
+  void ShowDim(const Dim& dim);
+  Engine::Routine FadeDim(Engine::Graphic* image, float from, float to);
+  Dim dimReason, dimContinue, dimGameOver;
+  Engine::Graphic* dimShown = nullptr;
 };
 
 }  // namespace Tilora::Game::Play
