@@ -18,6 +18,7 @@
 #include "game/play/PopupManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/utils/ApplicationUtils.h"
+#include "game/rules/Items.h"
 
 #include <cmath>
 #include <vector>
@@ -186,9 +187,8 @@ void BlockController::EnableTimeItem(float time) {
 }
 
 void BlockController::CountDownTimeItem() {
-  if (remainingTime > 0.f) {
-    remainingTime -= Time::deltaTime();
-    SetCountText(std::to_string(static_cast<int>(std::trunc(remainingTime)) + 1));
+  if (Rules::CountDownTimeItem(remainingTime, Time::deltaTime())) {
+    SetCountText(std::to_string(Rules::TimeItemSeconds(remainingTime)));
   } else {
     DisableItem(true);
     gridMng->AddListFilledBlockEmpty(this);
@@ -212,21 +212,22 @@ void BlockController::EnableBombItem(int cooldown) {
 }
 
 void BlockController::EnableEffectBoom() {
-  if (cooldownBomb > 3) return;
+  if (!Rules::BombShakes(cooldownBomb)) return;
   if (animatorItem) {
-    if (cooldownBomb == 3) animatorItem->SetFloat(Const::ANIMATION_SPEED, 1.f * Const::bombShakeAcceleration);
-    else if (cooldownBomb == 2) animatorItem->SetFloat(Const::ANIMATION_SPEED, 2.f * Const::bombShakeAcceleration);
-    else if (cooldownBomb == 1) animatorItem->SetFloat(Const::ANIMATION_SPEED, 3.f * Const::bombShakeAcceleration);
+    // At zero or below the shake keeps its last speed.
+    if (const float speed = Rules::BombShakeSpeed(cooldownBomb); speed > 0.f)
+      animatorItem->SetFloat(Const::ANIMATION_SPEED, speed * Const::bombShakeAcceleration);
     animatorItem->Play(Const::ANIMATION_BOMB_SHAKE);
   }
   if (effectLight) effectLight->Play();
 }
 
 void BlockController::CountDownBombItem() {
-  --cooldownBomb;
+  const Rules::BombTick tick = Rules::CountDownBomb(cooldownBomb);
+  cooldownBomb = tick.cooldown;
   SetCountText(std::to_string(cooldownBomb));
   EnableEffectBoom();
-  if (cooldownBomb > 0) return;
+  if (!tick.blast) return;
   // The blast empties the cell and ends the game.
   status = BlockState::UN_CHECK;
   if (sprBlock) {

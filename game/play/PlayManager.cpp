@@ -21,6 +21,7 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/rules/Scoring.h"
 
 #include <nlohmann/json.hpp>
 
@@ -113,11 +114,7 @@ void PlayManager::FitToPlayWidth(Node* panel) const {
 }
 
 Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {
-  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
-    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
-    current = static_cast<Common::GameLevel>(i);
-  }
-  return current;
+  return Rules::LevelFor(totalScore, current);
 }
 
 void PlayManager::InstantiateGame() {

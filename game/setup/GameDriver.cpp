@@ -1,4 +1,4 @@
-#include "game/common/GameDriver.h"
+#include "game/setup/GameDriver.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
