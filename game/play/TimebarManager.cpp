@@ -92,7 +92,7 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
     DisableEffectTimebar();
     isPlayEffectTime = false;
   }
-  remainingTime -= Time::deltaTime();
+  remainingTime = Tilora::Game::Rules::ClockTick(remainingTime, Time::deltaTime());
   ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }
