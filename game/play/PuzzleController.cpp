@@ -168,7 +168,7 @@ void PuzzleController::SetRestingBlockScale() {
 void PuzzleController::SetAllowRaycast(bool isAllowed) {
   greyed = !isAllowed;
   const Color tint = isAllowed ? Color{1.f, 1.f, 1.f, 1.f} : Color{0.5f, 0.5f, 0.5f, 1.f};
-  const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load("Play/Puzzle/BlockGreyed");
+  const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load(GREYED_SPRITE);
   for (SpriteRenderer* sr : blockRenderers)
     if (sr) {
       sr->SetColor(tint);
