@@ -4,7 +4,7 @@
 #include "engine/prefs/DataFolderLock.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 
 #include <cerrno>
@@ -28,7 +28,7 @@ std::string Usage() {
          "  --headless       no window and no audio device; commands from FILE or standard input\n"
          "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
          "  --seed N         seed of the game's random generator\n"
-         "  --size WxH       render resolution (default 720x1280)\n"
+         "  --size WxH       the window's size (default: as it was left, else 450x800); headless: the screen's (720x1280)\n"
          "  --script FILE    headless commands, one a line\n"
          "  --play MODE      start a game at once: " +
          Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n";
@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tilora: --size takes WxH, each side 240 to 4096, aspect 1:4 to 4:1 (e.g. 720x1280)\n");
         return 2;
       }
+      config.windowWidth = config.width;
+      config.windowHeight = config.height;
+      config.windowSizeGiven = true;
     } else if (a == "--script") {
       config.script = next("--script");
       if (std::string why = ScriptProblem(config.script); !why.empty()) {
@@ -120,16 +123,26 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Two copies on one data folder would overwrite each other's saves: the second one stops.
+  // Two copies on one data folder would overwrite each other's saves: the second one stops. A
+  // folder whose lock cannot be held at all is used without writing anything there.
   if (config.dataDir.empty()) config.dataDir = Tilora::Engine::Application::DefaultDataPath();
-  if (Tilora::Engine::DataFolderLock::Acquire(config.dataDir) == Tilora::Engine::DataFolderLock::Result::BUSY) {
-    const std::string why = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
-    std::fprintf(stderr, "tilora: %s\n", why.c_str());
-    if (!config.headless)
-      Tilora::Engine::Application::ShowErrorBox(
-          "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
-                        "\n\nClose it before starting another copy.");
-    return 1;
+  std::string why;
+  switch (Tilora::Engine::DataFolderLock::Acquire(config.dataDir, &why)) {
+    case Tilora::Engine::DataFolderLock::Result::HELD: break;
+    case Tilora::Engine::DataFolderLock::Result::BUSY: {
+      const std::string busy = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
+      std::fprintf(stderr, "tilora: %s\n", busy.c_str());
+      if (!config.headless)
+        Tilora::Engine::Application::ShowErrorBox(
+            "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
+                          "\n\nClose it before starting another copy.");
+      return 1;
+    }
+    case Tilora::Engine::DataFolderLock::Result::UNAVAILABLE:
+      std::fprintf(stderr, "tilora: cannot lock the data folder %s (%s); this copy saves nothing there\n",
+                   config.dataDir.c_str(), why.c_str());
+      config.dataWritable = false;
+      break;
   }
   try {
     Tilora::Game::Common::GameSetup::Register();

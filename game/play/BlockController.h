@@ -75,6 +75,9 @@ class BlockController : public Engine::Component {
  private:
   void SetGlow(bool on, Common::BlockColor c);
   void SetCountText(const std::string& s);
+  // The count's look for the cell's item: a bomb's moves large on its body, white, then red and
+  // pulsing from 3 moves left (faster as it nears zero); anything else as the template has it.
+  void ShowCountLook();
 
   Common::BlockState status = Common::BlockState::UN_CHECK;
   Play::GridManager* gridMng = nullptr;
@@ -92,6 +95,12 @@ class BlockController : public Engine::Component {
   Engine::ParticleSystem* effectLight = nullptr;
   Engine::ParticleSystem* effectBlast = nullptr;
   Engine::Text* txtCount = nullptr;
+  // The count's holder (placed and pulsed) and the template's look of the count.
+  Engine::Node* countBlock = nullptr;
+  Engine::Animator* animatorCount = nullptr;
+  Engine::Vec3 countRestPosition{};
+  float countRestSize = 0.f;
+  Engine::Color countRestColor{1, 1, 1, 1}, countRestOutline{};
   Engine::Node* glowBlock = nullptr;
   float remainingTime = 0.f;
   int cooldownBomb = 0;

@@ -3,6 +3,7 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +22,8 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/rules/Scoring.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,7 +95,10 @@ void PlayManager::Start() {
   scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
   if (Common::ModeTable::Current().countdown) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
-  if (!LoadGame()) InstantiateGame();
+  tally = std::make_unique<Stats::GameTally>(Common::ModeTable::Current());
+  const bool restored = LoadGame();
+  if (!restored) InstantiateGame();
+  tally->Begin(restored);
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
 }
 
@@ -113,11 +119,7 @@ void PlayManager::FitToPlayWidth(Node* panel) const {
 }
 
 Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {
-  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
-    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
-    current = static_cast<Common::GameLevel>(i);
-  }
-  return current;
+  return Rules::LevelFor(totalScore, current);
 }
 
 void PlayManager::InstantiateGame() {
@@ -177,6 +179,7 @@ void PlayManager::SaveGame() {
     data.listPuzzle.emplace_back(piece->LevelId(), piece->PuzzleId(), static_cast<std::int32_t>(piece->PuzzleType()),
                                  piece->Angle());
   Prefs::SetString(key, Model::GameDataModel::ToJson(data));
+  if (tally) tally->Keep(data.totalScore);
 }
 
 void PlayManager::LateUpdate() {
@@ -189,6 +192,7 @@ void PlayManager::Update() {
   if (scoreManager) scoreManager->ShowScore();
   if (m_keys && puzzleManager) m_keys->onUpdate();
   if (gameStatus != GameState::IS_PLAYING) return;
+  if (tally) tally->Tick(Time::deltaTime());
   if (m_touch) m_touch->onUpdate();
   if (timebarManager) timebarManager->CountDown([this] {
       if (m_touch) m_touch->onReturnDefaultState();

@@ -19,6 +19,10 @@ class Scene;
 
 class TimebarManager;
 
+namespace Tilora::Game::Stats {
+class GameTally;
+}
+
 namespace Tilora::Game::Play {
 
 class GridManager;
@@ -90,6 +94,8 @@ class PlayManager : public Engine::Component {
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
+  // The figures of this game for the mode's statistics (from the scene's start).
+  Stats::GameTally* Tally() const { return tally.get(); }
 
   // Sprite tables: block sprite by colour, item sprite by type, combo banner by combo type.
   std::map<Common::BlockColor, Engine::Sprite::Ptr>& DictBlockSprs() { return dictBlockSprs; }
@@ -142,6 +148,7 @@ class PlayManager : public Engine::Component {
   std::unique_ptr<Play::ScoreManager> scoreManager;
   std::unique_ptr<Play::PopupManager> popupManager;
   std::unique_ptr<::TimebarManager> timebarManager;
+  std::unique_ptr<Stats::GameTally> tally;
   std::map<Common::BlockColor, Engine::Sprite::Ptr> dictBlockSprs;
   std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;
   std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;

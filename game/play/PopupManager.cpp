@@ -22,6 +22,7 @@
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 #include "game/utils/ApplicationUtils.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -159,6 +160,7 @@ void PopupManager::onClosePopup() {
 }
 
 void PopupManager::ShowPopupGameOver() {
+  if (auto* tally = controller->Tally()) tally->Record(controller->ScoreManager()->TotalScore());
   auto* audio = GameManager::InstanceAudio();
   audio->stopGameMusic();
   panelGameOver->SetActive(true);

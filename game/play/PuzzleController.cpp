@@ -18,6 +18,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/rules/Scoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,15 +235,17 @@ void PuzzleController::onDrop() {
   PlayManager* play = PlayManager::Instance();
   GridManager* grid = play->GridManager();
   grid->FillBlock(listFillBoxes);
-  int score = static_cast<int>(listBlock.size());
+  const int blocks = static_cast<int>(listBlock.size());
+  int lines = 0;
   Interface::IPuzzleManager* tray = listener;
   if (tray) {
     tray->RemovePuzzleController(this);
     tray->GeneratePuzzle(GameConfig::PUZZLE_POSITIONS.back(), false);
   }
   Sound()->PlaySound(listDeleteLines.empty() ? Sound()->clipDroppedSuccess : Sound()->clipDelete, 1.f);
-  score += grid->SettleMove(listDeleteLines);
-  play->ScoreManager()->GenerateScore(m_transform->position(), score);
+  lines = static_cast<int>(listDeleteLines.size());
+  grid->SettleMove(listDeleteLines);
+  play->ScoreManager()->GenerateScore(m_transform->position(), Rules::MoveScore(blocks, lines));
   ReturnToOrgState();
   targetBlock = nullptr;
   listFillBoxes.clear();

@@ -25,6 +25,7 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -215,6 +216,7 @@ void ScoreManager::onReturnHome() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
+  if (auto* tally = controller->Tally()) tally->Leave(totalScore);
   SceneManager::LoadScene(Const::SCENE_HOME);
 }
 
@@ -222,6 +224,7 @@ void ScoreManager::onReplay() {
   StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
+  if (auto* tally = controller->Tally()) tally->Abandon(totalScore);
   Prefs::SetString(controller->PrefKeySaveGame(), "");
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }

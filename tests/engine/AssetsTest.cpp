@@ -6,7 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/Sprite.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 #include <nlohmann/json.hpp>

@@ -17,7 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"

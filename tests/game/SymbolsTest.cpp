@@ -10,7 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"

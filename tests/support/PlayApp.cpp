@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioPlayback.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
 #include "game/play/GridManager.h"

@@ -41,6 +41,15 @@ struct BotOptions {
   std::function<void(const std::string& moment)> onMoment;
   // Called right after a drop is made, before its clearing has run, with the lines it completes.
   std::function<void(int lines)> onDropped;
+  // Called just before a drag is sent, with the slot and the cell the first block goes to.
+  std::function<void(int slot, int x, int y)> onDrag;
+  // Called with the settled state after every checked move.
+  std::function<void(const nlohmann::json& state)> onSettled;
+  // Nonzero: choose uniformly among the drops that fit, from the bot's own stream seeded with
+  // this, instead of greedily.
+  std::uint64_t randomPolicy = 0;
+  // Seconds of play the bot waits before each drag (Time mode's clock and time items run).
+  double thinkSeconds = 0;
 };
 
 const char* ModeName(int mode);
@@ -88,6 +97,7 @@ class BotPlayer {
 
   DriverPipe& m_pipe;
   nlohmann::json m_state;
+  mutable std::uint64_t m_randomState = 0;
   BotOptions m_options;
   GameResult m_result;
   std::string m_expectedReason;

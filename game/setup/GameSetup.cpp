@@ -1,4 +1,4 @@
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
@@ -6,12 +6,13 @@
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
-#include "game/common/GameDriver.h"
+#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
@@ -41,12 +42,7 @@ void BuildStage(Scene& scene) {
   auto* sr = bg->AddComponent<SpriteRenderer>();
   sr->SetSprite(Sprite::Load("Ui/Background"));
   sr->SetSortingLayerName("Background");
-  // Cover the whole view whatever its aspect.
-  Camera* cam = Camera::main();
-  float h = cam->orthographicSize * 2.f, w = h * cam->aspect();
-  Vec2 s = sr->sprite()->size();
-  float k = std::max(w / s.x, h / s.y);
-  bg->SetLocalScale({k, k, 1.f});
+  bg->AddComponent<CoverView>();  // the whole window, whatever its size and shape
 }
 }  // namespace
 
