@@ -7,20 +7,21 @@ target_link_options(tilora PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,addRunDependency,removeRunDependency)
 set_property(TARGET tilora APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_tilora.js)
 
-# The music as Ogg Vorbis (a tenth of the WAVs' size); the effects stay WAV.
+# The synthesised music and effects as Ogg Vorbis (the music a tenth of its WAVs' size).
 find_program(TILORA_OGGENC oggenc REQUIRED)
 find_program(TILORA_RSVG rsvg-convert REQUIRED)
-set(TILORA_WEB_MUSIC ${CMAKE_BINARY_DIR}/web-music)
+set(TILORA_WEB_SOUNDS ${CMAKE_BINARY_DIR}/web-sounds)
 set(TILORA_WEB_OGG "")
-foreach(track "Home Screen Music" "Game Play Music")
+get_property(TILORA_SOUND_FILES GLOBAL PROPERTY TILORA_SOUND_FILES)
+foreach(name IN LISTS TILORA_SOUND_FILES)
   add_custom_command(
-    OUTPUT "${TILORA_WEB_MUSIC}/${track}.ogg"
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${TILORA_WEB_MUSIC}
-    COMMAND ${TILORA_OGGENC} -Q -q 3 -o "${TILORA_WEB_MUSIC}/${track}.ogg" "${TILORA_GEN_ASSETS}/Resources/Music/${track}.wav"
-    DEPENDS tilora_sounds "${TILORA_GEN_ASSETS}/Resources/Music/${track}.wav"
-    COMMENT "Encoding ${track} as Ogg Vorbis"
+    OUTPUT "${TILORA_WEB_SOUNDS}/Resources/${name}.ogg"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${TILORA_WEB_SOUNDS}/Resources/Music" "${TILORA_WEB_SOUNDS}/Resources/Sound"
+    COMMAND ${TILORA_OGGENC} -Q -q 3 -o "${TILORA_WEB_SOUNDS}/Resources/${name}.ogg" "${TILORA_GEN_ASSETS}/Resources/${name}.wav"
+    DEPENDS tilora_sounds "${TILORA_GEN_ASSETS}/Resources/${name}.wav"
+    COMMENT "Encoding ${name} as Ogg Vorbis"
     VERBATIM)
-  list(APPEND TILORA_WEB_OGG "${TILORA_WEB_MUSIC}/${track}.ogg")
+  list(APPEND TILORA_WEB_OGG "${TILORA_WEB_SOUNDS}/Resources/${name}.ogg")
 endforeach()
 
 file(GLOB_RECURSE TILORA_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
@@ -28,7 +29,7 @@ file(GLOB TILORA_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 add_custom_command(
   OUTPUT ${TILORA_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR} -DSITE=${TILORA_SITE}
-          -DGEN_ASSETS=${TILORA_GEN_ASSETS} -DMUSIC=${TILORA_WEB_MUSIC} -DRSVG=${TILORA_RSVG}
+          -DSOUNDS=${TILORA_WEB_SOUNDS} -DRSVG=${TILORA_RSVG}
           -DPACKAGER=${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py -P ${CMAKE_SOURCE_DIR}/web/make_site.cmake
   DEPENDS tilora ${TILORA_WEB_OGG} ${TILORA_ASSET_FILES} ${TILORA_PAGE_FILES} ${CMAKE_SOURCE_DIR}/web/make_site.cmake
   COMMENT "Making the site in ${TILORA_SITE}"

@@ -4,13 +4,9 @@ set(STAGE ${BUILD}/web-data)
 file(REMOVE_RECURSE ${STAGE} ${SITE})
 file(MAKE_DIRECTORY ${STAGE}/share/tilora ${SITE}/icons)
 
-# The assets where the game looks for them installed (beside its program, at /), the
-# synthesised effects, and the music as Ogg.
-file(COPY ${SOURCE}/assets/ DESTINATION ${STAGE}/share/tilora)
-file(GLOB effects ${GEN_ASSETS}/Resources/Sound/*.wav)
-file(COPY ${effects} DESTINATION ${STAGE}/share/tilora/Resources/Sound)
-file(GLOB music ${MUSIC}/*.ogg)
-file(COPY ${music} DESTINATION ${STAGE}/share/tilora/Resources/Music)
+# The assets where the game looks for them installed (beside its program, at /), and the
+# synthesised music and effects as Ogg.
+file(COPY ${SOURCE}/assets/ ${SOUNDS}/ DESTINATION ${STAGE}/share/tilora)
 # The fonts at the paths the game reads them from on Debian.
 foreach(font comfortaa/Comfortaa-Bold.ttf dejavu/DejaVuSans-Bold.ttf)
   get_filename_component(dir /usr/share/fonts/truetype/${font} DIRECTORY)

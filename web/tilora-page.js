@@ -93,6 +93,7 @@
       },
       tiloraPersist: persist,
       onAbort: function () { say('Tilora stopped.', 'Reload the page to play again.'); },
+      onExit: function (status) { if (status) say('Tilora stopped.', 'Reload the page to play again.'); },
     };
     // The data package first (it fills the file system before the game's main runs), then the game.
     ['tilora-data.js', 'tilora.js'].forEach(function (src) {

@@ -2,7 +2,7 @@
 """The browser build in Debian's Chromium, headless, over the DevTools protocol, against the site
 served on 127.0.0.1 (build/web/site). One case a run:
 
-  web_test.py --site DIR [--desktop TILORA] CASE     (CASE: home, driver, touch, reload, second_tab, offline)
+  web_test.py --site DIR [--desktop TILORA] CASE     (CASE: home, driver, touch, reload, hidden, no_storage, second_tab, offline)
 
 Every page has window.open stubbed; the browser resolves no host but 127.0.0.1."""
 import argparse
@@ -190,15 +190,21 @@ def play_one_touch_move(page):
     """Starts Classic and drags a tray piece onto the board with a touch; returns the state after."""
     tap(page, "btnClassic")
     wait_scene(page, "PlayScene")
-    time.sleep(0.5)  # the tray deals in
     before = page.state()
     check(before["score"] == 0 and not before["grid"]["cells"], "a new Classic game")
-    block = find(page, "Block0")  # the first block of a tray piece, the one a finger there reaches
+    # The first block of a tray piece (the one a finger there reaches), once the tray has dealt in.
+    block, last = None, None
+    for _ in range(100):
+        block = find(page, "Block0")
+        if last and (block["pageX"], block["pageY"]) == (last["pageX"], last["pageY"]):
+            break
+        last = block
+        time.sleep(0.1)
     x, y = block["pageX"], block["pageY"]
     page.touch("touchStart", x, y)
-    time.sleep(0.1)
+    held_expr = "JSON.parse(window.tilora.command('state')).tray.some(p => p && p.held)"
+    page.wait_for(held_expr, 10, f"the touch at {x},{y} to lift a piece")
     lifted = page.state()
-    check(any(p and p["held"] for p in lifted["tray"]), f"the touch lifted a piece: {lifted['tray']}")
     col, row = fitting_target(lifted)
     # Moves in steps, watching where the held piece's first block is, until it is over the cell.
     for _ in range(40):
@@ -213,7 +219,9 @@ def play_one_touch_move(page):
         page.touch("touchMove", x, y)
         time.sleep(0.05)
     page.touch("touchEnd")
-    time.sleep(0.6)
+    page.wait_for(f"JSON.parse(window.tilora.command('state')).grid.cells.length === {len(held['blocks'])}", 10,
+                  "the drop to fill the piece's cells")
+    page.wait_for(f"JSON.parse(window.tilora.command('state')).score > 0", 10, "the move to score")
     after = page.state()
     check(len(after["grid"]["cells"]) == len(held["blocks"]), f"the drop filled the piece's cells: {after['grid']['cells']}")
     check(after["score"] > 0, "the move scored")
@@ -243,6 +251,44 @@ def case_reload(args, server, browser):
     back = page.state()
     for field in ("score", "grid", "tray", "life", "counters"):
         check(back[field] == played[field], f"{field} after the reload: {back[field]} (was {played[field]})")
+
+
+def case_hidden(args, server, browser):
+    """A hidden tab runs nothing: a Time game's clock stands still behind another tab, and the
+    game was saved as the tab went."""
+    page = browser.new_page(touch=True)
+    page.navigate(server.url())
+    live_started(page)
+    tap(page, "btnTime")
+    wait_scene(page, "PlayScene")
+    time.sleep(1)
+    ticking = page.state()["time"]
+    check(ticking < 180, f"the clock runs while the tab shows: {ticking}")
+    other = browser.new_page()
+    browser.send("Target.activateTarget", {"targetId": other.target})
+    page.wait_for("document.visibilityState === 'hidden'", 10, "the tab to be hidden")
+    stopped = page.state()["time"]
+    time.sleep(1.5)
+    check(page.state()["time"] == stopped, "the clock stands still in a hidden tab")
+    saved = json.loads(json.loads(page.command("prefs"))["pref_time"])
+    check(abs(saved["totalTime"] - stopped) < 0.01, f"the game was saved as the tab went: {saved['totalTime']} vs {stopped}")
+    page.eval("window.tilora.flushed()")
+
+
+def case_no_storage(args, server, browser):
+    """Where the browser keeps no storage the game plays on in memory and says so, once."""
+    page = browser.new_page(touch=True)
+    page.send("Page.addScriptToEvaluateOnNewDocument",
+              {"source": "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});"})
+    page.navigate(server.url())
+    live_started(page)
+    page.wait_for("JSON.parse(window.tilora.command('state')).toast !== null", 10, "the toast")
+    check("keeps no saves" in page.state()["toast"], f"the toast says so: {page.state()['toast']}")
+    page.wait_for("JSON.parse(window.tilora.command('state')).toast === null", 10, "the toast to go")
+    page.eval("Module._tilora_storage_unavailable()")  # a later failure (a full store) says nothing again
+    time.sleep(0.2)
+    check(page.state()["toast"] is None, "said once")
+    play_one_touch_move(page)  # and the game plays on
 
 
 def case_second_tab(args, server, browser):

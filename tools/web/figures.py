@@ -64,14 +64,16 @@ def main():
         print(f"navigation to the first home frame, cold: median {statistics.median(times):.0f} ms "
               f"(min {min(times):.0f}, max {max(times):.0f}, {args.runs} runs)")
 
-        # The same seeded game, its frames' logic timed inside each build.
-        script = web_test.driver_script("btnClassic", 11, drags=120)
-        setup, _, play = script.partition("state\n")
+        # The same seeded game in each build, its frames' logic timed inside it: 120 drags after
+        # 120 others that warmed the build up (every template, pool and effect loaded once, the
+        # browser's optimising compiler at work), on the same board, restored from its save.
+        setup = web_test.driver_script("btnClassic", 11, drags=120) + "click btnPause\nclick btnHome\nframes 2\nclick btnClassic\nframes 2\n"
+        play = web_test.driver_script("btnClassic", 12, drags=120).partition("state\n")[2]
         browser = cdp.Browser()
         try:
             page = browser.new_page()
             page.navigate(server.url("index.html?driver&seed=11"))
-            page.command(setup)
+            warm = page.command(setup + "state")
             web_ms = page.eval(f"(() => {{ const t = performance.now(); window.tilora.command({json.dumps(play)}); return performance.now() - t; }})()")
             heap = page.eval("Module.HEAP8.length")
         finally:
@@ -79,9 +81,10 @@ def main():
         proc = subprocess.Popen([args.desktop, "--headless", "--seed", "11", "--data-dir", "/tmp/tilora-figures"],
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                 env={**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
-        proc.stdin.write(setup + "state\n")
+        proc.stdin.write(setup + "find tilora-start\n")
         proc.stdin.flush()
-        proc.stdout.readline()
+        while '"tilora-start"' not in proc.stdout.readline():
+            pass
         t = time.monotonic()
         proc.stdin.write(play + "find tilora-end\n")
         proc.stdin.flush()
@@ -90,6 +93,7 @@ def main():
         desktop_ms = (time.monotonic() - t) * 1000
         proc.stdin.close()
         proc.wait()
+        print("the warmed game: " + warm.splitlines()[-1][:160])
         print(f"a seeded 120-drag Classic game's frames: page {web_ms:.0f} ms, desktop {desktop_ms:.0f} ms, "
               f"ratio {web_ms / desktop_ms:.2f}")
         print(f"wasm memory after it: {heap / 2**20:.0f} MB")
