@@ -92,6 +92,7 @@
         startWaiters.splice(0).forEach(function (f) { f(); });
       },
       tiloraPersist: persist,
+      onRuntimeInitialized: function () { performance.mark('tilora-runtime'); },  // fetched and compiled; main runs next
       onAbort: function () { say('Tilora stopped.', 'Reload the page to play again.'); },
       onExit: function (status) { if (status) say('Tilora stopped.', 'Reload the page to play again.'); },
     };

@@ -24,6 +24,11 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
 }
 
 void App::CreateWindowRenderer() {
+  // The game draws in 2D: no depth, stencil or multisample buffers for WebGL to make (they cost
+  // much of a page's start where WebGL draws on the CPU).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED));
   if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());

@@ -38,6 +38,8 @@ def first_frame(server, page_url):
         page.navigate(page_url)
         page.wait_for("performance.getEntriesByName('tilora-first-frame').length > 0", 30, "the first frame")
         ms = page.eval("performance.getEntriesByName('tilora-first-frame')[0].startTime")
+        runtime = page.eval("performance.getEntriesByName('tilora-runtime')[0].startTime")
+        print(f"  run: game fetched and compiled at {runtime:.0f} ms, first frame at {ms:.0f} ms")
         fetched = page.eval("performance.getEntriesByType('resource').filter(r => r.startTime <= "
                             "performance.getEntriesByName('tilora-first-frame')[0].startTime).map(r => new URL(r.name).pathname)")
         return ms, ["/index.html"] + fetched
