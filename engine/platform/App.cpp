@@ -1,5 +1,6 @@
 #include "engine/platform/App.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
@@ -112,6 +114,8 @@ void App::Boot(const AppConfig& config) {
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
+  SceneManager::AddStartCheck("AssetReach", AssetReach::Check);
+  AssetReach::SetSprites("Toast", "", {Toast::SPRITE});  // a toast may come in any scene
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);
@@ -242,6 +246,8 @@ void App::NotifyPause(bool paused) {
   m_pausedNotified = paused;
   Application::SetPaused(paused);
   SceneManager::BroadcastPause(paused);
+  // A paused app may be killed at once: the notice returns only once what it saved is on disk.
+  if (paused) Prefs::Flush();
 }
 
 void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }

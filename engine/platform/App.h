@@ -70,7 +70,8 @@ class App {
   // the browser's devicePixelRatio.
   void SetDisplay(int width, int height, float density);
 
-  // The pause notice (minimised, background, before quitting) and the focus notice.
+  // The pause notice (minimised, background, before quitting) and the focus notice. The pause
+  // notice returns when what the app stored on it has reached the disk.
   void NotifyPause(bool paused);
   void NotifyFocus(bool focused);
   // Draws the current frame into a PNG at the screen's size (software renderer).

@@ -147,6 +147,12 @@ bool PlayManager::LoadGame() {
   // The item counter and the clock only where the mode has them.
   if (rules.item != BlockType::NONE) puzzleManager->SetOtherMoveCount(record->otherMoveCount);
   if (rules.countdown && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
+  popupManager->SetPreviousBest(record->previousBest);
+  // A game saved at its end comes back at its continue offer, never before the losing move.
+  if (record->gameOver) {
+    popupManager->ResumeEnd(record->reason);
+    return true;
+  }
   // A game saved with no piece that fits ends as a move that leaves none would.
   if (!puzzleManager->onCheckAllPuzzles()) popupManager->NoMoveGameOver();
   return true;
@@ -154,10 +160,17 @@ bool PlayManager::LoadGame() {
 
 void PlayManager::SaveGame() {
   const std::string key = PrefKeySaveGame();
-  if (key.empty() || !gridManager || !puzzleManager || !scoreManager) return;
+  if (key.empty() || !gridManager || !puzzleManager || !scoreManager || !popupManager) return;
   Model::DataSaved data;
   data.totalScore = scoreManager->TotalScore();
   data.life = life;
+  if (gameStatus == GameState::IS_GAME_OVER) {
+    if (!popupManager->OfferToCome()) return;
+    data.gameOver = true;
+    data.reason = popupManager->Reason();
+    data.life = popupManager->LifeAtEnd();
+  }
+  data.previousBest = popupManager->PreviousBest();
   data.rocketMoveCount = puzzleManager->RocketMoveCount();
   data.otherMoveCount = puzzleManager->OtherMoveCount();
   const GridManager::PendingClear pending = gridManager->CellsStillToClear();
@@ -183,9 +196,10 @@ void PlayManager::SaveGame() {
 }
 
 void PlayManager::LateUpdate() {
+  if (popupManager) popupManager->RecordEnd();
   if (!saveAfterMove) return;
   saveAfterMove = false;
-  if (gameStatus != GameState::IS_GAME_OVER) SaveGame();
+  SaveGame();
 }
 
 void PlayManager::Update() {
@@ -200,7 +214,7 @@ void PlayManager::Update() {
 }
 
 void PlayManager::OnApplicationPause(bool paused) {
-  if (paused && gameStatus != GameState::IS_GAME_OVER) SaveGame();
+  if (paused) SaveGame();
 }
 
 void PlayManager::OnApplicationFocus(bool focused) {

@@ -23,6 +23,7 @@
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/stats/GameTally.h"
@@ -225,7 +226,7 @@ void ScoreManager::onReplay() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   if (auto* tally = controller->Tally()) tally->Abandon(totalScore);
-  Prefs::SetString(controller->PrefKeySaveGame(), "");
+  controller->PopupManager()->FinishGame();
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 

@@ -1,5 +1,6 @@
 #include "game/setup/GameSetup.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -26,6 +27,9 @@
 #include "game/play/TouchController.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Tilora::Game::Common {
 
@@ -74,6 +78,9 @@ void GameSetup::Register() {
     Play::PlayManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
+  std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
+  playArt.push_back(Play::PuzzleController::GREYED_SPRITE);
+  AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);

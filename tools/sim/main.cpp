@@ -219,8 +219,8 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
   std::ofstream md(fs::path(o.out) / "balance.md");
   std::ofstream dat(fs::path(o.out) / "balance_scores.dat");
   const char* header =
-      "| mode | policy | games | score mean | p10 | p50 | p90 | max | moves per game (p50) | level reached (VE/E/M/H/X %) | ends "
-      "(no move / time up / bomb %) | deals fitting nowhere | games/s |\n"
+      "| mode | policy | games | score mean | p10 | p50 | p90 | max | moves per game, mean (p50) | level reached (VE/E/M/H/X %) | ends "
+      "(no move / time up / bomb %) | deals after which no piece fits | games/s |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   md << header;
   std::printf("%s", header);
