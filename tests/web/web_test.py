@@ -121,9 +121,25 @@ def case_home(args, server, browser):
     dominant("btnClassic", 2)
     dominant("btnTime", 1)
     dominant("btnBomb", 0)
-    # No Quit in a page, and no window.open reached outside.
-    page.command("state")
     check(page.eval("window.__tiloraOpened.length") == 0, "nothing was opened")
+    # Share: the browser's share sheet, else the clipboard, and the toast tells which happened.
+    browser.send("Browser.grantPermissions", {"origin": f"http://127.0.0.1:{server.port}",
+                                              "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    tap(page, "btnShare")
+    page.wait_for("JSON.parse(window.tilora.command('state')).toast !== null", 10, "the share's toast")
+    shared = page.state()
+    check(shared["share"] and "id=" in shared["share"]["text"], f"the share request: {shared['share']}")
+    copied = page.eval("navigator.clipboard.readText().then(t => t, () => null)")
+    told = shared["toast"]
+    check((told == "Link copied to the clipboard") == (copied == shared["share"]["text"]),
+          f"the toast {told!r} tells the truth about the clipboard ({copied!r})")
+    # The settings popup has no Quit in a page; its privacy link goes to a new tab.
+    tap(page, "btnSetting")
+    time.sleep(0.5)
+    check(not json.loads(page.command("find btnQuit"))["active"], "no Quit button")
+    tap(page, "btnPrivacy")
+    page.wait_for("window.__tiloraOpened.length === 1", 5, "the privacy page to open")
+    check(page.eval("window.__tiloraOpened[0]").startswith("https://"), "the privacy page's address")
 
 
 def driver_script(mode_button, seed, drags=70):
