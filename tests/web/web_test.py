@@ -159,34 +159,104 @@ def driver_script(mode_button, seed, drags=70):
 RULE_FIELDS = ("scene", "mode", "status", "score", "level", "life", "grid", "tray", "counters", "time")
 
 
+class DesktopDriver:
+    """The desktop build's headless driver through its pipes, a command at a time."""
+
+    def __init__(self, exe, seed, data):
+        self.proc = subprocess.Popen([exe, "--headless", "--seed", str(seed), "--data-dir", data], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True,
+                                     env={**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
+
+    def until_state(self, text):
+        """Runs `text`, which ends with `state`; returns every line printed."""
+        self.proc.stdin.write(text)
+        self.proc.stdin.flush()
+        lines = []
+        while not lines or not lines[-1].startswith("{"):
+            line = self.proc.stdout.readline()
+            check(line, "the desktop driver ended early")
+            lines.append(line.rstrip("\n"))
+        return lines
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=60)
+
+
+def best_move(state):
+    """A greedy player's drag: the placement that fills the most of its rows and columns."""
+    size = state["grid"]["size"]
+    filled = {(c[0], c[1]) for c in state["grid"]["cells"] if c[2] == 2}
+    best = None
+    for slot, piece in enumerate(state["tray"]):
+        if not piece or not piece["selectable"]:
+            continue
+        for col in range(size):
+            for row in range(size):
+                cells = [(col + dx, row + dy) for dx, dy in piece["blocks"]]
+                if not all(0 <= x < size and 0 <= y < size and (x, y) not in filled for x, y in cells):
+                    continue
+                after = filled | set(cells)
+                rows = {y for _, y in cells}
+                cols = {x for x, _ in cells}
+                gain = sum(sum((x, y) in after for x in range(size)) ** 2 for y in rows) + \
+                    sum(sum((x, y) in after for y in range(size)) ** 2 for x in cols)
+                if best is None or gain > best[0]:
+                    best = (gain, slot, col, row)
+    return None if best is None else best[1:]
+
+
+def compare(mode, step, desktop_lines, web_lines):
+    check(len(desktop_lines) == len(web_lines), f"{mode} step {step}: desktop {desktop_lines}, page {web_lines}")
+    for d, w in zip(desktop_lines, web_lines):
+        if not d.startswith("{"):
+            check(d == w, f"{mode} step {step}: desktop {d!r}, page {w!r}")
+            continue
+        dj, wj = json.loads(d), json.loads(w)
+        for field in RULE_FIELDS:
+            check(dj.get(field) == wj.get(field), f"{mode} step {step}: {field} differs\n  desktop {dj.get(field)}\n  page    {wj.get(field)}")
+    return json.loads(desktop_lines[-1])
+
+
 def case_driver(args, server, browser):
-    """Seeded driver scripts in ?driver pages give the desktop build's rules, in every mode: the
-    score, level, cells, tray, life and time of every state line, and the same error lines."""
+    """Seeded games in ?driver pages follow the desktop build's rules in every mode: the same
+    commands in lockstep (a greedy player's drags, chosen from the desktop's state), and after each
+    one the score, level, cells, tray, life and time equal, as do the error lines."""
     check(args.desktop and os.path.exists(args.desktop), "the desktop build to compare with (--desktop)")
     page = browser.new_page()
     for n, mode in enumerate(("btnClassic", "btnTime", "btnBomb")):
         seed = 11 + n
-        script = driver_script(mode, seed)
-        with tempfile.TemporaryDirectory() as data:
-            desktop = subprocess.run([args.desktop, "--headless", "--seed", str(seed), "--data-dir", data], input=script,
-                                     capture_output=True, text=True, timeout=600,
-                                     env={**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}).stdout
         page.navigate(server.url(f"index.html?driver&seed={seed}"))
-        web = page.command(script)
-        d_lines, w_lines = desktop.splitlines(), web.splitlines()
-        check(len(d_lines) == len(w_lines), f"{mode}: {len(w_lines)} lines in the page, {len(d_lines)} on the desktop")
-        states = 0
-        for i, (d, w) in enumerate(zip(d_lines, w_lines)):
-            if d.startswith("{"):
-                dj, wj = json.loads(d), json.loads(w)
-                for field in RULE_FIELDS:
-                    check(dj.get(field) == wj.get(field), f"{mode} line {i + 1}: {field} differs\n  desktop {dj.get(field)}\n  page    {wj.get(field)}")
-                states += 1
-            else:
-                check(d == w, f"{mode} line {i + 1}: desktop {d!r}, page {w!r}")
-        last = json.loads(d_lines[-1])
-        check(states >= 10 and last["scene"] == "PlayScene" and last["score"] > 0, f"{mode}: the script played ({last.get('score')})")
-        print(f"{mode}: {states} states equal, score {last['score']}, output {'identical' if desktop == web else 'equal in rule fields'}")
+        with tempfile.TemporaryDirectory() as data:
+            desktop = DesktopDriver(args.desktop, seed, data)
+            try:
+                step_text = f"frames 1\nclick {mode}\nframes 2\nstate\n"
+                state, lines_cleared, moves, identical = None, 0, 0, True
+                for step in range(120):
+                    d = desktop.until_state(step_text)
+                    w = page.command(step_text).splitlines()
+                    identical = identical and d == w
+                    before = state
+                    state = compare(mode, step, d, w)
+                    filled = lambda st: sum(c[2] == 2 for c in st["grid"]["cells"]) if st and "grid" in st else 0
+                    if before and filled(state) < filled(before):
+                        lines_cleared += 1  # a placement adds cells: fewer means lines cleared
+                    if state["scene"] != "PlayScene" or state["status"] != 0:
+                        break  # the game ended (or waits on its continue offer)
+                    move = best_move(state)
+                    if move is None:
+                        step_text = "wait 3\nstate\n"
+                        continue
+                    moves += 1
+                    # Now and then a move off the board too, which sends the piece back.
+                    extra = f"drag {move[0]} -3 -3\n" if step % 17 == 5 else ""
+                    step_text = extra + f"drag {move[0]} {move[1]} {move[2]}\nwait 0.5\nstate\n"
+                # The end: its banner, its offer or popup, in both.
+                compare(mode, "end", desktop.until_state("wait 4\nstate\n"), page.command("wait 4\nstate\n").splitlines())
+            finally:
+                desktop.close()
+        check(moves >= 15 and lines_cleared >= 3, f"{mode}: a real game ({moves} moves, {lines_cleared} clearing moves)")
+        print(f"{mode}: {moves} moves, {lines_cleared} with lines, score {state['score']}, output {'identical' if identical else 'equal in rule fields'}")
     # The driver page answers every command; a bad one is an error line, as on the desktop.
     check(page.command("nonsense 1").startswith("error: unknown command nonsense"), "an unknown command's error line")
 
