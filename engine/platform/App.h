@@ -105,6 +105,10 @@ class App {
   // Windowed only: refuses to run unseen, then opens the window as it was left.
   void OpenWindow(const std::filesystem::path& dataDir);
   void OrderlyQuit();
+  // The browser page (AppWeb.cpp): the animation frame's loop, or the driver's page; never returns.
+  int RunInBrowser();
+  void BrowserFrame();
+  std::uint64_t m_browserLast = 0;  // the performance counter at the last browser frame
   SDL_Renderer* OffscreenRenderer();
   // What the camera showed when the last frame was drawn (its fields are plain).
   struct DrawnView {
