@@ -13,6 +13,7 @@ BUILD = os.path.join(ROOT, "build", "release")
 BENCH = os.path.join(BUILD, "tests", "bench", "tilora_bench")
 BOT = os.path.join(BUILD, "tools", "bot", "tilora_bot")
 TILORA = os.path.join(BUILD, "tilora")
+SIM = os.path.join(BUILD, "tools", "sim", "tilora_sim")
 WINDOW_COMPARE = os.path.join(ROOT, "..", "shared", "tools", "window-compare")
 if not os.path.exists(WINDOW_COMPARE):
     WINDOW_COMPARE = "/work/shared/tools/window-compare"
@@ -27,7 +28,7 @@ while args:
         window = False
     else:
         sys.exit(__doc__)
-for path in (BENCH, BOT, TILORA):
+for path in (BENCH, BOT, TILORA, SIM):
     if not os.path.exists(path):
         sys.exit("missing %s: build the release preset first" % path)
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -83,6 +84,26 @@ save = frame.get("BM_SaveFullBoardMainThread")
 add("one save of a full board, on the main thread (the write goes behind)", "<= 0.1 ms", "%.3f ms" % save, save <= 0.1)
 disk = frame.get("BM_SaveFullBoardOnDisk")
 add("one save of a full board until it is on disk (writer thread; no budget)", "-", "%.2f ms" % disk, None)
+
+move = bench("BM_RulesCoreMove")
+moveUs = [v for k, v in move.items() if k.startswith("BM_RulesCoreMove")][0] * 1000
+add("a move on the rules core (placement, lines, rocket chain, score, items), busy board", "<= 5 us", "%.2f us" % moveUs,
+    moveUs <= 5)
+
+
+def sim(extra):
+    out = subprocess.run([SIM, "--json"] + extra, capture_output=True, text=True, check=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+one = sim(["--mode", "classic", "--games", "300"])
+add("greedy Classic on the rules core, one core", ">= 50,000 moves/s", "%.0f moves/s" % one["moves_per_second"],
+    one["moves_per_second"] >= 50000)
+cores = os.cpu_count() or 1
+many = {m: sim(["--mode", m, "--games", "10000", "--jobs", str(cores)]) for m in ("classic", "time", "bomb")}
+slowest = max(r["seconds"] for r in many.values())
+add("10,000 greedy games per mode on the rules core, %d cores" % cores, "<= 60 s",
+    ", ".join("%s %.1f s" % (m, r["seconds"]) for m, r in many.items()), slowest <= 60)
 
 serial = bot([])
 jobs = min(8, os.cpu_count() or 1)

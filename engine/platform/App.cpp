@@ -1,5 +1,6 @@
 #include "engine/platform/App.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
@@ -98,7 +100,7 @@ void App::Boot(const AppConfig& config) {
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
   Application::Configure(m_config.headless, dataDir);
-  Prefs::Open(dataDir);
+  Prefs::Open(dataDir, m_config.dataWritable);
   if (m_config.seed) Random::Seed(*m_config.seed);
   Screen::SetResolution(m_config.width, m_config.height);
   RegisterBuiltinComponents();
@@ -110,6 +112,8 @@ void App::Boot(const AppConfig& config) {
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
+  SceneManager::AddStartCheck("AssetReach", AssetReach::Check);
+  AssetReach::SetSprites("Toast", "", {Toast::SPRITE});  // a toast may come in any scene
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);
@@ -136,7 +140,7 @@ void App::Frame(float dt) {
   KeyInput::BeginFrame();
   if (m_window && (KeyInput::GetKeyDown("F11") || KeyInput::GetKeyDown("Return", KeyInput::kAlt))) {
     m_windowState.ToggleFullscreen(m_window.get());
-    m_windowState.Save(m_dataDir);
+    if (m_config.dataWritable) m_windowState.Save(m_dataDir);
   }
   EventSystem::Process();
   FocusNavigator::Process();
@@ -236,6 +240,8 @@ void App::NotifyPause(bool paused) {
   m_pausedNotified = paused;
   Application::SetPaused(paused);
   SceneManager::BroadcastPause(paused);
+  // A paused app may be killed at once: the notice returns only once what it saved is on disk.
+  if (paused) Prefs::Flush();
 }
 
 void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
@@ -243,7 +249,7 @@ void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
 void App::OrderlyQuit() {
   // A game in progress is saved on the pause notice, so it always comes before the end.
   if (!m_pausedNotified) NotifyPause(true);
-  if (m_window) m_windowState.Save(m_dataDir);
+  if (m_window && m_config.dataWritable) m_windowState.Save(m_dataDir);
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {

@@ -22,6 +22,7 @@ namespace Tilora::Engine {
 struct AppConfig {
   bool headless = false;
   std::filesystem::path dataDir;  // empty: SDL's per-user folder
+  bool dataWritable = true;       // false: the data folder is read, and nothing is written there
   std::optional<std::uint64_t> seed;
   int width = 720, height = 1280;  // headless: the screen's size in pixels
   // The window's size in points when it opens: this one when `windowSizeGiven`, else the size
@@ -69,7 +70,8 @@ class App {
   // the browser's devicePixelRatio.
   void SetDisplay(int width, int height, float density);
 
-  // The pause notice (minimised, background, before quitting) and the focus notice.
+  // The pause notice (minimised, background, before quitting) and the focus notice. The pause
+  // notice returns when what the app stored on it has reached the disk.
   void NotifyPause(bool paused);
   void NotifyFocus(bool focused);
   // Draws the current frame into a PNG at the screen's size (software renderer).

@@ -20,4 +20,4 @@ enum class GameState : std::int32_t { IS_PLAYING = 0, IS_PAUSED = 1, IS_GAME_OVE
 }  // namespace Tilora::Game::Common
 
 // The popups of the home screen.
-enum class PopupKey : std::int32_t { SETTING = 0, RATING = 1 };
+enum class PopupKey : std::int32_t { SETTING = 0, RATING = 1, STATS = 2 };

@@ -19,11 +19,11 @@ constexpr const Rules::ModeRule& kBomb = RuleOf(GameMod::Bomb);
 // The board, the countdown and the item of each row are the rules core's.
 constexpr auto kModes = std::to_array<ModeRules>({
     {GameMod::Classic, "Classic", kClassic.gridSize, kClassic.countdown, kClassic.item, kClassic.itemMoves, Const::PREF_SAVE_CLASSICAL,
-     "0best_score", "btnClassic", "Fill rows and columns. Clear the board!"},
+     "0best_score", "btnClassic", "Fill rows and columns. Clear the board!", "stats_classic"},
     {GameMod::Time, "Time", kTime.gridSize, kTime.countdown, kTime.item, kTime.itemMoves, Const::PREF_SAVE_TIME, "1best_score", "btnTime",
-     "180 seconds. Clear lines to win time!"},
+     "180 seconds. Clear lines to win time!", "stats_time"},
     {GameMod::Bomb, "Bomb", kBomb.gridSize, kBomb.countdown, kBomb.item, kBomb.itemMoves, Const::PREF_SAVE_BOMB, "2best_score", "btnBomb",
-     "Clear the bombs before they blast!"},
+     "Clear the bombs before they blast!", "stats_bomb"},
 });
 
 std::string Lower(std::string_view s) {
@@ -48,6 +48,8 @@ const ModeRules* ModeTable::Named(std::string_view name) {
     if (Lower(row.name) == name) return &row;
   return nullptr;
 }
+
+std::string ModeTable::LowerName(const ModeRules& row) { return Lower(row.name); }
 
 std::string ModeTable::NameList() {
   std::string list;

@@ -60,11 +60,13 @@ Sprite::Ptr ItemSprite(BlockType t) {
   return it == sprs.end() ? nullptr : it->second;
 }
 
+std::string GlowSpritePath(int colour) { return "Play/Grid/LineGlow/" + std::to_string(colour + 1); }
+
 // The line-preview rim of a block colour: one piece of art per colour, drawn untinted.
 Sprite::Ptr GlowSprite(BlockColor c) {
   const int i = static_cast<int>(c);
   if (i < 0 || i >= Common::BLOCK_COLOR_COUNT) return nullptr;
-  return Sprite::Load("Play/Grid/LineGlow/" + std::to_string(i + 1));
+  return Sprite::Load(GlowSpritePath(i));
 }
 
 // Gives the break effect (its system and every child system) a start colour.
@@ -81,6 +83,12 @@ T* PartOf(Node* root, const char* name) {
   return n ? n->GetComponent<T>() : nullptr;
 }
 }  // namespace
+
+std::vector<std::string> BlockController::ArtPickedInPlay() {
+  std::vector<std::string> paths;
+  for (int i = 0; i < Common::BLOCK_COLOR_COUNT; ++i) paths.push_back(GlowSpritePath(i));
+  return paths;
+}
 
 void BlockController::Awake() {
   Node* root = node();

@@ -8,6 +8,7 @@
 #include "game/common/Enums.h"
 
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 class Node;
@@ -26,6 +27,9 @@ class BlockController : public Engine::Component {
   // Finds the cell's parts by name: "sprBlock", "effectVirtualBlock", "itemBlock",
   // "txtCountBlock" (and the optional "glowBlock" of the line preview).
   void Awake() override;
+  // The art a cell picks only while it is played (each colour's line glow): the play scene
+  // loads it with itself.
+  static std::vector<std::string> ArtPickedInPlay();
 
   Common::BlockState Status() const { return status; }
   void SetStatus(Common::BlockState s) { status = s; }

@@ -20,6 +20,7 @@
 #include "game/rules/Board.h"
 #include "game/rules/Items.h"
 #include "game/rules/Scoring.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -230,6 +231,7 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
     controller->StartRoutine(onDeleteBlock(line));
   }
   if (n >= 2) GenerateTextCombo(listDeleteLines);
+  if (auto* tally = controller->Tally()) tally->onLinesCleared(n);
   listDeleteLines.clear();
   return score;
 }

@@ -23,13 +23,18 @@ SpriteRenderer* AddPart(Node* grid, const char* name, const std::string& sprite,
 }
 }  // namespace
 
+std::vector<std::string> ModeSignature::Art(const std::string& modeName) {
+  return {"Ui/ModeFrame" + modeName, "Ui/ModeGlow" + modeName};
+}
+
 void ModeSignature::Add(Node* grid, const std::string& modeName) {
   auto* panel = grid ? grid->GetComponent<SpriteRenderer>() : nullptr;
   if (!panel || !panel->sprite()) return;
+  const std::vector<std::string> art = Art(modeName);
   // Drawn at the panel's own scale, on the panel's layer over it: its ring lies outside the cells.
-  AddPart(grid, "modeFrame", "Ui/ModeFrame" + modeName, "Default", 2);
+  AddPart(grid, "modeFrame", art[0], "Default", 2);
   // Over the backdrop, under everything else.
-  SpriteRenderer* glow = AddPart(grid, "modeGlow", "Ui/ModeGlow" + modeName, "Background", 1);
+  SpriteRenderer* glow = AddPart(grid, "modeGlow", art[1], "Background", 1);
   const float k = panel->sprite()->size().x * kGlowReach / glow->sprite()->size().x;
   glow->node()->SetLocalScale({k, k, 1.f});
 }

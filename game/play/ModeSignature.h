@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 class Node;
@@ -16,6 +17,8 @@ class ModeSignature {
   // Puts both on the board panel `grid` for the mode named `modeName` ("Classic"): the art
   // "Ui/ModeFrame<name>" and "Ui/ModeGlow<name>".
   static void Add(Engine::Node* grid, const std::string& modeName);
+  // The art of the mode named `modeName`, frame then accent light.
+  static std::vector<std::string> Art(const std::string& modeName);
 };
 
 }  // namespace Tilora::Game::Play

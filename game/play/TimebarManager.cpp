@@ -92,7 +92,11 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
     DisableEffectTimebar();
     isPlayEffectTime = false;
   }
+  const float before = remainingTime;
   remainingTime -= Time::deltaTime();
+  // Written each time the clock passes a whole second: a game killed in play gives back less
+  // than a second of it.
+  if (std::ceil(remainingTime) < std::ceil(before)) controller->SaveAtEndOfFrame();
   ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }

@@ -1,5 +1,6 @@
 #include "game/setup/GameSetup.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -12,12 +13,14 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
+#include "game/common/ModeTable.h"
 #include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
 #include "game/play/KeyboardController.h"
+#include "game/play/ModeSignature.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/RocketController.h"
@@ -26,6 +29,9 @@
 #include "game/play/TouchController.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Tilora::Game::Common {
 
@@ -74,6 +80,13 @@ void GameSetup::Register() {
     Play::PlayManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
+  std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
+  playArt.push_back(Play::PuzzleController::GREYED_SPRITE);
+  playArt.push_back(Play::KeyboardController::SHADOW_SPRITE);
+  playArt.push_back(Play::KeyboardController::NO_FIT_SPRITE);
+  for (const ModeRules& row : ModeTable::All())
+    for (std::string& art : Play::ModeSignature::Art(row.name)) playArt.push_back(std::move(art));
+  AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);

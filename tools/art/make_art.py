@@ -499,3 +499,5 @@ if __name__ == '__main__':
     timebar_art.main()
     import access_art
     access_art.main()
+    import stats_art
+    stats_art.main()

@@ -382,6 +382,15 @@ bool BotPlayer::FinishEnd() {
   m_expectedReason.clear();
 
   m_pipe.Send("wait 1.3");
+  return TakeOffer(atEnd, lifeBefore);
+}
+
+bool BotPlayer::ResumeAtOffer() {
+  // The offer has spent its life already.
+  return TakeOffer(m_state, m_state.at("life").get<int>() + 1);
+}
+
+bool BotPlayer::TakeOffer(const nlohmann::json& atEnd, int lifeBefore) {
   const auto offer = m_pipe.Ask("find btnWatchVideo");
   auto s = m_pipe.State();
   if (Active(offer)) {

@@ -202,11 +202,15 @@ void PrintHuman(const nlohmann::ordered_json& j) {
   std::printf("  end reasons: %s; levels reached: %s\n", j["end_reasons"].dump().c_str(), j["levels"].dump().c_str());
 }
 
-// The score spread of a run as counts per bucket of `width` points, for the plot.
-std::vector<int> Histogram(const Summary& s, int width, int buckets) {
-  std::vector<int> h(static_cast<std::size_t>(buckets));
-  for (const auto& g : s.games) ++h[static_cast<std::size_t>(std::min(g.score / width, buckets - 1))];
-  return h;
+// The score spread of a run as its percentiles 0 to 100 (the score that share of games stays at or
+// below), for the plot.
+std::vector<int> Percentiles(const Summary& s) {
+  std::vector<int> scores;
+  for (const auto& g : s.games) scores.push_back(g.score);
+  std::sort(scores.begin(), scores.end());
+  std::vector<int> out;
+  for (int q = 0; q <= 100; ++q) out.push_back(q == 0 ? scores.front() : Percentile(scores, q / 100.0));
+  return out;
 }
 
 int RunTable(Options o, const PieceCatalogue& catalogue) {
@@ -215,12 +219,11 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
   std::ofstream md(fs::path(o.out) / "balance.md");
   std::ofstream dat(fs::path(o.out) / "balance_scores.dat");
   const char* header =
-      "| mode | policy | games | score mean | p10 | p50 | p90 | max | moves per game (p50) | level reached (VE/E/M/H/X %) | ends "
-      "(no move / time up / bomb %) | deals fitting nowhere | games/s |\n"
+      "| mode | policy | games | score mean | p10 | p50 | p90 | max | moves per game, mean (p50) | level reached (VE/E/M/H/X %) | ends "
+      "(no move / time up / bomb %) | deals after which no piece fits | games/s |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   md << header;
   std::printf("%s", header);
-  constexpr int kWidth = 100, kBuckets = 40;
   std::vector<std::pair<std::string, std::vector<int>>> columns;
   for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb})
     for (Sim::PolicyKind policy : {Sim::PolicyKind::Greedy, Sim::PolicyKind::Random}) {
@@ -241,15 +244,15 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
       md << line;
       std::printf("%s", line);
       std::fflush(stdout);
-      columns.emplace_back(std::string(ModeName(mode)) + "_" + PolicyName(policy), Histogram(s, kWidth, kBuckets));
+      columns.emplace_back(std::string(ModeName(mode)) + "_" + PolicyName(policy), Percentiles(s));
     }
-  // One row per score bucket (its lower bound), one column per run, as shares of the games.
-  dat << "# score";
+  // One row per percent of the games: the share that reaches at least each run's score there.
+  dat << "# share_reaching";
   for (const auto& c : columns) dat << " " << c.first;
   dat << "\n";
-  for (int b = 0; b < kBuckets; ++b) {
-    dat << b * kWidth;
-    for (const auto& c : columns) dat << " " << 100.0 * c.second[static_cast<std::size_t>(b)] / o.games;
+  for (int q = 0; q <= 100; ++q) {
+    dat << 100 - q;
+    for (const auto& c : columns) dat << " " << std::max(1, c.second[static_cast<std::size_t>(q)]);
     dat << "\n";
   }
   std::printf("wrote %s and %s\n", (fs::path(o.out) / "balance.md").c_str(), (fs::path(o.out) / "balance_scores.dat").c_str());
