@@ -13,6 +13,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
+#include "game/common/ModeTable.h"
 #include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupStats.h"
@@ -20,6 +21,7 @@
 #include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
 #include "game/play/KeyboardController.h"
+#include "game/play/ModeSignature.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/RocketController.h"
@@ -82,6 +84,8 @@ void GameSetup::Register() {
   std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
   playArt.insert(playArt.end(), {Play::PuzzleController::GREYED_SPRITE, Play::KeyboardController::LIFT_SHADOW_SPRITE,
                                  Play::KeyboardController::NO_FIT_SPRITE});
+  for (const ModeRules& row : ModeTable::All())
+    for (std::string& art : Play::ModeSignature::Art(row.name)) playArt.push_back(std::move(art));
   AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
   AssetReach::SetSprites(Const::SCENE_HOME, Const::SCENE_HOME,
                          {Home::PopupStats::TAB_ON, Home::PopupStats::TAB_OFF, Home::PopupStats::BAR, Home::PopupStats::BAR_BEST});
