@@ -259,6 +259,7 @@ void App::OrderlyQuit() {
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {
+  ++m_events;
   // Touch positions are screen pixels from the bottom-left: fingers come as shares of the
   // window, the mouse in points from the top-left.
   auto toRender = [](float nx, float ny) { return Vec2{nx * Screen::width(), (1.f - ny) * Screen::height()}; };
@@ -343,6 +344,19 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
   }
 }
 
+bool App::AnythingScheduled() const {
+  return FrameOutOfDate() || m_presented || Input::touchCount() > 0 || RoutineScheduler::Instance().Count() > 0 ||
+         AudioPlayback::Instance().Changing() || SceneManager::AnythingScheduled();
+}
+
+void App::WaitForInput(bool& running) {
+  SDL_Event e;
+  if (SDL_WaitEvent(&e) != 1) return;
+  do HandleEvent(e, running);
+  while (SDL_PollEvent(&e));
+  m_clockRestart = true;  // no time passed for the game while nothing was scheduled
+}
+
 int App::Run() {
 #ifdef __EMSCRIPTEN__
   return RunInBrowser();  // the page's loop (AppWeb.cpp)
@@ -383,7 +397,10 @@ int App::Run() {
     last = now;
     if (dt > 0.1f) dt = 0.1f;  // a stall (window drag, debugger) is not a jump in game time
     Frame(dt);
+    const unsigned long long events = m_events;
     WaitForNextFrame(now, m_presented, running);
+    // Idle: nothing came in while waiting and nothing will change by itself.
+    if (running && m_events == events && !Application::quitRequested() && !AnythingScheduled()) WaitForInput(running);
   }
   OrderlyQuit();
   Prefs::Flush();
