@@ -1,6 +1,7 @@
 #include "game/play/PopupManager.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -115,9 +116,8 @@ Routine PopupManager::ShowPopupContinue() {
   if (txtContinueCount)
     txtContinueCount->SetText("Continue " + std::to_string(GameConfig::LIFE - controller->Life()) + " of " +
                               std::to_string(GameConfig::LIFE));
-  panelContinue->SetActive(true);
   panelContinue->SetAsLastSibling();
-  if (auto* anim = panelContinue->GetComponent<Animator>()) anim->Play("Show");
+  PanelFade::Show(panelContinue);
 }
 
 void PopupManager::onWatchVideo() {
@@ -141,7 +141,7 @@ void PopupManager::onAdClosed() {
 
 void PopupManager::onRevive() {
   controller->SetGameStatus(GameState::IS_PLAYING);
-  panelContinue->SetActive(false);
+  PanelFade::Hide(panelContinue);
   // Nothing may keep pointing at the pieces about to go: a held piece is let go (its preview
   // cleared) and no piece keeps sliding.
   if (auto* touch = controller->TouchController()) touch->onReturnDefaultState();
@@ -154,7 +154,7 @@ void PopupManager::onRevive() {
 
 void PopupManager::onClosePopup() {
   GameManager::InstanceAudio()->playClicked();
-  panelContinue->SetActive(false);
+  PanelFade::Hide(panelContinue);
   ShowPopupGameOver();
 }
 
@@ -182,7 +182,7 @@ void PopupManager::ShowPopupGameOver() {
     label = txtBestScore;
   }
   label->SetText(std::to_string(controller->PrefBestScore()));
-  Ads::AdManager::Instance()->ShowInterstitial();
+  Ads::AdManager::Instance()->ShowInterstitialAfter(controller, Const::delayShowInterstitial);
 }
 
 void PopupManager::StopSound() {
