@@ -4,10 +4,13 @@
 #include "engine/prefs/DataFolderLock.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +31,7 @@ std::string Usage() {
          "  --headless       no window and no audio device; commands from FILE or standard input\n"
          "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
          "  --seed N         seed of the game's random generator\n"
-         "  --size WxH       render resolution (default 720x1280)\n"
+         "  --size WxH       the window's size (default: as it was left, else 450x800); headless: the screen's (720x1280)\n"
          "  --script FILE    headless commands, one a line\n"
          "  --play MODE      start a game at once: " +
          Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n";
@@ -59,7 +62,7 @@ std::string ScriptProblem(const std::string& path) {
   return {};
 }
 
-// Headless ends with _Exit, which skips the leak check a sanitizer build makes at exit: make it here.
+// The process ends with _Exit, which skips the leak check a sanitizer build makes at exit: make it here.
 void CheckLeaks() {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_do_leak_check();
@@ -84,12 +87,16 @@ int main(int argc, char** argv) {
       config.headless = true;
     } else if (a == "--data-dir") {
       config.dataDir = next("--data-dir");
+      if (config.dataDir.empty()) {
+        std::fprintf(stderr, "tilora: --data-dir needs a folder (leave the flag out for the per-user folder)\n");
+        return 2;
+      }
     } else if (a == "--seed") {
-      std::string v = next("--seed");
-      char* end = nullptr;
-      unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || v[0] == '-' || *end != '\0') {
-        std::fprintf(stderr, "tilora: --seed needs a whole number\n");
+      const std::string v = next("--seed");
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
+        std::fprintf(stderr, "tilora: --seed takes a whole number from 0 to %" PRIu64 "\n", UINT64_MAX);
         return 2;
       }
       config.seed = seed;
@@ -98,6 +105,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tilora: --size takes WxH, each side 240 to 4096, aspect 1:4 to 4:1 (e.g. 720x1280)\n");
         return 2;
       }
+      config.windowWidth = config.width;
+      config.windowHeight = config.height;
+      config.windowSizeGiven = true;
     } else if (a == "--script") {
       config.script = next("--script");
       if (std::string why = ScriptProblem(config.script); !why.empty()) {
@@ -120,29 +130,43 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Two copies on one data folder would overwrite each other's saves: the second one stops.
+  // Two copies on one data folder would overwrite each other's saves: the second one stops. A
+  // folder whose lock cannot be held at all is used without writing anything there.
   if (config.dataDir.empty()) config.dataDir = Tilora::Engine::Application::DefaultDataPath();
-  if (Tilora::Engine::DataFolderLock::Acquire(config.dataDir) == Tilora::Engine::DataFolderLock::Result::BUSY) {
-    const std::string why = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
-    std::fprintf(stderr, "tilora: %s\n", why.c_str());
-    if (!config.headless)
-      Tilora::Engine::Application::ShowErrorBox(
-          "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
-                        "\n\nClose it before starting another copy.");
-    return 1;
+  std::string why;
+  switch (Tilora::Engine::DataFolderLock::Acquire(config.dataDir, &why)) {
+    case Tilora::Engine::DataFolderLock::Result::HELD: break;
+    case Tilora::Engine::DataFolderLock::Result::BUSY: {
+      const std::string busy = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";
+      std::fprintf(stderr, "tilora: %s\n", busy.c_str());
+      if (!config.headless)
+        Tilora::Engine::Application::ShowErrorBox(
+            "Tilora", "Tilora is already running on this computer, with its games in\n" + config.dataDir.string() +
+                          "\n\nClose it before starting another copy.");
+      return 1;
+    }
+    case Tilora::Engine::DataFolderLock::Result::UNAVAILABLE:
+      std::fprintf(stderr, "tilora: cannot lock the data folder %s (%s); this copy saves nothing there\n",
+                   config.dataDir.c_str(), why.c_str());
+      config.dataWritable = false;
+      break;
   }
+  // Whichever way the run ends (the end of input, quitting, a scene that cannot start, a failure
+  // mid-game), the app is taken down the same orderly way before the process ends.
+  int status = 1;
+  auto& app = Tilora::Engine::App::Instance();
   try {
     Tilora::Game::Common::GameSetup::Register();
-    auto& app = Tilora::Engine::App::Instance();
     app.Boot(config);
-    int status = app.Run();
-    std::cout.flush();
-    if (!config.headless) app.Shutdown();
-    CheckLeaks();
-    // Headless ends at once (as if killed at end of input); the OS reclaims everything.
-    std::_Exit(status);
+    status = app.Run();
   } catch (const std::exception& e) {
+    std::cout.flush();
     std::fprintf(stderr, "tilora: %s\n", e.what());
-    return 1;
+    status = 1;
   }
+  std::cout.flush();
+  app.Shutdown();
+  CheckLeaks();
+  // Nothing is left for the exit handlers, and headless ends at once (as if killed at end of input).
+  std::_Exit(status);
 }

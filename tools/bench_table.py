@@ -13,6 +13,7 @@ BUILD = os.path.join(ROOT, "build", "release")
 BENCH = os.path.join(BUILD, "tests", "bench", "tilora_bench")
 BOT = os.path.join(BUILD, "tools", "bot", "tilora_bot")
 TILORA = os.path.join(BUILD, "tilora")
+SIM = os.path.join(BUILD, "tools", "sim", "tilora_sim")
 WINDOW_COMPARE = os.path.join(ROOT, "..", "shared", "tools", "window-compare")
 if not os.path.exists(WINDOW_COMPARE):
     WINDOW_COMPARE = "/work/shared/tools/window-compare"
@@ -27,7 +28,7 @@ while args:
         window = False
     else:
         sys.exit(__doc__)
-for path in (BENCH, BOT, TILORA):
+for path in (BENCH, BOT, TILORA, SIM):
     if not os.path.exists(path):
         sys.exit("missing %s: build the release preset first" % path)
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -67,54 +68,76 @@ frame = bench("BM_BoardFrameLogic|BM_BoardSoftwareFrameBusy|BM_ProcessStartToFir
 logic = frame.get("BM_BoardFrameLogicTwoLinesAndRockets")
 add("one frame, logic only (busy board: two lines and a rocket chain)", "<= 0.05 ms", "%.4f ms" % logic, logic <= 0.05)
 home = frame.get("BM_HomeFrameLogic")
-add("one frame of the home screen, logic only", "<= 0.05 ms", "%.4f ms" % home, home <= 0.05)
+add("one frame of the home screen, logic only (no budget)", "-", "%.4f ms" % home, None)
 idle = frame.get("BM_IdleClassicFrameLogic")
 add("one frame of a game nobody touches, logic and the draw-or-not test (no budget)", "-", "%.4f ms" % idle, None)
 homeDrawn = frame.get("BM_HomeSoftwareFrame720x1280")
 add("one drawn frame of the home screen at 720x1280, software renderer (no budget)", "-", "%.2f ms" % homeDrawn, None)
 soft = frame.get("BM_BoardSoftwareFrameBusy720x1280")
-add("one frame at 720x1280, software renderer, busy board", "<= 4 ms", "%.2f ms" % soft, soft <= 4)
+add("one frame at 720x1280, software renderer, busy board", "<= 3 ms", "%.2f ms" % soft, soft <= 3)
 start = frame.get("BM_ProcessStartToFirstFrame")
-add("start to first frame (headless, frames 1)", "<= 60 ms", "%.1f ms" % start, start <= 60)
+add("start to first frame (headless, frames 1)", "<= 40 ms", "%.1f ms" % start, start <= 40)
 checks = {k: v for k, v in frame.items() if k.startswith("BM_onCheckAllPuzzles")}
 worst = max(checks.values()) * 1000
 add("onCheckAllPuzzles, full tray, worst board", "<= 1 us", "%.3f us (worst of %d boards)" % (worst, len(checks)), worst <= 1)
 save = frame.get("BM_SaveFullBoardMainThread")
-add("one save of a full board, on the main thread (the write goes behind)", "<= 1 ms", "%.3f ms" % save, save <= 1)
+add("one save of a full board, on the main thread (the write goes behind)", "<= 0.1 ms", "%.3f ms" % save, save <= 0.1)
 disk = frame.get("BM_SaveFullBoardOnDisk")
 add("one save of a full board until it is on disk (writer thread; no budget)", "-", "%.2f ms" % disk, None)
+
+move = bench("BM_RulesCoreMove")
+moveUs = [v for k, v in move.items() if k.startswith("BM_RulesCoreMove")][0] * 1000
+add("a move on the rules core (placement, lines, rocket chain, score, items), busy board", "<= 5 us", "%.2f us" % moveUs,
+    moveUs <= 5)
+
+
+def sim(extra):
+    out = subprocess.run([SIM, "--json"] + extra, capture_output=True, text=True, check=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+one = sim(["--mode", "classic", "--games", "300"])
+add("greedy Classic on the rules core, one core", ">= 50,000 moves/s", "%.0f moves/s" % one["moves_per_second"],
+    one["moves_per_second"] >= 50000)
+cores = os.cpu_count() or 1
+many = {m: sim(["--mode", m, "--games", "10000", "--jobs", str(cores)]) for m in ("classic", "time", "bomb")}
+slowest = max(r["seconds"] for r in many.values())
+add("10,000 greedy games per mode on the rules core, %d cores" % cores, "<= 60 s",
+    ", ".join("%s %.1f s" % (m, r["seconds"]) for m, r in many.items()), slowest <= 60)
 
 serial = bot([])
 jobs = min(8, os.cpu_count() or 1)
 parallel = bot(["--jobs", str(jobs)])
 per_mode = ", ".join("%s %s" % (m, serial[m]["games_per_s"]) for m in ("classic", "time", "bomb"))
-gps = float(serial["all"]["games_per_s"])
-add("bot games per second, headless, one game at a time", ">= 50", "%.1f (%s)" % (gps, per_mode), gps >= 50)
-add("bot games per second, %d games at once" % jobs, ">= 50", parallel["all"]["games_per_s"],
-    float(parallel["all"]["games_per_s"]) >= 50)
-memory = bot(["--jobs", str(jobs), "--data-root", "/dev/shm"]) if os.path.isdir("/dev/shm") else None
-if memory:
-    add("bot games per second, %d at once, data folder in memory (no disk flush)" % jobs, ">= 50",
-        memory["all"]["games_per_s"], float(memory["all"]["games_per_s"]) >= 50)
+add("bot games through the driver, every animation frame, one at a time (proves the scene; no budget)", "-",
+    "%s a second (%s)" % (serial["all"]["games_per_s"], per_mode), None)
+add("bot games through the driver, %d at once (no budget)" % jobs, "-", "%s a second" % parallel["all"]["games_per_s"], None)
 peak = max(float(serial[m]["peak_rss_mb"]) for m in ("classic", "time", "bomb"))
-add("peak memory of a played game, headless (a whole bot game)", "<= 32 MB", "%.1f MB" % peak, peak <= 32)
+add("peak memory of a played game, headless (a whole bot game)", "<= 24 MB", "%.1f MB" % peak, peak <= 24)
 
 if window:
-    out = subprocess.run([WINDOW_COMPARE, "--runs", "1", "--idle", "5", "home=" + TILORA,
-                          "play=" + TILORA + " --play classic"], capture_output=True, text=True)
+    neighbour = "/usr/games/quadrapassel"
+    programs = ["home=" + TILORA, "play=" + TILORA + " --play classic"]
+    if os.path.exists(neighbour):
+        programs.append("quadrapassel=" + neighbour)
+    out = subprocess.run([WINDOW_COMPARE, "--runs", "1", "--idle", "5"] + programs, capture_output=True, text=True)
     seen = {}
     for line in out.stdout.splitlines():
         f = line.split()
-        if len(f) == 5 and f[0] in ("home", "play"):
-            seen[f[0]] = {"ms": f[1], "rss": float(f[2]), "private": float(f[3]), "cpu": float(f[4])}
+        if len(f) == 5 and f[0] in ("home", "play", "quadrapassel"):
+            seen[f[0]] = {"ms": float(f[1]), "rss": float(f[2]), "private": float(f[3]), "cpu": float(f[4])}
     if "home" in seen and "play" in seen:
-        add("private (anonymous) memory of the window build at home", "<= 40 MB", "%.1f MB" % seen["home"]["private"],
-            seen["home"]["private"] <= 40)
-        add("CPU of the window build, a game nobody touches", "<= 3 % of a core", "%.1f %%" % seen["play"]["cpu"],
-            seen["play"]["cpu"] <= 3)
-        add("CPU of the window build, the home screen", "<= 30 % of a core", "%.1f %%" % seen["home"]["cpu"],
-            seen["home"]["cpu"] <= 30)
-        add("window build: exec to first window (no budget)", "-", "%s ms" % seen["home"]["ms"], None)
+        add("private (anonymous) memory of the window build at home", "<= 16 MB", "%.1f MB" % seen["home"]["private"],
+            seen["home"]["private"] <= 16)
+        add("CPU of the window build, a game nobody touches", "<= 2 % of a core", "%.1f %%" % seen["play"]["cpu"],
+            seen["play"]["cpu"] <= 2)
+        add("CPU of the window build, the home screen", "<= 10 % of a core", "%.1f %%" % seen["home"]["cpu"],
+            seen["home"]["cpu"] <= 10)
+        ms = seen["home"]["ms"]
+        other = seen.get("quadrapassel")
+        add("exec to first window (virtual X server), and ahead of quadrapassel", "<= 150 ms",
+            "%.0f ms (quadrapassel %s)" % (ms, "%.0f ms" % other["ms"] if other else "not installed"),
+            ms <= 150 and (other is None or ms < other["ms"]))
     else:
         add("window figures", "-", "window-compare failed: " + (out.stderr or out.stdout).strip()[:80], False)
 

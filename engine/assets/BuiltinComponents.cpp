@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -16,6 +17,7 @@ namespace Tilora::Engine {
 void RegisterBuiltinComponents() {
   ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
   ComponentRegistry::Register<Camera>("Camera");
+  ComponentRegistry::Register<CoverView>("CoverView");
   ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
   ComponentRegistry::Register<Canvas>("Canvas");
   ComponentRegistry::Register<RectTransform>("RectTransform");

@@ -15,6 +15,7 @@ struct State {
   std::vector<Node*> destroyQueue;
   KeyedList<std::function<void()>> unloadListeners;
   KeyedList<std::function<void()>> loadedListeners;
+  KeyedList<std::function<void(const std::string&)>> startChecks;
   KeyedList<std::function<void(Node*)>> destroyListeners;
   std::vector<Component*> components;
   unsigned long long builtVersion = ~0ull;
@@ -95,6 +96,10 @@ void SceneManager::AddLoadedListener(const std::string& key, std::function<void(
   S().loadedListeners.Set(key, std::move(listener));
 }
 
+void SceneManager::AddStartCheck(const std::string& key, std::function<void(const std::string&)> check) {
+  S().startChecks.Set(key, std::move(check));
+}
+
 void SceneManager::LoadSceneNow(const std::string& name) {
   auto& s = S();
   auto it = s.builders.find(name);
@@ -105,6 +110,7 @@ void SceneManager::LoadSceneNow(const std::string& name) {
   MarkStructureChanged();
   s.active = std::make_unique<Scene>(name);
   try {
+    for (auto& [key, check] : s.startChecks) check(name);
     it->second(*s.active);
   } catch (const std::exception& e) {
     FailStart(name, e);

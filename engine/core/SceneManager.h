@@ -44,6 +44,9 @@ class SceneManager {
   static void AddDestroyListener(const std::string& key, std::function<void(Node*)> listener);
   // Called after a scene was built (e.g. to stop the sounds that do not persist).
   static void AddLoadedListener(const std::string& key, std::function<void()> listener);
+  // Called with the scene's name before it is built: one that throws stops the scene's start
+  // (SceneStartError), as a build that throws does (e.g. art the scene can reach that is broken).
+  static void AddStartCheck(const std::string& key, std::function<void(const std::string&)> check);
 
   // Frame steps, called by the main loop in this order.
   static void RunUpdate();      // Start for new components, then Update

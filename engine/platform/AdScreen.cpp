@@ -82,10 +82,11 @@ void AdScreen::Present(const std::string& headline, const std::string& tagline, 
   SetLabel(m_advertiser, advertiser);
   SetLabel(m_callToAction, callToAction);
   SetLabel(m_kind, rewarded ? "Rewarded video" : "Ad");
-  if (m_icon && !iconSprite.empty()) m_icon->SetSprite(Sprite::Load(iconSprite));
   if (m_reward) m_reward->SetActive(rewarded);
   m_shownSeconds = -1;
   PanelFade::Show(m_panel);
+  // The art last: should it fail to load, the screen is up with its close button all the same.
+  if (m_icon && !iconSprite.empty()) m_icon->SetSprite(Sprite::Load(iconSprite));
 }
 
 void AdScreen::SetCountdown(float left, float total) {

@@ -113,6 +113,9 @@ class AdsSdk {
   virtual std::unique_ptr<AdLoader> CreateNativeLoader(const std::string& unitId) = 0;
   // The kind of full-screen ad on screen now ("interstitial", "rewarded"), or "" for none.
   virtual std::string ShowingKind() const = 0;
+  // Whether an ad asked for now needs the network: a provider whose ads come over it does,
+  // unless it says otherwise.
+  virtual bool NeedsNetwork() const { return true; }
 };
 
 }  // namespace Tilora::Engine

@@ -1,5 +1,6 @@
 #include "engine/platform/AdsSdkOffline.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Node.h"
 #include "engine/platform/AdScreen.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Tilora::Engine {
 
@@ -95,6 +97,11 @@ AdsSdkOffline* AdsSdkOffline::Current() { return dynamic_cast<AdsSdkOffline*>(&A
 void AdsSdkOffline::SetHouseAds(std::vector<HouseAd> ads) {
   m_houseAds = std::move(ads);
   m_nextCreative = 0;
+  // An ad shows in whatever scene asks for it: its art is checked when any scene loads.
+  std::vector<std::string> art{NativeAd::ADCHOICES_SPRITE};
+  for (const HouseAd& ad : m_houseAds)
+    if (!ad.iconSprite.empty()) art.push_back(ad.iconSprite);
+  AssetReach::SetSprites("AdsSdkOffline", "", std::move(art));
 }
 
 void AdsSdkOffline::Initialize(const std::string& /*appId*/) { m_initialized = true; }

@@ -58,6 +58,8 @@ class AdsSdkOffline : public AdsSdk {
   RewardBasedVideoAd& RewardBasedVideo() override;
   std::unique_ptr<AdLoader> CreateNativeLoader(const std::string& unitId) override;
   std::string ShowingKind() const override;
+  // House ads are the app's own: nothing needs the network.
+  bool NeedsNetwork() const override { return false; }
 
   // One frame of `dt` seconds of real time: the screen's countdown (held while the app is
   // paused), queued events, then loads that are due.

@@ -1,5 +1,6 @@
 #include "engine/platform/App.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/BuiltinComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
@@ -98,7 +100,7 @@ void App::Boot(const AppConfig& config) {
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
   Application::Configure(m_config.headless, dataDir);
-  Prefs::Open(dataDir);
+  Prefs::Open(dataDir, m_config.dataWritable);
   if (m_config.seed) Random::Seed(*m_config.seed);
   Screen::SetResolution(m_config.width, m_config.height);
   RegisterBuiltinComponents();
@@ -106,11 +108,12 @@ void App::Boot(const AppConfig& config) {
   if (!m_config.headless) {
     OpenWindow(dataDir);
     CreateWindowRenderer();
-    if (SDL_RenderSetLogicalSize(m_renderer.get(), Screen::width(), Screen::height()) != 0)
-      throw std::runtime_error(std::string("renderer size: ") + SDL_GetError());
+    FollowWindowSize();
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
+  SceneManager::AddStartCheck("AssetReach", AssetReach::Check);
+  AssetReach::SetSprites("Toast", "", {Toast::SPRITE});  // a toast may come in any scene
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);
@@ -123,6 +126,7 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
     throw std::runtime_error(kNoDisplay);
   m_dataDir = dataDir;
   m_windowState = WindowState::Load(dataDir, WindowState::Displays());
+  if (m_config.windowSizeGiven) m_windowState.width = m_config.windowWidth, m_windowState.height = m_config.windowHeight;
   const WindowState& w = m_windowState;
   m_window.reset(SDL_CreateWindow("Tilora", w.x ? *w.x : SDL_WINDOWPOS_CENTERED, w.y ? *w.y : SDL_WINDOWPOS_CENTERED,
                               w.width > 0 ? w.width : m_config.windowWidth, w.height > 0 ? w.height : m_config.windowHeight,
@@ -136,7 +140,7 @@ void App::Frame(float dt) {
   KeyInput::BeginFrame();
   if (m_window && (KeyInput::GetKeyDown("F11") || KeyInput::GetKeyDown("Return", KeyInput::kAlt))) {
     m_windowState.ToggleFullscreen(m_window.get());
-    m_windowState.Save(m_dataDir);
+    if (m_config.dataWritable) m_windowState.Save(m_dataDir);
   }
   EventSystem::Process();
   FocusNavigator::Process();
@@ -204,11 +208,17 @@ void App::DrawFrameInto(SDL_Renderer* renderer) {
 }
 
 void App::PresentWindow() {
-  int lw = 0, lh = 0;
-  SDL_RenderGetLogicalSize(m_renderer.get(), &lw, &lh);
-  if (lw != Screen::width() || lh != Screen::height()) SDL_RenderSetLogicalSize(m_renderer.get(), Screen::width(), Screen::height());
   DrawFrameInto(m_renderer.get());
   SDL_RenderPresent(m_renderer.get());
+}
+
+void App::SetDisplay(int width, int height, float density) { Screen::SetDisplay(width, height, density); }
+
+void App::FollowWindowSize() {
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  if (SDL_GetRendererOutputSize(m_renderer.get(), &pw, &ph) != 0 || pw <= 0 || ph <= 0) return;
+  SDL_GetWindowSize(m_window.get(), &ww, &wh);
+  SetDisplay(pw, ph, ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.f);
 }
 
 void App::SetInBackground(bool background) {
@@ -230,6 +240,8 @@ void App::NotifyPause(bool paused) {
   m_pausedNotified = paused;
   Application::SetPaused(paused);
   SceneManager::BroadcastPause(paused);
+  // A paused app may be killed at once: the notice returns only once what it saved is on disk.
+  if (paused) Prefs::Flush();
 }
 
 void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
@@ -237,11 +249,17 @@ void App::NotifyFocus(bool focused) { SceneManager::BroadcastFocus(focused); }
 void App::OrderlyQuit() {
   // A game in progress is saved on the pause notice, so it always comes before the end.
   if (!m_pausedNotified) NotifyPause(true);
-  if (m_window) m_windowState.Save(m_dataDir);
+  if (m_window && m_config.dataWritable) m_windowState.Save(m_dataDir);
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {
+  // Touch positions are screen pixels from the bottom-left: fingers come as shares of the
+  // window, the mouse in points from the top-left.
   auto toRender = [](float nx, float ny) { return Vec2{nx * Screen::width(), (1.f - ny) * Screen::height()}; };
+  auto mouse = [](int x, int y) {
+    Vec2 p = Screen::PointToPixel({static_cast<float>(x), static_cast<float>(y)});
+    return Vec2{p.x, static_cast<float>(Screen::height()) - p.y};
+  };
   switch (e.type) {
     case SDL_QUIT: running = false; break;
     case SDL_APP_WILLENTERBACKGROUND: SetInBackground(true); break;
@@ -257,6 +275,7 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           Redraw::Request();
+          FollowWindowSize();
           m_windowState.Track(m_window.get());
           break;
         case SDL_WINDOWEVENT_MOVED: m_windowState.Track(m_window.get()); break;
@@ -267,15 +286,15 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-        Input::FingerDown(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
+        Input::FingerDown(0, mouse(e.button.x, e.button.y));
       break;
     case SDL_MOUSEMOTION:
       if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
-        Input::FingerMove(0, {static_cast<float>(e.motion.x), static_cast<float>(Screen::height() - e.motion.y)});
+        Input::FingerMove(0, mouse(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-        Input::FingerUp(0, {static_cast<float>(e.button.x), static_cast<float>(Screen::height() - e.button.y)});
+        Input::FingerUp(0, mouse(e.button.x, e.button.y));
       break;
     case SDL_FINGERDOWN:
       Input::FingerDown(Input::TouchIdFor(e.tfinger.fingerId), toRender(e.tfinger.x, e.tfinger.y));

@@ -2,7 +2,7 @@
 // notices, and drawing at the render resolution. The window loop runs the game's logic every
 // frame but draws only when something visible changed, sleeps on events between frames, and
 // stands still (no frames, sound paused) while the window is minimised, hidden or in the
-// background.
+// background. It draws at the window's own pixel size (and pixel density), whatever the size.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -22,9 +22,13 @@ namespace Tilora::Engine {
 struct AppConfig {
   bool headless = false;
   std::filesystem::path dataDir;  // empty: SDL's per-user folder
+  bool dataWritable = true;       // false: the data folder is read, and nothing is written there
   std::optional<std::uint64_t> seed;
-  int width = 720, height = 1280;  // render resolution
+  int width = 720, height = 1280;  // headless: the screen's size in pixels
+  // The window's size in points when it opens: this one when `windowSizeGiven`, else the size
+  // it was left at, else this one.
   int windowWidth = 450, windowHeight = 800;
+  bool windowSizeGiven = false;
   std::string script;  // headless commands file; empty: standard input
   std::string startScene;  // the scene the app starts in (the game names it)
   // Runs after the engine is up and before the start scene loads (the game's own set-up).
@@ -59,10 +63,18 @@ class App {
   int Run();
   void Shutdown();
 
-  // The pause notice (minimised, background, before quitting) and the focus notice.
+  // The surface drawn on is `width` x `height` pixels at `density` pixels per point of the
+  // platform's window coordinates: the next frame is drawn at that size, the current scene
+  // keeps its layout (the view widens or grows taller around it) and the next scene is laid out
+  // for it. The window calls it whenever its size changes; a page passes its canvas's size and
+  // the browser's devicePixelRatio.
+  void SetDisplay(int width, int height, float density);
+
+  // The pause notice (minimised, background, before quitting) and the focus notice. The pause
+  // notice returns when what the app stored on it has reached the disk.
   void NotifyPause(bool paused);
   void NotifyFocus(bool focused);
-  // Draws the current frame into a PNG at the render resolution (software renderer).
+  // Draws the current frame into a PNG at the screen's size (software renderer).
   bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
   // Draws the current frame with the software renderer without saving it (benchmarks).
   bool RenderFrameOffscreen(std::string& error);
@@ -76,6 +88,8 @@ class App {
 
  private:
   void CreateWindowRenderer();
+  // The screen takes the window's drawable size and density.
+  void FollowWindowSize();
   // Window loop pieces: one event, a frame drawn into the window, the sleep until the next frame.
   void HandleEvent(const SDL_Event& e, bool& running);
   void DrawFrameInto(SDL_Renderer* renderer);

@@ -1,13 +1,12 @@
 #include "engine/platform/WindowState.h"
 
+#include "engine/prefs/DataFile.h"
 #include "engine/prefs/PrefsWriter.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Tilora::Engine {
 
@@ -67,11 +66,9 @@ std::string WindowState::ToJson() const {
 }
 
 WindowState WindowState::Load(const std::filesystem::path& dataDir, const std::vector<Rect>& displays) {
-  std::ifstream in(dataDir / FILE_NAME);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), displays);
+  std::string text, why;
+  if (DataFile::Read(dataDir / FILE_NAME, text, why) != DataFile::Result::READ) return {};
+  return Parse(text, displays);
 }
 
 bool WindowState::Save(const std::filesystem::path& dataDir) const {

@@ -38,7 +38,7 @@ class WindowState {
   // Records the live window's size and place, while it is an ordinary window (not full screen,
   // maximised or minimised: those keep the size it had before).
   void Track(SDL_Window* window);
-  // Desktop full screen on or off (the play area stays centred, letterboxed by the renderer).
+  // Desktop full screen on or off (the game draws at the new size, its layout centred).
   void ToggleFullscreen(SDL_Window* window);
 };
 

@@ -1,15 +1,12 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/prefs/DataFile.h"
 #include "engine/prefs/PrefsWriter.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace Tilora::Engine {
@@ -85,6 +82,7 @@ std::string Decode(const std::string& text) {
 struct State {
   fs::path dir;
   fs::path file;
+  bool writable = true;
   nlohmann::json data = nlohmann::json::object();
 };
 State& S() {
@@ -103,16 +101,11 @@ struct Loaded {
 
 Loaded Load(const fs::path& file) {
   Loaded l;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) return l;
-  l.kind = Loaded::BAD;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  if (!in || !(ss << in.rdbuf())) {
-    l.why = std::string("cannot read it: ") + std::strerror(errno);
-    return l;
+  switch (DataFile::Read(file, l.text, l.why)) {
+    case DataFile::Result::ABSENT: return l;
+    case DataFile::Result::REFUSED: l.kind = Loaded::BAD; return l;
+    case DataFile::Result::READ: l.kind = Loaded::BAD; break;
   }
-  l.text = ss.str();
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(l.text);
@@ -140,22 +133,25 @@ Loaded Load(const fs::path& file) {
 
 }  // namespace
 
-void Prefs::Open(const fs::path& dataDir) {
+void Prefs::Open(const fs::path& dataDir, bool writable) {
   auto& s = S();
   PrefsWriter& writer = PrefsWriter::Instance();
   writer.Flush();
   s.dir = dataDir;
   s.file = dataDir / "prefs.json";
+  s.writable = writable;
   const fs::path bak = s.file.string() + ".bak";
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  PrefsWriter::RemoveStaleTemps(s.file);
-  PrefsWriter::RemoveStaleTemps(bak);
+  if (writable) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    PrefsWriter::RemoveStaleTemps(s.file);
+    PrefsWriter::RemoveStaleTemps(bak);
+  }
 
   Loaded main = Load(s.file);
   s.data = main.data;
   if (main.kind == Loaded::GOOD) {
-    writer.Target(s.file, main.text, false);
+    if (writable) writer.Target(s.file, main.text, false);
     return;
   }
   // No file, or one that does not read whole: start from the generation before it, unless the
@@ -168,19 +164,19 @@ void Prefs::Open(const fs::path& dataDir) {
       from = "from prefs.json.bak";
     } else if (previous.kind == Loaded::BAD) {
       std::string error;
-      PrefsWriter::MoveAside(bak, error);
-      std::fprintf(stderr, "prefs: %s cannot be read either (%s); kept as prefs.json.bak.bad\n", bak.c_str(),
-                   previous.why.c_str());
+      const bool aside = writable && PrefsWriter::MoveAside(bak, error);
+      std::fprintf(stderr, "prefs: %s cannot be read either (%s)%s\n", bak.c_str(), previous.why.c_str(),
+                   aside ? "; kept as prefs.json.bak.bad" : "");
     }
   } else {
     from = "with the members it could read";
   }
   if (main.kind == Loaded::BAD)
-    std::fprintf(stderr, "prefs: %s cannot be read (%s); it is kept as prefs.json.bad and the store starts %s\n",
-                 s.file.c_str(), main.why.c_str(), from.c_str());
+    std::fprintf(stderr, "prefs: %s cannot be read (%s); %sthe store starts %s\n", s.file.c_str(), main.why.c_str(),
+                 writable ? "it is kept as prefs.json.bad and " : "", from.c_str());
   else if (!s.data.empty())
     std::fprintf(stderr, "prefs: %s is missing; the store starts %s\n", s.file.c_str(), from.c_str());
-  writer.Target(s.file, "", main.kind == Loaded::BAD);
+  if (writable) writer.Target(s.file, "", main.kind == Loaded::BAD);
 }
 
 const fs::path& Prefs::FilePath() { return S().file; }
@@ -235,7 +231,8 @@ bool Prefs::LastWriteOk() { return PrefsWriter::Instance().LastOk(); }
 
 void Prefs::Write() {
   auto& s = S();
-  if (s.file.empty()) return;  // no data folder: memory only (tests that never open one)
+  // No data folder (tests that never open one), or one this copy may not write: memory only.
+  if (s.file.empty() || !s.writable) return;
   PrefsWriter::Instance().Queue(s.data);
 }
 

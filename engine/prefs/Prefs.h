@@ -15,8 +15,9 @@ class Prefs {
   // Uses `dataDir`/prefs.json and reads it now, after the last folder's writes are on disk. A
   // missing file reads as an empty store. A file that cannot be read (bad bytes, truncated, not
   // one object of ints and strings) is reported on standard error, kept as prefs.json.bad at the
-  // first write, and the store starts from prefs.json.bak when that one reads.
-  static void Open(const std::filesystem::path& dataDir);
+  // first write, and the store starts from prefs.json.bak when that one reads. Not `writable`
+  // (a folder this copy cannot lock): read as it is, and nothing is ever written or moved there.
+  static void Open(const std::filesystem::path& dataDir, bool writable = true);
   static const std::filesystem::path& FilePath();
 
   static int GetInt(const std::string& key, int defaultValue = 0);

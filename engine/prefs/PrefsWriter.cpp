@@ -114,10 +114,12 @@ bool PrefsWriter::BackUp(const fs::path& file, const std::string& text, std::str
         if (errno == EEXIST) continue;
         break;  // a folder that holds no second names: a copy instead
       }
-      if (std::rename(tmp.c_str(), bak.c_str()) == 0) return true;
-      error = Errno("rename");
+      const bool renamed = std::rename(tmp.c_str(), bak.c_str()) == 0;
+      if (!renamed) error = Errno("rename");
+      // Renaming a name onto another name of the same file (the back-up made for a write that
+      // then failed) succeeds and leaves both: the temp name goes either way.
       ::unlink(tmp.c_str());
-      return false;
+      return renamed;
     }
   }
   return WriteAtomic(bak, text, error);
@@ -161,6 +163,7 @@ void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAsid
   m_keepAside = keepAside;
   m_lastOk = true;
   m_reported = false;
+  m_toldBackUp = m_toldAside = false;
 }
 
 void PrefsWriter::Queue(nlohmann::json store) {
@@ -227,11 +230,19 @@ bool PrefsWriter::WriteOne(const std::string& text, std::string& error) {
     error = "cannot make the folder: " + ec.message();
     return false;
   }
+  // Keeping the old file (aside or as the back-up) is a courtesy: when it cannot be done, the
+  // write goes on without it, and that is said once.
+  std::string why;
   if (m_keepAside) {
-    if (fs::exists(fs::symlink_status(m_file, ec)) && !MoveAside(m_file, error)) return false;
+    if (fs::exists(fs::symlink_status(m_file, ec)) && !MoveAside(m_file, why) && !m_toldAside) {
+      std::fprintf(stderr, "prefs: %s, so the unreadable %s is replaced\n", why.c_str(), m_file.c_str());
+      m_toldAside = true;
+    }
     m_keepAside = false;
-  } else if (!m_onDisk.empty() && !BackUp(m_file, m_onDisk, error)) {
-    return false;
+  } else if (!m_onDisk.empty() && !BackUp(m_file, m_onDisk, why) && !m_toldBackUp) {
+    std::fprintf(stderr, "prefs: cannot keep %s as %s.bak (%s); saving goes on without a back-up\n", m_file.c_str(),
+                 m_file.filename().c_str(), why.c_str());
+    m_toldBackUp = true;
   }
   if (!WriteAtomic(m_file, text, error)) return false;
   m_onDisk = text;

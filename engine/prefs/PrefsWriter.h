@@ -2,7 +2,8 @@
 // (a core it shares with the frames goes to the frames first): each text atomically (a fresh
 // temp file, fsync, rename over, fsync of the folder), one after another, a newer text replacing
 // one still queued. Keeps the file as it was before the last write as "<file>.bak", and moves a
-// file that could not be read aside ("<file>.bad", the last three kept) before replacing it.
+// file that could not be read aside ("<file>.bad", the last three kept) before replacing it;
+// either step, when it cannot be done, is skipped and the write goes on.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,8 @@ class PrefsWriter {
   bool m_keepAside = false;
   bool m_lastOk = true;
   bool m_reported = false;
+  bool m_toldBackUp = false;  // a back-up or set-aside step that failed is said once per file
+  bool m_toldAside = false;
 };
 
 }  // namespace Tilora::Engine

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace Tilora::Engine {
 
 namespace {
@@ -14,17 +16,21 @@ Camera*& Main() {
 }
 }  // namespace
 
-void Screen::SetResolution(int w, int h) {
-  if (w > 0 && h > 0) {
-    if (w != s_width || h != s_height) Redraw::Request();
-    s_width = w;
-    s_height = h;
-  }
+void Screen::SetDisplay(int w, int h, float density) {
+  if (w <= 0 || h <= 0) return;
+  if (!(density > 0.f) || !std::isfinite(density)) density = s_density;
+  if (w != s_width || h != s_height || density != s_density) Redraw::Request();
+  s_width = w;
+  s_height = h;
+  s_density = density;
 }
 
 Camera* Camera::main() { return Main(); }
 
-void Camera::Awake() { Main() = this; }
+void Camera::Awake() {
+  Main() = this;
+  m_layoutAspect = aspect();
+}
 
 void Camera::OnDestroy() {
   if (Main() == this) Main() = nullptr;
@@ -36,7 +42,12 @@ void Camera::Load(const nlohmann::json& j) {
 
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
-float Camera::PixelsPerUnit() const { return static_cast<float>(Screen::height()) / (2.f * orthographicSize); }
+float Camera::viewHalfHeight() const {
+  const float now = aspect();
+  return now < m_layoutAspect && now > 0.f ? orthographicSize * m_layoutAspect / now : orthographicSize;
+}
+
+float Camera::PixelsPerUnit() const { return static_cast<float>(Screen::height()) / (2.f * viewHalfHeight()); }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   Vec3 c = node()->position();

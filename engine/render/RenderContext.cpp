@@ -12,7 +12,7 @@
 namespace Tilora::Engine {
 
 RenderContext::RenderContext(SDL_Renderer* r, const Camera& cam, int width, int height)
-    : m_renderer(r), m_camPos(cam.node()->position().xy()), m_ppu(static_cast<float>(height) / (2.f * cam.orthographicSize)),
+    : m_renderer(r), m_camPos(cam.node()->position().xy()), m_ppu(static_cast<float>(height) / (2.f * cam.viewHalfHeight())),
       m_width(width), m_height(height), m_cache(&BlitCache::For(r)) {
   SDL_RenderGetScale(r, &m_outX, &m_outY);
   if (!(m_outX > 0.f) || !(m_outY > 0.f)) m_outX = m_outY = 1.f;

@@ -39,7 +39,10 @@ void Canvas::FollowCamera() {
 Vec2 Canvas::size() const {
   if (!screenSpace) return {1000.f, 1000.f};
   float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-  return {1000.f * aspect, 1000.f};
+  // The whole view: taller than the layout's 1000 units when the window is narrower than it.
+  const Camera* cam = Camera::main();
+  float zoom = cam && cam->orthographicSize > 0.f ? cam->viewHalfHeight() / cam->orthographicSize : 1.f;
+  return {1000.f * aspect * zoom, 1000.f * zoom};
 }
 
 Canvas* Canvas::Of(const Node* node) {

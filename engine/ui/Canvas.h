@@ -1,5 +1,6 @@
 // Root of a UI tree. A screen canvas follows the main camera and scales its children so that
-// 100 canvas units are 1 world unit; its size is the screen in canvas units.
+// 100 canvas units are 1 world unit; its size is the whole view in canvas units (the layout's
+// 1000 units high, more when the window is narrower than the layout).
 #pragma once
 
 #include "engine/core/Component.h"

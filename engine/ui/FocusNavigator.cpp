@@ -203,7 +203,9 @@ void FocusNavigator::Draw(const RenderContext& ctx) {
   // A rounded ring (a circle around round buttons, a pill around long ones) a little outside
   // the button: gold, over a dark halo so it reads on light and dark art alike.
   const float H = static_cast<float>(Screen::height());
-  const float gap = 7.f, thick = 5.f, halo = 3.f;
+  // Sizes in pixels of a screen at 128 pixels a world unit (720 x 1280), scaled with the art.
+  const float px = ctx.pixelsPerUnit() / 128.f;
+  const float gap = 7.f * px, thick = 5.f * px, halo = 3.f * px;
   struct Ring {
     float grow, width;
     SDL_Color c;

@@ -7,28 +7,59 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace Tilora::Engine {
 
 namespace {
+constexpr const char* kFallback = "DejaVu";
+
 // Null for a font that cannot be opened, so it is tried (and told) once. Never destroyed at exit,
 // when the font library may be gone already: `CloseAll` closes them while it is up.
 std::map<std::pair<std::string, int>, FontPtr>& Open() {
   static auto* m = new std::map<std::pair<std::string, int>, FontPtr>();
   return *m;
 }
+std::map<std::string, std::string>& SetFiles() {
+  static std::map<std::string, std::string> files;
+  return files;
+}
+// Families already said to fall back (once a run each).
+std::set<std::string>& Told() {
+  static std::set<std::string> told;
+  return told;
+}
+
+std::string SystemFile(const std::string& family) {
+  const char* file = family == kFallback ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                         : "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+  return file;
+}
+
+FontPtr OpenFile(const std::string& path, int pixelSize, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "no font file at " + path;
+    return nullptr;
+  }
+  FontPtr f(TTF_OpenFont(path.c_str(), pixelSize));
+  if (f) TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
+  else error = path + ": " + TTF_GetError();
+  return f;
+}
 }  // namespace
 
 std::string Font::PathOf(const std::string& family) {
-  static const char* comfortaa[] = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
-  static const char* dejavu[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-  if (family != "DejaVu")
-    for (auto* p : comfortaa)
-      if (std::filesystem::exists(p)) return p;
-  for (auto* p : dejavu)
-    if (std::filesystem::exists(p)) return p;
-  return {};
+  auto it = SetFiles().find(family);
+  return it != SetFiles().end() ? it->second : SystemFile(family);
+}
+
+void Font::SetFile(const std::string& family, const std::string& file) {
+  CloseAll();
+  if (file.empty()) SetFiles().erase(family);
+  else SetFiles()[family] = file;
+  Told().clear();
 }
 
 TTF_Font* Font::Get(const std::string& family, int pixelSize) {
@@ -44,14 +75,17 @@ TTF_Font* Font::Get(const std::string& family, int pixelSize) {
   auto& open = Open();
   if (auto it = open.find(key); it != open.end()) return it->second.get();
   if (open.size() > 48) CloseAll();
-  std::string path = PathOf(family);
-  FontPtr f(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize));
-  if (f) {
-    TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
-  } else if (path.empty()) {
-    std::fprintf(stderr, "font \"%s\": no font file found\n", family.c_str());
-  } else {
-    std::fprintf(stderr, "font \"%s\" at %d px (%s): %s\n", family.c_str(), pixelSize, path.c_str(), TTF_GetError());
+  std::string error;
+  FontPtr f = OpenFile(PathOf(family), pixelSize, error);
+  if (!f && family != kFallback) {
+    // A missing or broken UI font: the text is drawn all the same, in the fallback.
+    std::string fallbackError;
+    f = OpenFile(PathOf(kFallback), pixelSize, fallbackError);
+    if (Told().insert(family).second)
+      std::fprintf(stderr, "font \"%s\" cannot be used (%s); %s\n", family.c_str(), error.c_str(),
+                   f ? "text is drawn in DejaVu Sans Bold instead" : ("nor DejaVu Sans Bold (" + fallbackError + "): no text is drawn").c_str());
+  } else if (!f && Told().insert(family).second) {
+    std::fprintf(stderr, "font \"%s\" cannot be used (%s): no text is drawn\n", family.c_str(), error.c_str());
   }
   return (open[key] = std::move(f)).get();
 }

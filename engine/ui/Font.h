@@ -9,10 +9,14 @@ namespace Tilora::Engine {
 
 class Font {
  public:
-  // An open font of `family` ("Comfortaa" or "DejaVu") at `pixelSize`; nullptr when no font
-  // file can be opened.
+  // An open font of `family` ("Comfortaa" or "DejaVu") at `pixelSize`. A family whose file is
+  // missing or cannot be opened draws in DejaVu instead (said once on standard error); nullptr
+  // when no font file can be opened at all.
   static TTF_Font* Get(const std::string& family, int pixelSize);
+  // The file of `family`: the one set, else the system's.
   static std::string PathOf(const std::string& family);
+  // Uses `file` for `family` from now on (empty: the system's again); closes what is open.
+  static void SetFile(const std::string& family, const std::string& file);
   static void CloseAll();
 };
 

@@ -24,6 +24,9 @@ Vec2 ReadVec2(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<flo
 }  // namespace
 
 void RectTransform::LateUpdate() {
+  // A stretched rectangle keeps its parent's size when the window changes shape (full-screen
+  // dims and backdrops cover the whole view); what is anchored keeps its laid-out place.
+  if (stretch && m_laidOut) size = ParentSize(node());
   Fields now{size, pivot, anchor, stretch};
   if (now == m_seen) return;
   m_seen = now;

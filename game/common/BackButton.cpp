@@ -8,7 +8,7 @@ namespace Tilora::Game::Common {
 
 bool BackButton::Press() {
   auto reachable = Engine::FocusNavigator::Reachable();
-  for (const char* name : {"btnClose", "btnHome"})
+  for (const char* name : {"btnClose", "btnCancel", "btnHome"})
     for (Engine::Button* b : reachable)
       if (b->node()->name() == name) {
         b->Invoke();

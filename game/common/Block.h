@@ -1,16 +1,11 @@
-// A grid cell's coordinate, or a piece block's offset from the piece's first block, in cells.
+// A grid cell's coordinate, or a piece block's offset from the piece's first block, in cells: the
+// rules core's value.
 #pragma once
 
-#include <cstdint>
+#include "game/rules/RuleTypes.h"
 
 namespace Tilora::Game::Common {
 
-struct Block {
-  std::int32_t x = 0;  // column, 0 at the left
-  std::int32_t y = 0;  // row, 0 at the bottom
-  Block() = default;
-  Block(std::int32_t x_, std::int32_t y_) : x(x_), y(y_) {}
-  bool operator==(const Block&) const = default;
-};
+using Rules::Block;
 
 }  // namespace Tilora::Game::Common

@@ -1,7 +1,9 @@
-// Static configuration of the game: grid size, margins, item pacing and the tuning tables.
+// Static configuration of the game: grid size, margins and the tray's places; the rules' numbers
+// (item pacing, the tuning tables) are the rules core's.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "game/rules/RuleConfig.h"
 
 #include <array>
 #include <string>
@@ -23,29 +25,22 @@ class GameConfig {
   static constexpr float GRID_MARGIN_IN = 0.3f;
   static constexpr float GRID_MARGIN_SIDE = 0.5f;
   static constexpr float PUZZLE_TASKBAR_MARGIN_BOT = 1.2f;
-  static constexpr int LIFE = 2;
-  static constexpr int GAME_TIME = 180;
-  static constexpr int MAX_MOVE_TO_CREATE_ROCKET_ITEM = 6;
-  static constexpr int MAX_MOVE_TO_CREATE_TIME_ITEM = 4;
-  static constexpr int MAX_TIME_IN_BOX = 20;
-  static constexpr int MAX_MOVE_TO_CREATE_BOMB_ITEM = 5;
-  static constexpr int MAX_COOLDOWN_BOMB_IN_BOX = 9;
-  static constexpr const char* NO_MOVE = "No Move !!!";
-  static constexpr const char* TIME_UP = "Time Up !!!";
-  static constexpr const char* BOMB_BLAST = "Bomb Blast !!!";
+  static constexpr int LIFE = Tilora::Game::Rules::LIFE;
+  static constexpr int GAME_TIME = Tilora::Game::Rules::GAME_TIME;
+  static constexpr int MAX_MOVE_TO_CREATE_ROCKET_ITEM = Tilora::Game::Rules::MAX_MOVE_TO_CREATE_ROCKET_ITEM;
+  static constexpr int MAX_MOVE_TO_CREATE_TIME_ITEM = Tilora::Game::Rules::MAX_MOVE_TO_CREATE_TIME_ITEM;
+  static constexpr int MAX_TIME_IN_BOX = Tilora::Game::Rules::MAX_TIME_IN_BOX;
+  static constexpr int MAX_MOVE_TO_CREATE_BOMB_ITEM = Tilora::Game::Rules::MAX_MOVE_TO_CREATE_BOMB_ITEM;
+  static constexpr int MAX_COOLDOWN_BOMB_IN_BOX = Tilora::Game::Rules::MAX_COOLDOWN_BOMB_IN_BOX;
+  static constexpr const char* NO_MOVE = Tilora::Game::Rules::NO_MOVE;
+  static constexpr const char* TIME_UP = Tilora::Game::Rules::TIME_UP;
+  static constexpr const char* BOMB_BLAST = Tilora::Game::Rules::BOMB_BLAST;
   static constexpr Tilora::Engine::Vec3 GENERATE_POSITION{5.f, 0.f, 0.f};
-  static constexpr std::array<int, 5> SCORE_LEVELS{0, 250, 500, 750, 1000};
-  static constexpr std::array<std::array<int, 3>, 5> PERCENTAGE_LEVELS{{
-      {75, 100, 100},
-      {55, 85, 100},
-      {40, 75, 95},
-      {25, 60, 90},
-      {19, 49, 84},
-  }};
-  static constexpr std::array<int, 6> SCORE_PER_LINE{10, 100, 300, 500, 700, 900};
+  static constexpr std::array<int, 5> SCORE_LEVELS = Tilora::Game::Rules::SCORE_LEVELS;
+  static constexpr std::array<std::array<int, 3>, 5> PERCENTAGE_LEVELS = Tilora::Game::Rules::PERCENTAGE_LEVELS;
+  static constexpr std::array<int, 6> SCORE_PER_LINE = Tilora::Game::Rules::SCORE_PER_LINE;
   static constexpr std::array<Tilora::Engine::Vec3, 3> PUZZLE_POSITIONS{
       Tilora::Engine::Vec3{-3.f, 0.f, 0.f}, Tilora::Engine::Vec3{0.f, 0.f, 0.f}, Tilora::Engine::Vec3{3.f, 0.f, 0.f}};
-  // A piece spans at most this many rows plus columns: the line-score table has six entries,
-  // and a piece can complete at most as many lines as it spans.
-  static constexpr int MAX_PIECE_SPAN = 6;
+  // A piece spans at most this many rows plus columns (the line-score table's length).
+  static constexpr int MAX_PIECE_SPAN = Tilora::Game::Rules::MAX_PIECE_SPAN;
 };

@@ -3,6 +3,7 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
+#include "game/rules/RuleConfig.h"
 
 #include <array>
 #include <cctype>
@@ -11,13 +12,18 @@ namespace Tilora::Game::Common {
 
 namespace {
 // A mode more is a row more: the size follows the rows.
+using Rules::RuleOf;
+constexpr const Rules::ModeRule& kClassic = RuleOf(GameMod::Classic);
+constexpr const Rules::ModeRule& kTime = RuleOf(GameMod::Time);
+constexpr const Rules::ModeRule& kBomb = RuleOf(GameMod::Bomb);
+// The board, the countdown and the item of each row are the rules core's.
 constexpr auto kModes = std::to_array<ModeRules>({
-    {GameMod::Classic, "Classic", 10, false, BlockType::NONE, 0, Const::PREF_SAVE_CLASSICAL, "0best_score", "btnClassic",
-     "Fill rows and columns. Clear the board!"},
-    {GameMod::Time, "Time", 8, true, BlockType::TIME, GameConfig::MAX_MOVE_TO_CREATE_TIME_ITEM, Const::PREF_SAVE_TIME,
-     "1best_score", "btnTime", "180 seconds. Clear lines to win time!"},
-    {GameMod::Bomb, "Bomb", 8, false, BlockType::BOMB, GameConfig::MAX_MOVE_TO_CREATE_BOMB_ITEM, Const::PREF_SAVE_BOMB,
-     "2best_score", "btnBomb", "Clear the bombs before they blast!"},
+    {GameMod::Classic, "Classic", kClassic.gridSize, kClassic.countdown, kClassic.item, kClassic.itemMoves, Const::PREF_SAVE_CLASSICAL,
+     "0best_score", "btnClassic", "Fill rows and columns. Clear the board!", "stats_classic"},
+    {GameMod::Time, "Time", kTime.gridSize, kTime.countdown, kTime.item, kTime.itemMoves, Const::PREF_SAVE_TIME, "1best_score", "btnTime",
+     "180 seconds. Clear lines to win time!", "stats_time"},
+    {GameMod::Bomb, "Bomb", kBomb.gridSize, kBomb.countdown, kBomb.item, kBomb.itemMoves, Const::PREF_SAVE_BOMB, "2best_score", "btnBomb",
+     "Clear the bombs before they blast!", "stats_bomb"},
 });
 
 std::string Lower(std::string_view s) {
@@ -42,6 +48,8 @@ const ModeRules* ModeTable::Named(std::string_view name) {
     if (Lower(row.name) == name) return &row;
   return nullptr;
 }
+
+std::string ModeTable::LowerName(const ModeRules& row) { return Lower(row.name); }
 
 std::string ModeTable::NameList() {
   std::string list;

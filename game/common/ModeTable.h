@@ -24,6 +24,7 @@ struct ModeRules {
   const char* bestScoreKey; // the preference holding the best score
   const char* homeButton;   // the home screen's button that starts the mode
   const char* adTagline;    // the line under the title of the mode's house ad
+  const char* statsKey;     // the preference holding the mode's statistics
 };
 
 class ModeTable {
@@ -36,6 +37,8 @@ class ModeTable {
   static const ModeRules& Current();
   // The row whose name is `name` in lower case ("classic"), or none.
   static const ModeRules* Named(std::string_view name);
+  // The row's name in lower case ("classic"): `--play`'s value, the driver's name of the mode.
+  static std::string LowerName(const ModeRules& row);
   // Every mode's name in lower case, as a list: "classic, time or bomb".
   static std::string NameList();
 };

@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/input/KeyInput.h"
 #include "engine/platform/Application.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
@@ -40,10 +39,8 @@ HomeManager::~HomeManager() = default;
 void HomeManager::Awake() { s_instance = this; }
 
 void HomeManager::Start() {
-  Engine::Camera* cam = Engine::Camera::main();
-  float aspect = cam ? cam->aspect()
-                     : static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height());
-  Engine::Screen::SetResolution(RENDER_WIDTH, static_cast<int>(static_cast<float>(RENDER_WIDTH) / aspect));
+  // The screen is drawn at the window's own size; the layout is the same in world units at any
+  // size of one shape (a 720-pixel-wide screen is the one its figures were chosen on).
   Engine::Application::SetTargetFrameRate(FRAME_RATE);
 
   auto* audio = GameManager::InstanceAudio();

@@ -1,5 +1,5 @@
-// Controller of the home scene: when the scene has loaded it sets the render resolution and frame
-// rate, switches to the home music and builds the home panel and its popups.
+// Controller of the home scene: when the scene has loaded it sets the frame rate, switches to the
+// home music and builds the home panel and its popups.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -18,7 +18,6 @@ class PopupManager;
 
 class HomeManager : public Engine::Component {
  public:
-  static constexpr int RENDER_WIDTH = 720;
   static constexpr int FRAME_RATE = 60;
   static constexpr float MUSIC_VOLUME = 0.5f;
 
@@ -26,7 +25,7 @@ class HomeManager : public Engine::Component {
   ~HomeManager() override;
 
   void Awake() override;
-  // Builds the screen, in this order: resolution and frame rate, music, panel, popups.
+  // Builds the screen, in this order: frame rate, music, panel, popups.
   void Start() override;
   // Escape (or a controller's B) closes the popup on top, as its close button does.
   void Update() override;

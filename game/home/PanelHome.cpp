@@ -11,6 +11,7 @@
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
+#include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupManager.h"
@@ -54,21 +55,15 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
   }
   btnSetting = DirectButton(panel, "btnSetting");
   ExtensionMethod::SetAction(btnSetting, [this] { onClickSetting(); });
+  btnStats = DirectButton(panel, "btnStats");
+  ExtensionMethod::SetAction(btnStats, [this] { onClickStats(); });
   btnShare = AnyButton(panel, "btnShare");
   ExtensionMethod::SetAction(btnShare, [this] { onClickSharing(); });
   btnRate = AnyButton(panel, "btnRate");
   ExtensionMethod::SetAction(btnRate, [this] { onClickRating(); });
 }
 
-std::string PanelHome::BestScoreText(int best) {
-  if (best < 0) best = 0;
-  std::string digits = std::to_string(best), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return "Best " + grouped;
-}
+std::string PanelHome::BestScoreText(int best) { return "Best " + Common::NumberText::Grouped(best); }
 
 void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules) {
   Engine::Text* text = TransformUtils::GetTextRecursive(modeButton, "txtBest");
@@ -97,6 +92,11 @@ void PanelHome::onClickSetting() {
 void PanelHome::onClickRating() {
   GameManager::InstanceAudio()->playClicked();
   controller->popupManager->Show(PopupKey::RATING);
+}
+
+void PanelHome::onClickStats() {
+  GameManager::InstanceAudio()->playClicked();
+  controller->popupManager->Show(PopupKey::STATS);
 }
 
 void PanelHome::onClickSharing() {

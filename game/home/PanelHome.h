@@ -1,5 +1,5 @@
-// The home panel: a button for each mode with its best score, and the settings, share and rate
-// buttons. Built under the home view from its template; holds no state after binding.
+// The home panel: a button for each mode with its best score, and the settings, statistics,
+// share and rate buttons. Built under the home view from its template; holds no state after binding.
 #pragma once
 
 #include "game/common/Enums.h"
@@ -32,6 +32,7 @@ class PanelHome {
   void onClickSetting();
   void onClickSharing();
   void onClickRating();
+  void onClickStats();
 
   // The best score line under a mode's title.
   static std::string BestScoreText(int best);
@@ -39,6 +40,7 @@ class PanelHome {
   HomeManager* controller;
   Engine::Node* panel = nullptr;
   Engine::Button* btnSetting = nullptr;
+  Engine::Button* btnStats = nullptr;
   Engine::Button* btnShare = nullptr;
   Engine::Button* btnRate = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "game/home/PopupRating.h"
 #include "game/home/PopupSetting.h"
+#include "game/home/PopupStats.h"
 
 namespace Tilora::Game::Home {
 
@@ -9,6 +10,7 @@ PopupManager::PopupManager(Engine::Node* container, HomeManager* owner)
     : controller(owner), popupContainer(container) {
   dictPopup.emplace_back(PopupKey::SETTING, std::make_unique<PopupSetting>(container, PopupKey::SETTING, this));
   dictPopup.emplace_back(PopupKey::RATING, std::make_unique<PopupRating>(container, PopupKey::RATING, this));
+  dictPopup.emplace_back(PopupKey::STATS, std::make_unique<PopupStats>(container, PopupKey::STATS, this));
 }
 
 PopupManager::~PopupManager() = default;

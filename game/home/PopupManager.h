@@ -1,5 +1,5 @@
-// The home screen's popups (settings and rating) by key: shows one and hides the others, so at
-// most one is ever visible.
+// The home screen's popups (settings, rating and statistics) by key: shows one and hides the
+// others, so at most one is ever visible.
 #pragma once
 
 #include "game/common/Enums.h"
@@ -19,7 +19,8 @@ class HomeManager;
 
 class PopupManager {
  public:
-  // Creates the settings popup, then the rating popup, under `container`, both hidden.
+  // Creates the settings popup, the rating popup and the statistics popup under `container`,
+  // all hidden.
   PopupManager(Engine::Node* container, HomeManager* controller);
   ~PopupManager();
 
@@ -32,7 +33,7 @@ class PopupManager {
 
   HomeManager* controller;
   Engine::Node* popupContainer;
-  // In insertion order: SETTING, then RATING.
+  // In insertion order: SETTING, RATING, STATS.
   std::vector<std::pair<PopupKey, std::unique_ptr<BasePopup>>> dictPopup;
 };
 

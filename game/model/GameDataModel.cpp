@@ -75,6 +75,27 @@ bool ReadFloat(const json& o, const char* name, float& out) {
   return true;
 }
 
+bool ReadBool(const json& o, const char* name, bool& out) {
+  auto it = o.find(name);
+  if (it == o.end() || !it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+bool ReadString(const json& o, const char* name, std::string& out) {
+  auto it = o.find(name);
+  if (it == o.end() || !it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+// A member that may be absent (records written before it existed): absent is fine, present must
+// read.
+template <class T, class Read>
+bool ReadOptional(const json& o, const char* name, T& out, Read read) {
+  return !o.contains(name) || read(o, name, out);
+}
+
 bool ReadArray(const json& o, const char* name, const json*& out) {
   auto it = o.find(name);
   if (it == o.end() || !it->is_array()) return false;
@@ -119,7 +140,13 @@ std::string GameDataModel::ToJson(const DataSaved& data) {
     Member(out, "angle", p.angle);
     out += '}';
   }
-  out += "]}";
+  out += ']';
+  if (data.gameOver) {
+    out += ",\"gameOver\":true,\"reason\":";
+    out += json(data.reason).dump();
+  }
+  if (data.previousBest >= 0) Member(out, "previousBest", data.previousBest);
+  out += '}';
   return out;
 }
 
@@ -132,7 +159,8 @@ std::optional<DataSaved> GameDataModel::FromJson(const std::string& text) {
   if (!ReadInt(o, "totalScore", d.totalScore) || !ReadInt(o, "life", d.life) ||
       !ReadFloat(o, "totalTime", d.totalTime) || !ReadInt(o, "rocketMoveCount", d.rocketMoveCount) ||
       !ReadInt(o, "otherMoveCount", d.otherMoveCount) || !ReadArray(o, "listBlock", blocks) ||
-      !ReadArray(o, "listPuzzle", pieces))
+      !ReadArray(o, "listPuzzle", pieces) || !ReadOptional(o, "gameOver", d.gameOver, ReadBool) ||
+      !ReadOptional(o, "reason", d.reason, ReadString) || !ReadOptional(o, "previousBest", d.previousBest, ReadInt))
     return std::nullopt;
   for (const json& e : *blocks) {
     RBlock b;
@@ -160,9 +188,16 @@ bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int 
   constexpr auto kItemTime = static_cast<float>(GameConfig::MAX_TIME_IN_BOX);
   constexpr int kMaxBomb = GameConfig::MAX_COOLDOWN_BOMB_IN_BOX, kColors = Common::BLOCK_COLOR_COUNT;
   constexpr std::size_t kSlots = GameConfig::PUZZLE_POSITIONS.size();
-  if (data.totalScore < 0 || data.life < 0 || data.life > GameConfig::LIFE || data.rocketMoveCount < 0 ||
-      data.otherMoveCount < 0)
+  if (data.totalScore < 0 || data.totalScore > MAX_SCORE || data.life < 0 || data.life > GameConfig::LIFE ||
+      data.rocketMoveCount < 0 || data.rocketMoveCount > MAX_MOVE_COUNT || data.otherMoveCount < 0 ||
+      data.otherMoveCount > MAX_MOVE_COUNT || data.previousBest < -1)
     return false;
+  if (data.gameOver) {
+    // Saved as ended only while an offer is to come, and only for an end the mode has.
+    const bool known = data.reason == GameConfig::NO_MOVE || (rules.countdown && data.reason == GameConfig::TIME_UP) ||
+                       (rules.item == BlockType::BOMB && data.reason == GameConfig::BOMB_BLAST);
+    if (!known || data.life < 1) return false;
+  }
   if (rules.countdown && !TimeInRange(data.totalTime, kGameTime)) return false;
   std::set<std::pair<int, int>> cells;
   for (const RBlock& b : data.listBlock) {

@@ -18,6 +18,7 @@
 #include "game/play/PopupManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/utils/ApplicationUtils.h"
+#include "game/rules/Items.h"
 
 #include <cmath>
 #include <vector>
@@ -35,6 +36,13 @@ namespace {
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr Color kClear{0, 0, 0, 0};
+// A bomb's count: centred on the bomb's round body (cell-local), big enough to read at a
+// glance, and the danger red once 3 moves or fewer are left.
+constexpr Vec3 kBombCountPosition{-0.05f, -0.1f, 0.f};
+constexpr float kBombCountSize = 62.f;
+constexpr int kBombWarningMoves = 3;
+constexpr Color kDanger{1.f, 0x4D / 255.f, 0x5E / 255.f, 1.f};
+constexpr const char* kCountPulse = "CountPulse";  // the count holder's animator state
 
 Sprite::Ptr BlockSprite(BlockColor c) {
   PlayManager* play = PlayManager::Instance();
@@ -52,11 +60,13 @@ Sprite::Ptr ItemSprite(BlockType t) {
   return it == sprs.end() ? nullptr : it->second;
 }
 
+std::string GlowSpritePath(int colour) { return "Play/Grid/LineGlow/" + std::to_string(colour + 1); }
+
 // The line-preview rim of a block colour: one piece of art per colour, drawn untinted.
 Sprite::Ptr GlowSprite(BlockColor c) {
   const int i = static_cast<int>(c);
   if (i < 0 || i >= Common::BLOCK_COLOR_COUNT) return nullptr;
-  return Sprite::Load("Play/Grid/LineGlow/" + std::to_string(i + 1));
+  return Sprite::Load(GlowSpritePath(i));
 }
 
 // Gives the break effect (its system and every child system) a start colour.
@@ -74,6 +84,12 @@ T* PartOf(Node* root, const char* name) {
 }
 }  // namespace
 
+std::vector<std::string> BlockController::ArtPickedInPlay() {
+  std::vector<std::string> paths;
+  for (int i = 0; i < Common::BLOCK_COLOR_COUNT; ++i) paths.push_back(GlowSpritePath(i));
+  return paths;
+}
+
 void BlockController::Awake() {
   Node* root = node();
   sprBlock = PartOf<SpriteRenderer>(root, Const::SPRITE_BLOCK);
@@ -84,6 +100,14 @@ void BlockController::Awake() {
     animatorItem = item->GetComponent<Animator>();
   }
   txtCount = PartOf<Text>(root, Const::TEXT_COUNT_BLOCK);
+  if (txtCount) {
+    countRestSize = txtCount->fontSize;
+    countRestColor = txtCount->color();
+    countRestOutline = txtCount->outlineColor;
+    countBlock = txtCount->node()->parent() != root ? txtCount->node()->parent() : txtCount->node();
+    countRestPosition = countBlock->localPosition();
+    animatorCount = countBlock->GetComponent<Animator>();
+  }
   glowBlock = TransformUtils::GetTransformRecursive(root, "glowBlock");
 }
 
@@ -96,6 +120,24 @@ void BlockController::SetGlow(bool on, BlockColor c) {
 
 void BlockController::SetCountText(const std::string& s) {
   if (txtCount) txtCount->SetText(s);
+}
+
+void BlockController::ShowCountLook() {
+  if (!txtCount) return;
+  const bool bomb = type == BlockType::BOMB;
+  const bool warning = bomb && cooldownBomb > 0 && cooldownBomb <= kBombWarningMoves;
+  countBlock->SetLocalPosition(bomb ? kBombCountPosition : countRestPosition);
+  txtCount->fontSize = bomb ? kBombCountSize : countRestSize;
+  txtCount->SetColor(warning ? kDanger : countRestColor);
+  // Red on the black body, ringed in white: it reads from across the board.
+  txtCount->outlineColor = warning ? kWhite : countRestOutline;
+  if (!animatorCount) return;
+  if (warning) {
+    animatorCount->SetFloat(Const::ANIMATION_SPEED, static_cast<float>(kBombWarningMoves + 1 - cooldownBomb) * Const::bombShakeAcceleration);
+    if (!animatorCount->IsPlaying(kCountPulse)) animatorCount->Play(kCountPulse);
+  } else {
+    animatorCount->ResetToDefault();
+  }
 }
 
 void BlockController::SetBlockColor(BlockColor c) {
@@ -186,9 +228,8 @@ void BlockController::EnableTimeItem(float time) {
 }
 
 void BlockController::CountDownTimeItem() {
-  if (remainingTime > 0.f) {
-    remainingTime -= Time::deltaTime();
-    SetCountText(std::to_string(static_cast<int>(std::trunc(remainingTime)) + 1));
+  if (Rules::CountDownTimeItem(remainingTime, Time::deltaTime())) {
+    SetCountText(std::to_string(Rules::TimeItemSeconds(remainingTime)));
   } else {
     DisableItem(true);
     gridMng->AddListFilledBlockEmpty(this);
@@ -200,6 +241,7 @@ void BlockController::EnableBombItem(int cooldown) {
   type = BlockType::BOMB;
   if (sprItem) sprItem->SetSprite(ItemSprite(BlockType::BOMB));
   SetCountText(std::to_string(cooldownBomb));
+  ShowCountLook();
   if (animatorItem) animatorItem->Play("Appear");
   effectBomb = ObjectPool::Spawn(gridMng->TemplateBombEffect(), {0.f, 0.f, 0.f}, 0.f);
   effectBomb->SetParent(node(), false);
@@ -212,21 +254,23 @@ void BlockController::EnableBombItem(int cooldown) {
 }
 
 void BlockController::EnableEffectBoom() {
-  if (cooldownBomb > 3) return;
+  if (!Rules::BombShakes(cooldownBomb)) return;
   if (animatorItem) {
-    if (cooldownBomb == 3) animatorItem->SetFloat(Const::ANIMATION_SPEED, 1.f * Const::bombShakeAcceleration);
-    else if (cooldownBomb == 2) animatorItem->SetFloat(Const::ANIMATION_SPEED, 2.f * Const::bombShakeAcceleration);
-    else if (cooldownBomb == 1) animatorItem->SetFloat(Const::ANIMATION_SPEED, 3.f * Const::bombShakeAcceleration);
+    // At zero or below the shake keeps its last speed.
+    if (const float speed = Rules::BombShakeSpeed(cooldownBomb); speed > 0.f)
+      animatorItem->SetFloat(Const::ANIMATION_SPEED, speed * Const::bombShakeAcceleration);
     animatorItem->Play(Const::ANIMATION_BOMB_SHAKE);
   }
   if (effectLight) effectLight->Play();
 }
 
 void BlockController::CountDownBombItem() {
-  --cooldownBomb;
+  const Rules::BombTick tick = Rules::CountDownBomb(cooldownBomb);
+  cooldownBomb = tick.cooldown;
   SetCountText(std::to_string(cooldownBomb));
+  ShowCountLook();
   EnableEffectBoom();
-  if (cooldownBomb > 0) return;
+  if (!tick.blast) return;
   // The blast empties the cell and ends the game.
   status = BlockState::UN_CHECK;
   if (sprBlock) {
@@ -267,6 +311,7 @@ void BlockController::DisableItem(bool desapwnBombFX) {
   if (sprItem) sprItem->SetSprite(nullptr);
   if (animatorItem) animatorItem->ResetToDefault();  // also ends an item's appearing pop
   SetCountText("");
+  ShowCountLook();
 }
 
 }  // namespace Tilora::Game::Play

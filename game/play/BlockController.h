@@ -8,6 +8,7 @@
 #include "game/common/Enums.h"
 
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 class Node;
@@ -26,6 +27,9 @@ class BlockController : public Engine::Component {
   // Finds the cell's parts by name: "sprBlock", "effectVirtualBlock", "itemBlock",
   // "txtCountBlock" (and the optional "glowBlock" of the line preview).
   void Awake() override;
+  // The art a cell picks only while it is played (each colour's line glow): the play scene
+  // loads it with itself.
+  static std::vector<std::string> ArtPickedInPlay();
 
   Common::BlockState Status() const { return status; }
   void SetStatus(Common::BlockState s) { status = s; }
@@ -75,6 +79,9 @@ class BlockController : public Engine::Component {
  private:
   void SetGlow(bool on, Common::BlockColor c);
   void SetCountText(const std::string& s);
+  // The count's look for the cell's item: a bomb's moves large on its body, white, then red and
+  // pulsing from 3 moves left (faster as it nears zero); anything else as the template has it.
+  void ShowCountLook();
 
   Common::BlockState status = Common::BlockState::UN_CHECK;
   Play::GridManager* gridMng = nullptr;
@@ -92,6 +99,12 @@ class BlockController : public Engine::Component {
   Engine::ParticleSystem* effectLight = nullptr;
   Engine::ParticleSystem* effectBlast = nullptr;
   Engine::Text* txtCount = nullptr;
+  // The count's holder (placed and pulsed) and the template's look of the count.
+  Engine::Node* countBlock = nullptr;
+  Engine::Animator* animatorCount = nullptr;
+  Engine::Vec3 countRestPosition{};
+  float countRestSize = 0.f;
+  Engine::Color countRestColor{1, 1, 1, 1}, countRestOutline{};
   Engine::Node* glowBlock = nullptr;
   float remainingTime = 0.f;
   int cooldownBomb = 0;

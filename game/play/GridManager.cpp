@@ -16,6 +16,11 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TextComboController.h"
+#include "game/play/GameRandom.h"
+#include "game/rules/Board.h"
+#include "game/rules/Items.h"
+#include "game/rules/Scoring.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,16 +162,12 @@ GridManager::Cells GridManager::GetFillBlocks(Node* targetBlockInGrid, const std
                                               BlockColor color) {
   auto* target = targetBlockInGrid ? targetBlockInGrid->GetComponent<BlockController>() : nullptr;
   if (!target) return {};
-  const Common::Block anchor = target->Id();
+  const auto cover = Rules::Cover(target->Id(), listBlockInPuzzle, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT,
+                                  [this](int x, int y) { return listBlock[x][y]->Status() == BlockState::IS_CHECKED; });
+  if (!cover) return {};
   Cells result;
-  result.reserve(listBlockInPuzzle.size());
-  for (const auto& b : listBlockInPuzzle) {
-    const int x = anchor.x + b.x, y = anchor.y + b.y;
-    if (x < 0 || y < 0 || x >= GameConfig::GRID_WIDTH || y >= GameConfig::GRID_HEIGHT ||
-        listBlock[x][y]->Status() == BlockState::IS_CHECKED)
-      return {};
-    result.push_back(listBlock[x][y]);
-  }
+  result.reserve(cover->size());
+  for (const Common::Block& c : *cover) result.push_back(listBlock[c.x][c.y]);
   VirtualFill(result, color);
   return result;
 }
@@ -176,36 +177,37 @@ void GridManager::VirtualFill(const Cells& listFillBlock, BlockColor color) {
 }
 
 GridManager::Lines GridManager::GetDeleteLines(const Cells& listVirtualFillBlock) {
-  std::set<int> rowsSeen, columnsSeen;
+  std::vector<Common::Block> ids;
+  ids.reserve(listVirtualFillBlock.size());
+  for (auto* cell : listVirtualFillBlock) ids.push_back(cell->Id());
   Lines result;
-  for (auto* cell : listVirtualFillBlock) {
-    const Common::Block id = cell->Id();
-    if (rowsSeen.insert(id.y).second)
-      if (auto row = GetRowBlock(id.y)) result.push_back(std::move(*row));
-    if (columnsSeen.insert(id.x).second)
-      if (auto column = GetColumnBlock(id.x)) result.push_back(std::move(*column));
-  }
+  for (const Rules::Line& line : Rules::CompleteLines(ids, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT, IsEmpty()))
+    result.push_back(CellsOf(Rules::LineCells(line, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT)));
   return result;
 }
 
 std::optional<GridManager::Cells> GridManager::GetRowBlock(int row) const {
-  Cells line;
-  line.reserve(GameConfig::GRID_WIDTH);
-  for (int x = 0; x < GameConfig::GRID_WIDTH; ++x) {
-    if (listBlock[x][row]->Status() == BlockState::UN_CHECK) return std::nullopt;
-    line.push_back(listBlock[x][row]);
-  }
-  return line;
+  const auto lines = Rules::CompleteLines({Common::Block(0, row)}, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT, IsEmpty());
+  if (lines.empty() || !lines.front().row) return std::nullopt;
+  return CellsOf(Rules::LineCells(lines.front(), GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT));
 }
 
 std::optional<GridManager::Cells> GridManager::GetColumnBlock(int column) const {
-  Cells line;
-  line.reserve(GameConfig::GRID_HEIGHT);
-  for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) {
-    if (listBlock[column][y]->Status() == BlockState::UN_CHECK) return std::nullopt;
-    line.push_back(listBlock[column][y]);
-  }
-  return line;
+  const Rules::Line line{false, column};
+  for (const Rules::Line& l : Rules::CompleteLines({Common::Block(column, 0)}, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT, IsEmpty()))
+    if (l == line) return CellsOf(Rules::LineCells(line, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT));
+  return std::nullopt;
+}
+
+std::function<bool(int, int)> GridManager::IsEmpty() const {
+  return [this](int x, int y) { return listBlock[x][y]->Status() == BlockState::UN_CHECK; };
+}
+
+GridManager::Cells GridManager::CellsOf(const std::vector<Common::Block>& ids) const {
+  Cells cells;
+  cells.reserve(ids.size());
+  for (const Common::Block& b : ids) cells.push_back(listBlock[b.x][b.y]);
+  return cells;
 }
 
 void GridManager::FillBlock(const Cells& listFillBlock) {
@@ -216,8 +218,7 @@ void GridManager::FillBlock(const Cells& listFillBlock) {
 int GridManager::DeleteBlock(Lines& listDeleteLines) {
   const int n = static_cast<int>(listDeleteLines.size());
   if (n == 0) return 0;
-  // More lines than the table knows (no piece set allows it) score as the largest entry.
-  const int score = GameConfig::SCORE_PER_LINE[std::min<std::size_t>(n, GameConfig::SCORE_PER_LINE.size()) - 1];
+  const int score = Rules::LineScore(n);
   controller->SetIsPlayEffect(true);
   // A clearing still under way (a drop made while one runs) keeps its counts, so that its own
   // rockets and lines still bring the end-of-move step.
@@ -230,6 +231,7 @@ int GridManager::DeleteBlock(Lines& listDeleteLines) {
     controller->StartRoutine(onDeleteBlock(line));
   }
   if (n >= 2) GenerateTextCombo(listDeleteLines);
+  if (auto* tally = controller->Tally()) tally->onLinesCleared(n);
   listDeleteLines.clear();
   return score;
 }
@@ -267,10 +269,9 @@ void GridManager::EndOfMoveIfCleared() {
 
 void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
   const int n = static_cast<int>(listDeleteLines.size());
-  const int type = std::min(n - 2, static_cast<int>(Common::ComboType::EXCELLENT));
   Node* banner = ObjectPool::Spawn(templateComboBonus, {0.f, 1.5f, 0.f}, 0.f);
   auto& sprs = controller->DictComboSprs();
-  auto it = sprs.find(static_cast<Common::ComboType>(type));
+  auto it = sprs.find(Rules::ComboFor(n));
   if (auto* combo = banner->GetComponent<TextComboController>(); combo && it != sprs.end()) combo->SetSprite(it->second);
 }
 
@@ -287,28 +288,7 @@ GridManager::FilledRows GridManager::Filled() const {
 bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const { return FitsIn(Filled(), offsets); }
 
 bool GridManager::FitsIn(const FilledRows& filled, const std::vector<Common::Block>& offsets) {
-  const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
-  if (offsets.empty()) return w > 0 && h > 0;
-  int minX = offsets[0].x, maxX = minX, minY = offsets[0].y, maxY = minY;
-  for (const auto& b : offsets) {
-    minX = std::min(minX, b.x);
-    maxX = std::max(maxX, b.x);
-    minY = std::min(minY, b.y);
-    maxY = std::max(maxY, b.y);
-  }
-  const int pw = maxX - minX + 1, ph = maxY - minY + 1;
-  if (pw > w || ph > h) return false;
-  // For each row of anchors at once: a block dx, dy from the piece's corner rules out the anchor
-  // columns ax whose cell ax + dx on row ay + dy is filled, which is that row shifted right by dx.
-  // Only places that keep the whole piece on the grid are tried.
-  const int columns = w - pw + 1;
-  const std::uint32_t anchors = columns >= 32 ? ~0u : (1u << columns) - 1u;
-  for (int ay = 0; ay + ph <= h; ++ay) {
-    std::uint32_t blocked = 0;
-    for (const auto& b : offsets) blocked |= filled[ay + b.y - minY] >> (b.x - minX);
-    if (~blocked & anchors) return true;
-  }
-  return false;
+  return Rules::FitsIn(filled, offsets, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT);
 }
 
 bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle) { return CheckPuzzleOnGrid(puzzle, Filled()); }
@@ -338,42 +318,39 @@ void GridManager::EndOfMove() {
 void GridManager::GenerateItem() {
   auto* tray = controller->PuzzleManager();
   if (!tray) return;
-  tray->SetRocketMoveCount(tray->RocketMoveCount() + 1);
-  if (tray->RocketMoveCount() >= GameConfig::MAX_MOVE_TO_CREATE_ROCKET_ITEM && GenerateRocketItem())
-    tray->SetRocketMoveCount(0);
-  const Common::ModeRules& rules = Common::ModeTable::Current();
-  if (rules.item == BlockType::NONE) return;
-  tray->SetOtherMoveCount(tray->OtherMoveCount() + 1);
-  if (rules.item == BlockType::BOMB) CountDownAllBombItem();
-  if (tray->OtherMoveCount() < rules.itemMoves) return;
-  if (rules.item == BlockType::TIME ? GenerateTimeItem() : GenerateBombItem()) tray->SetOtherMoveCount(0);
+  Rules::MoveCounters counters{tray->RocketMoveCount(), tray->OtherMoveCount()};
+  const Common::ModeRules& mode = Common::ModeTable::Current();
+  const Rules::ModeRule rule{mode.mode, mode.gridSize, mode.countdown, mode.item, mode.itemMoves};
+  const Rules::ItemPlan plan =
+      Rules::PaceItems(counters, rule, static_cast<int>(listFilledBlockEmpty.size()), GameRandom::Stream());
+  tray->SetRocketMoveCount(counters.rocketMoveCount);
+  tray->SetOtherMoveCount(counters.otherMoveCount);
+  if (plan.rocketAt) PlaceItem(*plan.rocketAt, BlockType::ROCKET);
+  if (plan.countDownBombs) CountDownAllBombItem();
+  if (plan.itemAt) PlaceItem(*plan.itemAt, plan.item);
 }
 
-bool GridManager::GenerateRocketItem() {
-  if (listFilledBlockEmpty.empty()) return false;
-  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
-  listFilledBlockEmpty[i]->EnableRocketItem();
-  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
-  return true;
+void GridManager::PlaceItem(int index, BlockType type) {
+  BlockController* cell = listFilledBlockEmpty[static_cast<std::size_t>(index)];
+  if (type == BlockType::ROCKET) {
+    cell->EnableRocketItem();
+  } else if (type == BlockType::TIME) {
+    cell->EnableTimeItem(static_cast<float>(GameConfig::MAX_TIME_IN_BOX));
+    listBlockTime.push_back(cell);
+  } else if (type == BlockType::BOMB) {
+    cell->EnableBombItem(GameConfig::MAX_COOLDOWN_BOMB_IN_BOX);
+    listBlockBomb.push_back(cell);
+  }
+  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + index);
 }
 
-bool GridManager::GenerateTimeItem() {
-  if (listFilledBlockEmpty.empty()) return false;
-  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
-  BlockController* cell = listFilledBlockEmpty[i];
-  cell->EnableTimeItem(static_cast<float>(GameConfig::MAX_TIME_IN_BOX));
-  listBlockTime.push_back(cell);
-  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
-  return true;
-}
+bool GridManager::GenerateRocketItem() { return GenerateItemOf(BlockType::ROCKET); }
+bool GridManager::GenerateTimeItem() { return GenerateItemOf(BlockType::TIME); }
+bool GridManager::GenerateBombItem() { return GenerateItemOf(BlockType::BOMB); }
 
-bool GridManager::GenerateBombItem() {
+bool GridManager::GenerateItemOf(BlockType type) {
   if (listFilledBlockEmpty.empty()) return false;
-  const int i = Random::Range(0, static_cast<int>(listFilledBlockEmpty.size()));
-  BlockController* cell = listFilledBlockEmpty[i];
-  cell->EnableBombItem(GameConfig::MAX_COOLDOWN_BOMB_IN_BOX);
-  listBlockBomb.push_back(cell);
-  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + i);
+  PlaceItem(GameRandom::Stream().Range(0, static_cast<int>(listFilledBlockEmpty.size())), type);
   return true;
 }
 
@@ -396,17 +373,10 @@ void GridManager::LaunchRocket(Vec3 position, Common::Block id) {
 
 void GridManager::onRocketClearBlock(Common::Block blockRocket) {
   controller->SetIsPlayEffect(true);
-  const int x = blockRocket.x, y = blockRocket.y, n = GameConfig::GRID_WIDTH;
   auto done = [this] { onChecketDone(); };
-  Cells down, up, left, right;
-  for (int j = y - 1; j >= 0; --j) down.push_back(listBlock[x][j]);
-  controller->StartRoutine(onRocketDeleteLine(std::move(down), done));
-  for (int j = y + 1; j < n; ++j) up.push_back(listBlock[x][j]);
-  controller->StartRoutine(onRocketDeleteLine(std::move(up), done));
-  for (int i = x - 1; i >= 0; --i) left.push_back(listBlock[i][y]);
-  controller->StartRoutine(onRocketDeleteLine(std::move(left), done));
-  for (int i = x + 1; i < n; ++i) right.push_back(listBlock[i][y]);
-  controller->StartRoutine(onRocketDeleteLine(std::move(right), done));
+  // Down, up, left, right, each started before the next is built.
+  for (const auto& path : Rules::RocketPaths(blockRocket, GameConfig::GRID_WIDTH))
+    controller->StartRoutine(onRocketDeleteLine(CellsOf(path), done));
 }
 
 Routine GridManager::onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete) {

@@ -9,6 +9,7 @@
 #include "game/common/Block.h"
 #include "game/common/Enums.h"
 #include "game/model/RBlock.h"
+#include "game/rules/Board.h"
 
 #include <array>
 #include <cstdint>
@@ -81,7 +82,7 @@ class GridManager {
   Engine::Routine onDeleteBlock(Cells line);
   void GenerateTextCombo(const Lines& listDeleteLines);
   // The filled cells as bit rows, one bit a column (a board of up to 32 × 32).
-  using FilledRows = std::array<std::uint32_t, 32>;
+  using FilledRows = Rules::FilledRows;
   FilledRows Filled() const;
   // Whether the piece fits with its first block on some cell; greys it or not accordingly. The
   // tray tests its pieces against one reading of the board.
@@ -104,6 +105,8 @@ class GridManager {
   bool GenerateRocketItem();
   bool GenerateTimeItem();
   bool GenerateBombItem();
+  // Puts an item of `type` on entry `index` of the item-less filled cells.
+  void PlaceItem(int index, Common::BlockType type);
   void CountDownAllTimeItem();
   void CountDownAllBombItem();
   void LaunchRocket(Engine::Vec3 position, Common::Block id);
@@ -126,6 +129,10 @@ class GridManager {
   int RunningLines() const { return runningLines; }
 
  private:
+  bool GenerateItemOf(Common::BlockType type);
+  // The emptiness of a cell, as the rules core asks it; the cells of coordinates.
+  std::function<bool(int, int)> IsEmpty() const;
+  Cells CellsOf(const std::vector<Common::Block>& ids) const;
   void OnLineDone();
   // Every line and rocket routine of the clearing has ended (or none ran).
   bool ClearingEnded() const { return runningLines == 0 && childRocket == maxChildRocket; }

@@ -4,8 +4,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/FocusNavigator.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
 #include "game/common/BackButton.h"
 #include "game/common/GameManager.h"
 #include "game/play/BlockController.h"
@@ -17,11 +19,29 @@
 #include "game/play/TouchController.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;
+using Common::Const;
 using Common::GameState;
+
+namespace {
+// How far a lifted piece floats above its cells, in cells.
+constexpr float kLift = 0.28f;
+// A piece that does not fit where it is held is drawn this opaque.
+constexpr float kNoFitAlpha = 0.55f;
+
+void SetPieceAlpha(PuzzleController* piece, float alpha) {
+  for (const auto& child : piece->node()->children())
+    if (auto* sr = child->GetComponent<SpriteRenderer>()) {
+      Color c = sr->color();
+      c.a = alpha;
+      sr->SetColor(c);
+    }
+}
+}  // namespace
 
 KeyboardController* KeyboardController::RegisterController(PlayManager* c) {
   controller = c;
@@ -29,7 +49,10 @@ KeyboardController* KeyboardController::RegisterController(PlayManager* c) {
 }
 
 void KeyboardController::OnApplicationFocus(bool focused) {
-  if (!focused) held = nullptr;
+  if (focused || !held) return;
+  Release(held);
+  held = nullptr;
+  ShowLift();
 }
 
 int KeyboardController::HeldSlot() const {
@@ -52,9 +75,48 @@ void KeyboardController::PlaceAt(int c, int r) {
   row = r;
   // The drag path: the finger goes where it would have to be for the first block to lie over
   // the cell, and the piece follows it, building the ghost and the line glow.
-  Vec3 target = controller->GridManager()->ListBlock()[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]->node()->position();
+  Node* cell = controller->GridManager()->ListBlock()[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]->node();
+  Vec3 target = cell->position();
   Vec3 screen = Camera::main()->WorldToScreenPoint(held->FingerFor(target));
   held->onDrag({screen.x, screen.y, 0.f});
+  // Then raised off the cells (the ghost and the hit test stay on them).
+  const float cellHeight = cell->GetComponent<SpriteRenderer>() ? cell->GetComponent<SpriteRenderer>()->bounds().size().y : 0.f;
+  held->node()->SetPosition(held->node()->position() + Vec3{0.f, cellHeight * kLift, 0.f});
+}
+
+void KeyboardController::Release(PuzzleController* piece) { SetPieceAlpha(piece, 1.f); }
+
+void KeyboardController::ShowLift() {
+  const Shown now = held ? Shown{held, col, row, !held->ListFillBoxes().empty()} : Shown{};
+  if (now == shown) return;
+  shown = now;
+  if (!marks) marks = node()->AddChild(std::make_unique<Node>("liftMarks"));
+  const auto& cells = controller->GridManager()->ListBlock();
+  const std::size_t n = held ? held->ListBlock().size() : 0;
+  while (marks->childCount() < n) {
+    auto mark = std::make_unique<Node>("mark");
+    mark->AddComponent<SpriteRenderer>();
+    marks->AddChild(std::move(mark));
+  }
+  const Sprite::Ptr art = Sprite::Load(now.fits ? "Play/Puzzle/LiftShadow" : "Play/Puzzle/NoFit");
+  for (std::size_t i = 0; i < marks->childCount(); ++i) {
+    Node* mark = marks->GetChild(i);
+    if (i >= n) {
+      if (mark->activeSelf()) mark->SetActive(false);
+      continue;
+    }
+    const Common::Block b = held->ListBlock()[i];
+    Node* cell = cells[static_cast<std::size_t>(col + b.x)][static_cast<std::size_t>(row + b.y)]->node();
+    auto* sr = mark->GetComponent<SpriteRenderer>();
+    sr->SetSprite(art);
+    // A shadow lies on the board under the piece; the no-fit marks show over it.
+    sr->SetSortingLayerName(now.fits ? Const::SORTING_LAYER_GAMEPLAY : "Effect");
+    sr->SetSortingOrder(now.fits ? 6 : 0);
+    mark->SetPosition(cell->position());
+    mark->SetLocalScale(cell->lossyScale());
+    if (!mark->activeSelf()) mark->SetActive(true);
+  }
+  if (held) SetPieceAlpha(held, now.fits ? 1.f : kNoFitAlpha);
 }
 
 void KeyboardController::Lift(int slot) {
@@ -99,14 +161,18 @@ void KeyboardController::Drop() {
   held = nullptr;
   lastCol = col;
   lastRow = row;
+  Release(piece);
   piece->onDrop();
+  ShowLift();
 }
 
 void KeyboardController::Return() {
   if (!held) return;
   PuzzleController* piece = held;
   held = nullptr;
+  Release(piece);
   piece->onReturnDefault();
+  ShowLift();
 }
 
 void KeyboardController::onUpdate() {
@@ -161,6 +227,7 @@ void KeyboardController::onUpdate() {
   // While a game is played the keys are the game's; in the pause panel and the game-over
   // screens the focus ring takes them.
   if (controller->GameStatus() == GameState::IS_PLAYING) FocusNavigator::ClaimKeys();
+  ShowLift();
 }
 
 }  // namespace Tilora::Game::Play

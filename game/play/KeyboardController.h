@@ -2,7 +2,9 @@
 // tray piece over the board, the arrows or WASD move it a cell at a time, Return or Space drop
 // it, Escape sends it back (or pauses, or resumes), P pauses, M and N switch music and sound.
 // It moves the piece through the same lift, drag and drop calls a finger makes. Polled once a
-// frame by the play controller, in every game state.
+// frame by the play controller, in every game state. A lifted piece floats a little above the
+// cells it would fill, with a shadow on them; where it does not fit it turns see-through and
+// those cells carry a red ring and cross.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -38,11 +40,24 @@ class KeyboardController : public Engine::Component {
  private:
   void PlaceAt(int c, int r);
   bool OnBoard(int c, int r) const;
+  // The lifted piece's look on the board (marks under it, its opacity), or none.
+  void ShowLift();
+  // Ends the hold of `piece`, giving it back its own look.
+  static void Release(PuzzleController* piece);
 
   PlayManager* controller = nullptr;
   PuzzleController* held = nullptr;
   int col = -1, row = -1;          // the cell under the lifted piece's first block
   int lastCol = -1, lastRow = -1;  // the cell of the last keyboard drop
+  // The shadows or no-fit marks, one child per block of the lifted piece, and what they show.
+  Engine::Node* marks = nullptr;
+  struct Shown {
+    const PuzzleController* piece = nullptr;
+    int col = -1, row = -1;
+    bool fits = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown{};
 };
 
 }  // namespace Tilora::Game::Play

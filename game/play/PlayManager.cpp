@@ -3,6 +3,7 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +22,8 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/rules/Scoring.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,7 +95,10 @@ void PlayManager::Start() {
   scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);
   if (Common::ModeTable::Current().countdown) timebarManager = std::make_unique<::TimebarManager>(mainCanvas, this);
-  if (!LoadGame()) InstantiateGame();
+  tally = std::make_unique<Stats::GameTally>(Common::ModeTable::Current());
+  const bool restored = LoadGame();
+  if (!restored) InstantiateGame();
+  tally->Begin(restored);
   gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
 }
 
@@ -113,11 +119,7 @@ void PlayManager::FitToPlayWidth(Node* panel) const {
 }
 
 Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel current) {
-  for (std::size_t i = 0; i < GameConfig::SCORE_LEVELS.size(); ++i) {
-    if (totalScore <= GameConfig::SCORE_LEVELS[i]) break;
-    current = static_cast<Common::GameLevel>(i);
-  }
-  return current;
+  return Rules::LevelFor(totalScore, current);
 }
 
 void PlayManager::InstantiateGame() {
@@ -145,6 +147,12 @@ bool PlayManager::LoadGame() {
   // The item counter and the clock only where the mode has them.
   if (rules.item != BlockType::NONE) puzzleManager->SetOtherMoveCount(record->otherMoveCount);
   if (rules.countdown && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
+  popupManager->SetPreviousBest(record->previousBest);
+  // A game saved at its end comes back at its continue offer, never before the losing move.
+  if (record->gameOver) {
+    popupManager->ResumeEnd(record->reason);
+    return true;
+  }
   // A game saved with no piece that fits ends as a move that leaves none would.
   if (!puzzleManager->onCheckAllPuzzles()) popupManager->NoMoveGameOver();
   return true;
@@ -152,10 +160,17 @@ bool PlayManager::LoadGame() {
 
 void PlayManager::SaveGame() {
   const std::string key = PrefKeySaveGame();
-  if (key.empty() || !gridManager || !puzzleManager || !scoreManager) return;
+  if (key.empty() || !gridManager || !puzzleManager || !scoreManager || !popupManager) return;
   Model::DataSaved data;
   data.totalScore = scoreManager->TotalScore();
   data.life = life;
+  if (gameStatus == GameState::IS_GAME_OVER) {
+    if (!popupManager->OfferToCome()) return;
+    data.gameOver = true;
+    data.reason = popupManager->Reason();
+    data.life = popupManager->LifeAtEnd();
+  }
+  data.previousBest = popupManager->PreviousBest();
   data.rocketMoveCount = puzzleManager->RocketMoveCount();
   data.otherMoveCount = puzzleManager->OtherMoveCount();
   const GridManager::PendingClear pending = gridManager->CellsStillToClear();
@@ -177,18 +192,21 @@ void PlayManager::SaveGame() {
     data.listPuzzle.emplace_back(piece->LevelId(), piece->PuzzleId(), static_cast<std::int32_t>(piece->PuzzleType()),
                                  piece->Angle());
   Prefs::SetString(key, Model::GameDataModel::ToJson(data));
+  if (tally) tally->Keep(data.totalScore);
 }
 
 void PlayManager::LateUpdate() {
+  if (popupManager) popupManager->RecordEnd();
   if (!saveAfterMove) return;
   saveAfterMove = false;
-  if (gameStatus != GameState::IS_GAME_OVER) SaveGame();
+  SaveGame();
 }
 
 void PlayManager::Update() {
   if (scoreManager) scoreManager->ShowScore();
   if (m_keys && puzzleManager) m_keys->onUpdate();
   if (gameStatus != GameState::IS_PLAYING) return;
+  if (tally) tally->Tick(Time::deltaTime());
   if (m_touch) m_touch->onUpdate();
   if (timebarManager) timebarManager->CountDown([this] {
       if (m_touch) m_touch->onReturnDefaultState();
@@ -196,7 +214,7 @@ void PlayManager::Update() {
 }
 
 void PlayManager::OnApplicationPause(bool paused) {
-  if (paused && gameStatus != GameState::IS_GAME_OVER) SaveGame();
+  if (paused) SaveGame();
 }
 
 void PlayManager::OnApplicationFocus(bool focused) {

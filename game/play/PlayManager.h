@@ -19,6 +19,10 @@ class Scene;
 
 class TimebarManager;
 
+namespace Tilora::Game::Stats {
+class GameTally;
+}
+
 namespace Tilora::Game::Play {
 
 class GridManager;
@@ -40,8 +44,8 @@ class PlayManager : public Engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  // Writes the game once a move has settled (after the frame's routines, so the move's score
-  // and the end-of-move step are in).
+  // Records an end begun in the frame and writes the game when the frame asked for it (after the
+  // frame's routines, so a move's score and its end-of-move step are in).
   void LateUpdate() override;
   void OnApplicationPause(bool paused) override;
   // In Time mode a focus loss pauses the game, so a player who switches away loses no time.
@@ -53,11 +57,15 @@ class PlayManager : public Engine::Component {
   // Restores the mode's saved game (true when there was one; a record that cannot be a game of
   // this mode is discarded). The text stays stored until the game ends or is replayed.
   bool LoadGame();
-  // Writes the game in progress under the mode's key. During a clearing the board is written as
-  // the clearing will leave it, and the clock with the seconds of the time items it clears.
+  // Writes the game under the mode's key. During a clearing the board is written as the clearing
+  // will leave it, and the clock with the seconds of the time items it clears. A game that has
+  // ended is written, marked as ended, only while its continue offer is to come; once it is over
+  // for good nothing is written.
   void SaveGame();
-  // The end-of-move step has run: the game is written at the end of the frame unless it is over.
-  void MoveSettled() { saveAfterMove = true; }
+  // The game is written at the end of the frame (once the frame's routines have run).
+  void SaveAtEndOfFrame() { saveAfterMove = true; }
+  // The end-of-move step has run.
+  void MoveSettled() { SaveAtEndOfFrame(); }
 
   // Shared state.
   Common::GameState GameStatus() const { return gameStatus; }
@@ -90,6 +98,8 @@ class PlayManager : public Engine::Component {
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
+  // The figures of this game for the mode's statistics (from the scene's start).
+  Stats::GameTally* Tally() const { return tally.get(); }
 
   // Sprite tables: block sprite by colour, item sprite by type, combo banner by combo type.
   std::map<Common::BlockColor, Engine::Sprite::Ptr>& DictBlockSprs() { return dictBlockSprs; }
@@ -142,6 +152,7 @@ class PlayManager : public Engine::Component {
   std::unique_ptr<Play::ScoreManager> scoreManager;
   std::unique_ptr<Play::PopupManager> popupManager;
   std::unique_ptr<::TimebarManager> timebarManager;
+  std::unique_ptr<Stats::GameTally> tally;
   std::map<Common::BlockColor, Engine::Sprite::Ptr> dictBlockSprs;
   std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;
   std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;

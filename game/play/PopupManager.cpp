@@ -5,9 +5,12 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/platform/AdsSdk.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
@@ -23,8 +26,11 @@
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
 #include "game/utils/ApplicationUtils.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace Tilora::Game::Play {
 
@@ -32,6 +38,13 @@ using namespace Tilora::Engine;
 using Common::Const;
 using Common::GameManager;
 using Common::GameState;
+
+namespace {
+// How long a dim takes to come in, or to deepen from the one before it.
+constexpr float kDimSeconds = 0.15f;
+
+Graphic* GraphicOf(Node* node) { return node ? node->GetComponent<Graphic>() : nullptr; }
+}  // namespace
 
 PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : controller(controller_) {
   // The reason banner: a dimmed screen (touches pass through to the bar's buttons) and a red
@@ -63,6 +76,10 @@ PopupManager::PopupManager(Node* mainCanvas, PlayManager* controller_) : control
   btnHome = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnHome");
   btnShare = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnShare");
   btnRate = Utils::TransformUtils::GetButtonRecursive(panelGameOver, "btnRate");
+  for (auto [dim, image] : {std::pair{&dimReason, GraphicOf(panelGameOverReason)},
+                            std::pair{&dimContinue, GraphicOf(panelContinue->FindChild("imgDim"))},
+                            std::pair{&dimGameOver, GraphicOf(panelGameOver->FindChild("imgDim"))}})
+    if (image) *dim = {image, image->color().a};
   ExtensionMethod::SetAction(btnReplay, [this] { onReplay(); });
   ExtensionMethod::SetAction(btnHome, [this] { onReturnHome(); });
   ExtensionMethod::SetAction(btnShare, [this] { onShare(); });
@@ -86,15 +103,19 @@ Routine PopupManager::ShowGameOverReason() {
   // One end of a game runs one sequence, whatever else ends it meanwhile.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) co_return;
   controller->SetGameStatus(GameState::IS_GAME_OVER);
+  lifeAtEnd = controller->Life();
+  stage = lifeAtEnd >= 1 ? EndStage::OFFER_TO_COME : EndStage::OVER;
+  endToRecord = true;
+  controller->SaveAtEndOfFrame();
   if (auto* bar = controller->TimebarManager()) {
     bar->SetAnimatorHourglass(false);
     bar->DisableEffectTimebar();
   }
   co_await WaitForSeconds(Const::delayShowGameOverReason);
   GameManager::InstanceAudio()->playLose();
-  Prefs::SetString(controller->PrefKeySaveGame(), "");
   panelGameOverReason->SetActive(true);
   panelGameOverReason->SetAsLastSibling();
+  ShowDim(dimReason);
   if (txtReason) {
     txtReason->SetText(reason);
     if (auto* anim = txtReason->node()->GetComponent<Animator>()) anim->Play(Const::ANIMATION_SHOW_REASON);
@@ -105,9 +126,41 @@ Routine PopupManager::ShowGameOverReason() {
 Routine PopupManager::ShowPopupContinue() {
   co_await WaitForSeconds(Const::delayShowGameOverReason);
   panelGameOverReason->SetActive(false);
+  ShowOfferOrScreen();
+}
+
+void PopupManager::RecordEnd() {
+  if (!endToRecord) return;
+  endToRecord = false;
+  const int best = controller->PrefBestScore(), total = controller->ScoreManager()->TotalScore();
+  if (previousBest < 0) previousBest = best;
+  if (best < total) controller->SetPrefBestScore(total);
+  if (stage == EndStage::OVER) FinishGame();
+}
+
+void PopupManager::ResumeEnd(const std::string& endReason) {
+  reason = endReason;
+  controller->SetGameStatus(GameState::IS_GAME_OVER);
+  lifeAtEnd = controller->Life();
+  stage = EndStage::OFFER_TO_COME;
+  if (auto* bar = controller->TimebarManager()) {
+    bar->SetAnimatorHourglass(false);
+    bar->DisableEffectTimebar();
+  }
+  ShowOfferOrScreen();
+}
+
+void PopupManager::FinishGame() {
+  stage = EndStage::OVER;
+  if (finished) return;
+  finished = true;
+  Prefs::SetString(controller->PrefKeySaveGame(), "");
+}
+
+void PopupManager::ShowOfferOrScreen() {
   if (controller->Life() < 1) {
     ShowPopupGameOver();
-    co_return;
+    return;
   }
   controller->SetLife(controller->Life() - 1);
   isRewarded = false;
@@ -118,11 +171,13 @@ Routine PopupManager::ShowPopupContinue() {
                               std::to_string(GameConfig::LIFE));
   panelContinue->SetAsLastSibling();
   PanelFade::Show(panelContinue);
+  ShowDim(dimContinue);
 }
 
 void PopupManager::onWatchVideo() {
   GameManager::InstanceAudio()->playClicked();
-  if (!Device::isNetworkReachable()) {
+  // Only a provider whose ads come over the network needs it.
+  if (AdsSdk::Instance().NeedsNetwork() && !Device::isNetworkReachable()) {
     Utils::ApplicationUtils::ShowShortToast(NO_INTERNET);
     return;
   }
@@ -142,6 +197,7 @@ void PopupManager::onAdClosed() {
 void PopupManager::onRevive() {
   controller->SetGameStatus(GameState::IS_PLAYING);
   PanelFade::Hide(panelContinue);
+  dimShown = nullptr;
   // Nothing may keep pointing at the pieces about to go: a held piece is let go (its preview
   // cleared) and no piece keeps sliding.
   if (auto* touch = controller->TouchController()) touch->onReturnDefaultState();
@@ -150,27 +206,41 @@ void PopupManager::onRevive() {
   tray->RemoveAllOldPuzzles();
   tray->GenerateAllPuzzles(true);
   if (auto* bar = controller->TimebarManager()) bar->Refill();
+  stage = EndStage::NONE;
+  controller->SaveGame();
 }
 
 void PopupManager::onClosePopup() {
   GameManager::InstanceAudio()->playClicked();
   PanelFade::Hide(panelContinue);
   ShowPopupGameOver();
+  // The card's dim has taken over at the offer's level: the offer fades out without its own.
+  if (Graphic* dim = dimContinue.image) {
+    Color c = dim->color();
+    c.a = 0.f;
+    dim->SetColor(c);
+  }
 }
 
 void PopupManager::ShowPopupGameOver() {
+  if (auto* tally = controller->Tally()) tally->Record(controller->ScoreManager()->TotalScore());
   auto* audio = GameManager::InstanceAudio();
   audio->stopGameMusic();
   panelGameOver->SetActive(true);
   panelGameOver->SetAsLastSibling();
+  ShowDim(dimGameOver);
   if (txtGameOverReason) txtGameOverReason->SetText(reason);
 
+  FinishGame();
   const int best = controller->PrefBestScore();
   const int total = controller->ScoreManager()->TotalScore();
+  // The end already stored this game's total as the best: the record is judged against the best
+  // it had to beat.
+  const int toBeat = previousBest >= 0 ? previousBest : best;
   Text* label = nullptr;
-  if (best < total) {
+  if (toBeat < total) {
     audio->playNewRecord();
-    controller->SetPrefBestScore(total);
+    if (best < total) controller->SetPrefBestScore(total);
     popupGameOver->SetActive(false);
     popupNewRecord->SetActive(true);
     label = txtNewScore;
@@ -183,6 +253,24 @@ void PopupManager::ShowPopupGameOver() {
   }
   label->SetText(std::to_string(controller->PrefBestScore()));
   Ads::AdManager::Instance()->ShowInterstitialAfter(controller, Const::delayShowInterstitial);
+}
+
+void PopupManager::ShowDim(const Dim& dim) {
+  if (!dim.image) return;
+  const float from = dimShown ? dimShown->color().a : 0.f;
+  dimShown = dim.image;
+  controller->StartRoutine(FadeDim(dim.image, from, dim.level));
+}
+
+Routine PopupManager::FadeDim(Graphic* image, float from, float to) {
+  // Unscaled: the dims come in at the same pace whatever the game's time scale.
+  for (float t = 0.f;; t += Time::unscaledDeltaTime()) {
+    Color c = image->color();
+    c.a = from + (to - from) * std::min(t / kDimSeconds, 1.f);
+    image->SetColor(c);
+    if (t >= kDimSeconds || image != dimShown) co_return;
+    co_await NextFrame();
+  }
 }
 
 void PopupManager::StopSound() {

@@ -18,6 +18,8 @@
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/rules/Piece.h"
+#include "game/rules/Scoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,29 +92,28 @@ void PuzzleController::RotatePuzzle(std::int32_t code) {
     children[i]->SetLocalPosition(templatePositions[i]);
 
   Node* first = children.front().get();
-  Vec2 size{1.f, 1.f};
-  // One block's world size at full scale (a greyed piece draws its blocks smaller).
-  if (auto* sr = first->GetComponent<SpriteRenderer>()) {
-    const Vec3 k = first->localScale();
-    size = sr->bounds().size();
-    if (k.x > 0.f && k.y > 0.f) size = {size.x / k.x, size.y / k.y};
-  }
-  if (size.x <= 0.f) size.x = 1.f;
-  if (size.y <= 0.f) size.y = 1.f;
+  // The blocks sit a block apart in the template: its layout in cells is the piece's shape, and
+  // the rules give the blocks of an orientation.
+  Vec2 block{1.f, 1.f};
+  if (auto* sr = first->GetComponent<SpriteRenderer>(); sr && sr->sprite()) block = sr->sprite()->size();
+  if (block.x <= 0.f) block.x = 1.f;
+  if (block.y <= 0.f) block.y = 1.f;
+  Rules::Shape shape;
+  for (const Vec3& p : templatePositions)
+    shape.emplace_back(static_cast<std::int32_t>(std::nearbyint((p.x - templatePositions.front().x) / block.x)),
+                       static_cast<std::int32_t>(std::nearbyint((p.y - templatePositions.front().y) / block.y)));
+  listBlock = Rules::Orient(shape, code);
 
+  // The drawn blocks turn with the same code: 1 and 3 mirror across a diagonal, 2 is the half turn.
   const double theta = static_cast<double>(code) * std::numbers::pi * 0.5;
   const float cs = static_cast<float>(std::cos(theta));
   const float sn = static_cast<float>(std::sin(theta));
-  listBlock.clear();
   float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
   for (std::size_t i = 0; i < children.size(); ++i) {
     Node* child = children[i].get();
     Vec3 p = child->localPosition();
     Vec3 q{p.x * cs + p.y * sn, p.x * sn + p.y * cs, 0.f};
     child->SetLocalPosition(q);
-    Vec3 d = child->position() - first->position();
-    listBlock.emplace_back(static_cast<std::int32_t>(std::nearbyint(d.x / size.x)),
-                           static_cast<std::int32_t>(std::nearbyint(d.y / size.y)));
     if (i == 0) {
       minX = maxX = q.x;
       minY = maxY = q.y;
@@ -124,8 +125,6 @@ void PuzzleController::RotatePuzzle(std::int32_t code) {
   // The touch area follows the shape in its new orientation (a diagonal mirror swaps width and
   // height), so both the grab area and the lift height match what is drawn.
   if (m_collider) {
-    Vec2 block{1.f, 1.f};
-    if (auto* sr = first->GetComponent<SpriteRenderer>(); sr && sr->sprite()) block = sr->sprite()->size();
     m_collider->size = {maxX - minX + block.x * (1.f + 2.f * kColliderPad),
                         maxY - minY + block.y * (1.f + 2.f * kColliderPad)};
     m_collider->offset = {(minX + maxX) * 0.5f, (minY + maxY) * 0.5f};
@@ -169,7 +168,7 @@ void PuzzleController::SetRestingBlockScale() {
 void PuzzleController::SetAllowRaycast(bool isAllowed) {
   greyed = !isAllowed;
   const Color tint = isAllowed ? Color{1.f, 1.f, 1.f, 1.f} : Color{0.5f, 0.5f, 0.5f, 1.f};
-  const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load("Play/Puzzle/BlockGreyed");
+  const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load(GREYED_SPRITE);
   for (SpriteRenderer* sr : blockRenderers)
     if (sr) {
       sr->SetColor(tint);
@@ -234,15 +233,17 @@ void PuzzleController::onDrop() {
   PlayManager* play = PlayManager::Instance();
   GridManager* grid = play->GridManager();
   grid->FillBlock(listFillBoxes);
-  int score = static_cast<int>(listBlock.size());
+  const int blocks = static_cast<int>(listBlock.size());
+  int lines = 0;
   Interface::IPuzzleManager* tray = listener;
   if (tray) {
     tray->RemovePuzzleController(this);
     tray->GeneratePuzzle(GameConfig::PUZZLE_POSITIONS.back(), false);
   }
   Sound()->PlaySound(listDeleteLines.empty() ? Sound()->clipDroppedSuccess : Sound()->clipDelete, 1.f);
-  score += grid->SettleMove(listDeleteLines);
-  play->ScoreManager()->GenerateScore(m_transform->position(), score);
+  lines = static_cast<int>(listDeleteLines.size());
+  grid->SettleMove(listDeleteLines);
+  play->ScoreManager()->GenerateScore(m_transform->position(), Rules::MoveScore(blocks, lines));
   ReturnToOrgState();
   targetBlock = nullptr;
   listFillBoxes.clear();

@@ -28,6 +28,9 @@ class BlockController;
 
 class PuzzleController : public Engine::Component, public Interface::IPuzzle {
  public:
+  // The look of a piece that fits nowhere, picked while the game runs.
+  static constexpr const char* GREYED_SPRITE = "Play/Puzzle/BlockGreyed";
+
   // Block offsets from the first block, in cells, for the current orientation.
   const std::vector<Common::Block>& ListBlock() const { return listBlock; }
   std::int32_t LevelId() const { return levelId; }

@@ -3,7 +3,6 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/common/Const.h"
@@ -14,6 +13,8 @@
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
+#include "game/play/GameRandom.h"
+#include "game/rules/Piece.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,26 +44,19 @@ void PuzzleManager::GenerateAllPuzzles(bool isSingleBlock) {
 
 void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
   const auto& all = Common::GameManager::Instance()->ListAllPuzzle();
-  int levelId = 0, puzzleId = 0;
-  if (!isSingleBlock) {
-    const int r = Random::Range(0, 100);
-    const int difficulty = std::clamp(static_cast<int>(controller->GameLevel()), 0,
-                                      static_cast<int>(GameConfig::PERCENTAGE_LEVELS.size()) - 1);
-    const auto& row = GameConfig::PERCENTAGE_LEVELS[static_cast<std::size_t>(difficulty)];
-    int level = 0;
-    while (level < static_cast<int>(all.size()) - 1 && r >= row[static_cast<std::size_t>(level)]) ++level;
-    levelId = level;
-    puzzleId = Random::Range(0, static_cast<int>(all[static_cast<std::size_t>(levelId)].size()));
-  }
+  std::vector<int> groupSizes;
+  groupSizes.reserve(all.size());
+  for (const auto& group : all) groupSizes.push_back(static_cast<int>(group.size()));
+  // The deal draws the group, the template, the colour and the orientation, in that order.
+  const Rules::PieceChoice choice = Rules::DealPiece(controller->GameLevel(), groupSizes, isSingleBlock, GameRandom::Stream());
+  const int levelId = choice.levelId, puzzleId = choice.puzzleId;
   if (static_cast<std::size_t>(levelId) >= all.size() || all[static_cast<std::size_t>(levelId)].empty())
     throw std::runtime_error("no piece templates in Play/Puzzle/Level" + std::to_string(levelId + 1));
   const auto& tpl = all[static_cast<std::size_t>(levelId)][static_cast<std::size_t>(puzzleId)];
   Node* piece = ObjectPool::Spawn(tpl, {0.f, 0.f, 0.f}, 0.f);
   piece->SetParent(puzzleTaskbar, true);
   piece->SetLocalPosition(GameConfig::GENERATE_POSITION);
-  const auto color = static_cast<Common::BlockColor>(Random::Range(0, Common::BLOCK_COLOR_COUNT));
-  const int angle = Random::Range(0, 4);
-  SetUpPuzzle(piece, puzzlePosition, levelId, puzzleId, color, angle);
+  SetUpPuzzle(piece, puzzlePosition, levelId, puzzleId, choice.color, choice.angle);
 }
 
 void PuzzleManager::SetUpPuzzle(Node* puzzle, Vec3 puzzlePosition, std::int32_t levelId, std::int32_t puzzleId,

@@ -24,8 +24,10 @@
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PopupManager.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/stats/GameTally.h"
 
 #include <nlohmann/json.hpp>
 
@@ -216,6 +218,7 @@ void ScoreManager::onReturnHome() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
+  if (auto* tally = controller->Tally()) tally->Leave(totalScore);
   SceneManager::LoadScene(Const::SCENE_HOME);
 }
 
@@ -223,7 +226,8 @@ void ScoreManager::onReplay() {
   StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
-  Prefs::SetString(controller->PrefKeySaveGame(), "");
+  if (auto* tally = controller->Tally()) tally->Abandon(totalScore);
+  controller->PopupManager()->FinishGame();
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }
 

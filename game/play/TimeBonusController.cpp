@@ -8,6 +8,7 @@
 #include "game/common/Const.h"
 #include "game/play/PlayManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/rules/Items.h"
 
 #include <cmath>
 #include <string>
@@ -29,7 +30,7 @@ constexpr float kArrivalDistance = 0.5f;
 }  // namespace
 
 std::string TimeBonusController::BonusText(float time) {
-  return std::to_string(static_cast<long long>(std::trunc(time)) + 1);
+  return std::to_string(Rules::TimeItemSeconds(time));
 }
 
 void TimeBonusController::SetTextTimeBonus(float time) {

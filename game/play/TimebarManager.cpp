@@ -16,6 +16,7 @@
 #include "game/play/PopupManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TimeBonusController.h"
+#include "game/rules/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ void TimebarManager::SetRemainingTime(float time) {
 }
 
 void TimebarManager::CountDown(const std::function<void()>& action) {
-  if (remainingTime <= 0.f) {
+  if (Tilora::Game::Rules::ClockRunOut(remainingTime)) {
     if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
     if (auto* popups = controller->PopupManager()) {
       popups->SetReason(GameConfig::TIME_UP);
@@ -82,15 +83,20 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
   }
   // The warning follows the time this frame starts with.
   auto* audio = GameManager::InstanceAudio();
-  if (remainingTime <= static_cast<float>(Const::warningTime) && !isPlayEffectTime) {
+  const bool warns = Tilora::Game::Rules::ClockWarns(remainingTime);
+  if (warns && !isPlayEffectTime) {
     isPlayEffectTime = true;
     animatorTime->Play(Const::ANIMATION_CLOCK_WINK);
     audio->PlaySoundLoop(audio->clipClock);
-  } else if (remainingTime > static_cast<float>(Const::warningTime) && isPlayEffectTime) {
+  } else if (!warns && isPlayEffectTime) {
     DisableEffectTimebar();
     isPlayEffectTime = false;
   }
+  const float before = remainingTime;
   remainingTime -= Time::deltaTime();
+  // Written each time the clock passes a whole second: a game killed in play gives back less
+  // than a second of it.
+  if (std::ceil(remainingTime) < std::ceil(before)) controller->SaveAtEndOfFrame();
   ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }
@@ -101,12 +107,7 @@ void TimebarManager::ShowRemainingTime() {
   txtTime->SetText(TimeText(remainingTime));
 }
 
-std::string TimebarManager::TimeText(float time) {
-  double whole = std::floor(static_cast<double>(time));
-  const double fraction = static_cast<double>(time) - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  return std::to_string(static_cast<long long>(whole));
-}
+std::string TimebarManager::TimeText(float time) { return Tilora::Game::Rules::ClockText(time); }
 
 void TimebarManager::GenerateTimeBonus(Vec3 position, float time) {
   Node* bonus = ObjectPool::Spawn(templateTimeBonus, position, 0.f);
@@ -127,7 +128,7 @@ void TimebarManager::onTimeBonusLanded(float time) {
 }
 
 void TimebarManager::AddRemainingTime(float time) {
-  SetRemainingTime(std::min(remainingTime + time, kGameTime));
+  SetRemainingTime(Tilora::Game::Rules::AddTimeBonus(remainingTime, time));
   if (animatorBonus) animatorBonus->Play("Flash");
 }
 

@@ -34,7 +34,8 @@ class TimebarManager {
   // World position of the bar, where the bonuses fly.
   Tilora::Engine::Vec3 TimebarPosition() const { return timebarPosition; }
 
-  // One frame of the countdown; `action` (may be empty) runs when the time has run out.
+  // One frame of the countdown; `action` (may be empty) runs when the time has run out. The game
+  // is saved each time the clock passes a whole second.
   void CountDown(const std::function<void()>& action);
   // Launches a bonus label of `time` seconds from the world `position` (a cleared time item).
   void GenerateTimeBonus(Tilora::Engine::Vec3 position, float time);

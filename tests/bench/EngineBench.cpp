@@ -9,7 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 #include <benchmark/benchmark.h>

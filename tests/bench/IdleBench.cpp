@@ -6,7 +6,7 @@
 #include "engine/platform/App.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 #include "support/PlayApp.h"
 

@@ -7,7 +7,7 @@
 #include "engine/platform/App.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"

@@ -25,6 +25,12 @@ cases=(
   "2|^tilora: --play takes classic, time.* bomb|--play chess"
   "2|^tilora: --play takes classic, time.* bomb|--play Bomb"
   "0||--play bomb"
+  "2|^tilora: --seed takes a whole number from 0 to 18446744073709551615$|--seed 18446744073709551616"
+  "2|^tilora: --seed takes a whole number from 0 to 18446744073709551615$|--seed -1"
+  "2|^tilora: --seed takes a whole number from 0 to 18446744073709551615$|--seed +5"
+  "2|^tilora: --seed takes a whole number from 0 to 18446744073709551615$|--seed 5x"
+  "0||--seed 18446744073709551615"
+  "0||--seed 0"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r want pattern flags <<< "$c"
@@ -39,6 +45,11 @@ for c in "${cases[@]}"; do
     [ ! -s "$dir/err" ] || { echo "FAIL: $flags: unexpected message"; cat "$dir/err"; exit 1; }
   fi
 done
+
+# An empty data folder name is refused, not taken as the per-user folder.
+printf 'frames 1\n' | "$bin" --headless --data-dir '' > "$dir/out" 2> "$dir/err"
+[ $? -eq 2 ] && [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q "^tilora: --data-dir needs a folder" "$dir/err" ||
+  { echo "FAIL: --data-dir ''"; cat "$dir/err"; exit 1; }
 
 # A script that never ends a line: one error line per 64 KiB-long line, and memory stays small.
 head -c 300000 /dev/zero > "$dir/zeros"

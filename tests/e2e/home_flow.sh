@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The home screen through the driver: popups, switches, rating, sharing, the orderly quit, the
-# stored switches applied at the next start, and the render width of 720.
+# stored switches applied at the next start, and the screen drawn at its own size.
 set -u
 bin="$1"
 dir=$(mktemp -d)
@@ -51,9 +51,9 @@ printf 'frames 1\nstate\nprefs\n' | "$bin" --headless --data-dir "$dir/data" > "
 line 1 | grep -q '"musicDb":-80' || fail "stored music switch not applied at start"
 line 2 | grep -q '"star_count":5' || fail "star count not stored"
 
-# Whatever the screen size, the home screen renders 720 pixels wide at the same aspect.
+# The home screen draws at the screen's own size (1080 = 4 56, 1920 = 7 128 in the PNG header).
 printf 'frames 1\nscreen %s\n' "$dir/big.png" | "$bin" --headless --size 1080x1920 --data-dir "$dir/data2" > "$dir/out" 2>"$dir/err" ||
   fail "big screen run"
 size=$(od -An -tu1 -j16 -N8 "$dir/big.png" | tr -s ' ')
-[ "$size" = " 0 0 2 208 0 0 5 0" ] || fail "screenshot is not 720x1280: $size"
+[ "$size" = " 0 0 4 56 0 0 7 128" ] || fail "screenshot is not 1080x1920: $size"
 echo "home flow ok"

@@ -36,7 +36,24 @@ assert home["scene"] == "HomeScene" and "Music/Home Screen Music" in home["audio
 assert game["scene"] == "PlayScene" and game["score"] > 0 and game["grid"]["cells"], game
 ' "$out" || fail "the installed game shows home with its music, places pieces and scores: $out"
 
-rm "$PREFIX/share/tilora/Resources/Play/Grid/Block.json"
+mv "$PREFIX/share/tilora/Resources/Play/Grid/Block.json" "$WORK/Block.json"
 if out="$(play)"; then fail "with a file taken out the installed copy still ran (it read assets elsewhere)"; fi
 grep -q 'Play/Grid/Block' <<<"$out" || fail "the missing file is named: $out"
+mv "$WORK/Block.json" "$PREFIX/share/tilora/Resources/Play/Grid/Block.json"
+
+# A broken file ends the run the orderly way, at the start of the scene that can reach it, naming
+# it: status 1 and nothing from the sanitizers, also for art the game picks only in play (a line's
+# glow) and for an ad's icon.
+for broken in Play/Grid/Block.json Play/Grid/LineGlow/3.svg Ads/IconBomb.svg; do
+  file="$PREFIX/share/tilora/Resources/$broken"
+  [ -f "$file" ] && mv "$file" "$WORK/kept"
+  echo '<svg width="10" height="10"' > "$file"
+  status=0
+  out="$(play)" || status=$?
+  [ "$status" -eq 1 ] || fail "a broken $broken ends the run with status 1, not $status: $out"
+  grep -q "cannot start: .*${broken%.*}" <<<"$out" || fail "a broken $broken stops a scene's start, named: $out"
+  ! grep -q 'Sanitizer\|runtime error' <<<"$out" || fail "a broken $broken ends the run cleanly: $out"
+  rm "$file"
+  [ -f "$WORK/kept" ] && mv "$WORK/kept" "$file"
+done
 echo ok

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,24 @@ TEST_F(AdsSdkTest, TheRewardComesOnlyWithAVideoWatchedToTheEnd) {
     video.OnAdRewarded.Unsubscribe(a);
     video.OnAdClosed.Unsubscribe(b);
   }
+}
+
+// An ad screen whose art cannot be drawn is up all the same, with its close button, and closes.
+TEST_F(AdsSdkTest, AnAdWhoseArtFailsStillCloses) {
+  Ads().SetHouseAds({{"Tilora Time", "Tilora", "Beat the clock!", "Play now", "Test/NoSuchIcon", nullptr}});
+  AdsSdk::RewardBasedVideoAd& video = Ads().RewardBasedVideo();
+  int closed = 0;
+  const int sub = video.OnAdClosed.Subscribe([&] { ++closed; });
+  video.LoadAd({}, "unit");
+  Frames(AdsSdkOffline::LOAD_FRAMES);
+  EXPECT_THROW(video.Show(), std::runtime_error);
+  EXPECT_EQ(Ad(), "rewarded");
+  Driver("click btnCloseAd");
+  Frames(1);
+  EXPECT_TRUE(Ad().is_null());
+  EXPECT_EQ(closed, 1);
+  video.OnAdClosed.Unsubscribe(sub);
+  Ads().SetHouseAds({});
 }
 
 TEST_F(AdsSdkTest, AnInterstitialIsFilledAtMostOncePerInterval) {

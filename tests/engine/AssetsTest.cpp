@@ -5,8 +5,9 @@
 #include "engine/assets/Template.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
+#include "engine/platform/App.h"
 #include "engine/render/Sprite.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 #include <nlohmann/json.hpp>
@@ -160,6 +161,29 @@ TEST_F(AssetsTest, BrokenCopiesFailAtLoadNamingFileAndFault) {
   fs::remove_all(dir.path / "Resources");
   Resources::ClearCache();
   EXPECT_NO_THROW(Template::Load("Home/PopupSetting"));
+}
+
+// Art the game picks only while a scene runs (a piece that fits nowhere, a line's glow, an ad's
+// icon and badge, a toast) is loaded with the scene: a broken copy stops the scene's start, named,
+// instead of the game in the middle of a move.
+TEST_F(AssetsTest, ArtPickedWhileASceneRunsIsCheckedWhenItLoads) {
+  const std::string svg = Read(fs::path(TILORA_SOURCE_ASSETS) / "Resources/Ui/Button/Close.svg");
+  const std::string cutSvg = svg.substr(0, svg.find('>', svg.find("<svg")));
+  for (const std::string path : {"Play/Puzzle/BlockGreyed", "Play/Grid/LineGlow/4", "Ads/IconTime", "Ads/AdChoices", "Ui/Toast"}) {
+    SCOPED_TRACE(path);
+    fs::remove_all(dir.path / "Resources");
+    Write(path + ".svg", cutSvg);
+    try {
+      Boot("PlayScene");
+      ADD_FAILURE() << "the scene started";
+    } catch (const SceneStartError& e) {
+      EXPECT_NE(std::string(e.what()).find("scene \"PlayScene\" cannot start: sprite \"" + path + "\" cannot be drawn"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(SceneManager::ActiveScene(), nullptr);
+    App::Instance().Shutdown();
+  }
 }
 
 // A popup template that does not load stops the home scene at its start, headless as in a

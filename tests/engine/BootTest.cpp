@@ -78,6 +78,32 @@ TEST_F(BootTest, NothingOfTheFirstBootReachesTheSecond) {
   EXPECT_EQ(Driver("move 20 20", true), "error: no touch is down");
 }
 
+// A settings file that cannot be used says what is wrong with it, at every ask (a later ask once
+// told of a key missing from a file that was never read).
+TEST_F(BootTest, ASettingsFileThatCannotBeUsedSaysWhy) {
+  Resources::SetRoots({root.path});
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {nullptr, "settings.json is missing from the assets"},
+      {"", "settings.json is empty"},
+      {"{\"packageName\": ", "settings.json is not valid JSON"},
+      {"[\"packageName\"]", "settings.json is not a JSON object"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    std::filesystem::remove(root.path / "settings.json");
+    if (text) std::ofstream(root.path / "settings.json") << text;
+    Resources::ClearCache();
+    for (int ask = 0; ask < 2; ++ask) {
+      try {
+        Settings::Get("packageName");
+        ADD_FAILURE() << "read";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+      }
+    }
+  }
+}
+
 TEST_F(BootTest, RegisteringUnderANameAgainReplacesTheFirst) {
   int firstCalls = 0, loadedFirst = 0, loadedSecond = 0;
   Driver::AddStateProvider("bootProbe", [&](nlohmann::json& s) {

@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/DrawnFrame.h"
 #include "support/HeadlessApp.h"
 
 #include <nlohmann/json.hpp>
@@ -51,10 +52,9 @@ class GroupOpacityTest : public Tilora::Testing::HeadlessApp {
 
   // The red of the reddest pixel drawn: the white label's, over the black screen and the blue one.
   static int Brightest() {
-    const auto f = ReadFrame();
+    const Tilora::Testing::DrawnFrame f;
     int most = 0;
-    for (int y = 0; y < f.h; ++y)
-      for (int x = 0; x < f.w; ++x) most = std::max(most, f.Rgb(x, y)[0]);
+    for (const auto& p : f.pixels()) most = std::max(most, static_cast<int>(p.r));
     return most;
   }
 
@@ -64,7 +64,7 @@ class GroupOpacityTest : public Tilora::Testing::HeadlessApp {
 };
 
 TEST_F(GroupOpacityTest, AlphaMultipliesDownTheTreeAndOneDrawsAsWithout) {
-  const auto untouched = ReadFrame().argb;
+  const auto untouched = Tilora::Testing::DrawnFrame().pixels();
   ASSERT_EQ(Brightest(), 255);
   struct Case {
     float panel, group, label;
@@ -86,7 +86,7 @@ TEST_F(GroupOpacityTest, AlphaMultipliesDownTheTreeAndOneDrawsAsWithout) {
   group->SetAlpha(1.f);
   label->SetColor({1, 1, 1, 1});
   Frames(1);
-  EXPECT_EQ(ReadFrame().argb, untouched) << "a tree at alpha 1 draws exactly as one never faded";
+  EXPECT_TRUE(Tilora::Testing::DrawnFrame().pixels() == untouched) << "a tree at alpha 1 draws exactly as one never faded";
 }
 
 TEST_F(GroupOpacityTest, AnimatedAlphaFadesTheWholeSubtreeAndAHidingPanelTakesNoTouch) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,18 +203,34 @@ TEST(PrefsTest, AFailingWriteKeepsTheStoreInMemoryAndTheOldFileWhole) {
   EXPECT_EQ(ReadJson(dir.path / "blocked" / "data" / "prefs.json"),
             (nlohmann::json{{"star_count", 5}, {"pref_time", "game"}, {"is_music_on", 1}}));
 
-  // A write that cannot finish leaves the file as it was.
+  // Writes that cannot finish (the file-size limit stands in for a full disk) leave the file as
+  // it was, and nothing of theirs behind: the back-up each one makes is a second name of the
+  // file, and renaming one name onto another of the same file leaves both.
+  // (The store is made larger than the limit; the message, caught in a file, is not.)
   const fs::path data = dir.path / "blocked" / "data";
+  Prefs::SetString("pad", std::string(4096, 'p'));
+  ASSERT_TRUE(Prefs::LastWriteOk());
   const std::string before = ReadFile(data / "prefs.json");
-  fs::remove(data / "prefs.json.bak");
-  fs::create_directory(data / "prefs.json.bak");  // nothing can be renamed over a folder
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{1024, limit.rlim_max};
   testing::internal::CaptureStderr();
-  Prefs::SetInt("star_count", 6);
-  EXPECT_FALSE(Prefs::LastWriteOk());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 6; i <= 9; ++i) {
+    Prefs::SetInt("star_count", i);
+    EXPECT_FALSE(Prefs::LastWriteOk());
+  }
+  setrlimit(RLIMIT_FSIZE, &limit);
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(err, "prefs: cannot write"), 1) << err;
   EXPECT_EQ(ReadFile(data / "prefs.json"), before);
-  EXPECT_EQ(Prefs::GetInt("star_count"), 6);
+  EXPECT_EQ(Prefs::GetInt("star_count"), 9);
+  for (const auto& e : fs::directory_iterator(data))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  Prefs::SetInt("star_count", 10);
+  EXPECT_TRUE(Prefs::LastWriteOk());
+  EXPECT_EQ(ReadJson(data / "prefs.json")["star_count"], 10);
 }
 
 TEST(PrefsTest, WritesReachTheDiskInOrderAndTheLastOneWins) {

@@ -7,13 +7,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/DrawnFrame.h"
 #include "support/HeadlessApp.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -105,12 +105,12 @@ TEST_F(TextTest, ALabelThatCannotBeDrawnIsLeftOutOfTheFrame) {
 // Across the middle of a "0" the fill colour makes one run per stroke: a hollow glyph shows each
 // stroke's two edges with the outline's colour (or nothing) between them.
 TEST_F(TextTest, WeightedGlyphsAreSolidAndHeavier) {
-  constexpr std::array<int, 3> kWhite{255, 255, 255};
+  const Tilora::Testing::Rgb8 kWhite{255, 255, 255};
   label->SetText("0");
   label->fontSize = 90;
   label->shadowColor.a = 0.f;
   Frames(1);
-  const auto plain = ReadFrame().AcrossTheMiddle(kWhite);
+  const auto plain = Tilora::Testing::DrawnFrame().AcrossTheMiddle(kWhite);
   ASSERT_EQ(plain.count, 2) << "the plain glyph's two strokes";
   struct Case {
     const char* what;
@@ -127,7 +127,7 @@ TEST_F(TextTest, WeightedGlyphsAreSolidAndHeavier) {
     label->outlineColor = {0.48f, 0.05f, 0.13f, 1.f};
     label->shadowColor.a = c.shadow;
     Frames(1);
-    const auto drawn = ReadFrame().AcrossTheMiddle(kWhite);
+    const auto drawn = Tilora::Testing::DrawnFrame().AcrossTheMiddle(kWhite);
     EXPECT_EQ(drawn.count, 2) << c.what << ": the inside of each stroke is the fill colour, not the outline's";
     EXPECT_GE(drawn.firstWidth, plain.firstWidth + 2 * static_cast<int>(c.weight)) << c.what << ": heavier by the weight on each side";
   }

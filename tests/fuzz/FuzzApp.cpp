@@ -3,7 +3,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 namespace Tilora::Game::Audio {

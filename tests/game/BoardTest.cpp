@@ -19,7 +19,7 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"

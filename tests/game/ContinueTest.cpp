@@ -1,12 +1,14 @@
 // The continue offer and the ads around the end of a game, headless through the driver: two
-// offers per game, the rewarded video that revives with three single blocks, the toast without
-// network, a video not loaded yet, closing before the reward, the listener registry, a Time-mode
-// revive, the interstitial after the game-over screen, one end spending one offer, events after
-// the play scene has gone, pauses while an offer or an ad is up, and the home screen's native ad.
+// offers per game, the rewarded video that revives with three single blocks (saved at once), the
+// toast without network for ads that need it, a video not loaded yet, closing before the reward,
+// the listener registry, a Time-mode revive, the interstitial after the game-over screen, one end
+// spending one offer, events after the play scene has gone, pauses while an offer or an ad is up,
+// and the home screen's native ad.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/AdsSdkOffline.h"
+#include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
@@ -22,7 +25,8 @@
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/model/GameDataModel.h"
+#include "game/setup/GameSetup.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
@@ -42,9 +46,6 @@ using Common::GameManager;
 using Common::GameMod;
 using Common::GameState;
 using nlohmann::json;
-
-// 2.4 s of frames: the wait before the banner and the banner.
-constexpr int kToOffer = 144;
 
 // Counts what the rewarded video tells it, and whether a reload was on its way by then.
 struct SpyListener : Ads::Admob::IAdInterface {
@@ -71,14 +72,6 @@ class ContinueTest : public Testing::PlayApp {
   void EndAndWait() {
     EndByNoMove();
     Frames(kToOffer);
-  }
-  // The whole video: watch, sit out the countdown, close.
-  void WatchWholeVideo() {
-    Driver("click btnWatchVideo");
-    ASSERT_EQ(State()["ad"], "rewarded");
-    Driver("wait 5");
-    Driver("click btnCloseAd");
-    Frames(1);
   }
 };
 
@@ -125,8 +118,14 @@ TEST_F(ContinueTest, ReviveDealsThreeSingleBlocksAndKeepsTheRest) {
     ASSERT_FALSE(piece.is_null());
     EXPECT_EQ(piece["blocks"], json::array({json::array({0, 0})}));
   }
-  // The banner discarded the saved game; the revive does not bring it back.
-  EXPECT_EQ(Prefs::GetString(play()->PrefKeySaveGame(), "x"), "");
+  // The revived game is saved at once, in play again with the life it has left.
+  const auto saved = Model::GameDataModel::FromJson(Prefs::GetString(play()->PrefKeySaveGame()));
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(saved->gameOver);
+  EXPECT_EQ(saved->life, 1);
+  EXPECT_EQ(saved->totalScore, 320);
+  ASSERT_EQ(saved->listPuzzle.size(), 3u);
+  for (const auto& piece : saved->listPuzzle) EXPECT_EQ(piece.levelId, 0);
 }
 
 TEST_F(ContinueTest, DecliningShowsTheScreenAtOnceAndTheInterstitialFollows) {
@@ -152,7 +151,31 @@ TEST_F(ContinueTest, DecliningShowsTheScreenAtOnceAndTheInterstitialFollows) {
   EXPECT_TRUE(ScreenUp());
 }
 
-TEST_F(ContinueTest, NoNetworkShowsTheToastAndKeepsTheOffer) {
+// A provider whose ads come over the network, in place of the house ads for one test.
+struct NetworkAds : AdsSdkOffline {
+  bool NeedsNetwork() const override { return true; }
+};
+struct NetworkAdsInstalled {
+  NetworkAdsInstalled() { AdsSdk::Install(std::make_unique<NetworkAds>()); }
+  ~NetworkAdsInstalled() {
+    App::Instance().Shutdown();
+    AdsSdk::Install(std::make_unique<AdsSdkOffline>());
+  }
+};
+
+TEST_F(ContinueTest, WithoutNetworkOnlyAdsThatNeedItShowTheToast) {
+  // The house ads need no network: the video shows.
+  StartGame();
+  Frames(60);
+  EndAndWait();
+  Driver("net 0");
+  Driver("click btnWatchVideo");
+  EXPECT_EQ(State()["ad"], "rewarded");
+  EXPECT_TRUE(State()["toast"].is_null());
+  App::Instance().Shutdown();
+
+  // Ads that come over the network: the toast, and the offer stays.
+  NetworkAdsInstalled networkAds;
   StartGame();
   Frames(60);
   EndAndWait();
@@ -321,7 +344,12 @@ TEST_F(ContinueTest, APauseDuringTheOfferOrTheVideoChangesNothingButThePause) {
   EXPECT_EQ(s["life"], offer["life"]);
   EXPECT_EQ(s["tray"], offer["tray"]);
   EXPECT_EQ(s["timeScale"], 1);
-  EXPECT_EQ(Prefs::GetString(play()->PrefKeySaveGame(), "x"), "");
+  // The pause writes the game as ended, its offer still to come.
+  const auto saved = Model::GameDataModel::FromJson(Prefs::GetString(play()->PrefKeySaveGame()));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->gameOver);
+  EXPECT_EQ(saved->reason, "No Move !!!");
+  EXPECT_EQ(saved->life, 2);
   // The video holds its countdown while the app is paused.
   Driver("click btnWatchVideo");
   Driver("wait 2");

@@ -24,7 +24,7 @@
 #include "engine/platform/Toast.h"
 #include "engine/ui/Text.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/TimebarManager.h"

@@ -9,7 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/play/FadingScore.h"
 #include "game/play/RocketController.h"
 #include "game/play/ScoreManager.h"

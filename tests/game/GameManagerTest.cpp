@@ -6,7 +6,7 @@
 #include "game/common/BlockPrefs.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "engine/assets/Resources.h"
 #include "support/HeadlessApp.h"
 

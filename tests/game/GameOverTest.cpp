@@ -4,26 +4,39 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/App.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/TransformUtils.h"
+#include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/play/TimebarManager.h"
 #include "support/PlayApp.h"
+
+#include <SDL.h>
+
+#include <functional>
 
 namespace Tilora::Game::Play {
 namespace {
@@ -31,6 +44,7 @@ namespace {
 using namespace Tilora::Engine;
 using Common::BlockColor;
 using Common::GameManager;
+using Common::GameMod;
 using Common::GameState;
 using nlohmann::json;
 
@@ -199,6 +213,84 @@ TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
   EXPECT_EQ(json::parse(Driver("state"))["scene"], "HomeScene");
   EXPECT_EQ(PlayManager::Instance(), nullptr);
   EXPECT_FALSE(Sounding(GameManager::InstanceAudio()->clipGameOver));
+}
+
+// The mean brightness (gamma-encoded luma, 0 to 1) of the play screen as drawn now, where the
+// popups' own cards and banner do not cover it: the board and bars under the dims.
+float ScreenBrightness() {
+  std::string error;
+  EXPECT_TRUE(App::Instance().RenderFrameOffscreen(error)) << error;
+  const SDL_Surface* frame = App::Instance().offscreen();
+  PopupManager* popups = PlayManager::Instance()->PopupManager();
+  std::vector<std::array<int, 4>> covered;  // x0, y0, x1, y1 in pixels from the top left
+  for (Node* n : {popups->PanelGameOverReason()->FindChild("banner"), popups->PanelContinue()->FindChild("card"),
+                  popups->PopupGameOver(), popups->PopupNewRecord(), popups->PanelGameOver()->FindChild("content")}) {
+    if (!n || !n->activeInHierarchy()) continue;
+    const Bounds b = n->GetComponent<RectTransform>()->worldBounds();
+    const Vec3 lo = Camera::main()->WorldToScreenPoint({b.min.x, b.min.y, 0.f});
+    const Vec3 hi = Camera::main()->WorldToScreenPoint({b.max.x, b.max.y, 0.f});
+    covered.push_back({static_cast<int>(lo.x), frame->h - static_cast<int>(hi.y), static_cast<int>(hi.x) + 1,
+                       frame->h - static_cast<int>(lo.y) + 1});
+  }
+  double sum = 0.0;
+  long n = 0;
+  for (int y = 0; y < frame->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(frame->pixels) + static_cast<std::ptrdiff_t>(y) * frame->pitch;
+    for (int x = 0; x < frame->w; ++x) {
+      if (std::any_of(covered.begin(), covered.end(),
+                      [x, y](const auto& r) { return x >= r[0] && y >= r[1] && x < r[2] && y < r[3]; }))
+        continue;
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(pixel, frame->format, &r, &g, &b);
+      sum += (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255.0;
+      ++n;
+    }
+  }
+  return n ? static_cast<float>(sum / static_cast<double>(n)) : 0.f;
+}
+
+// From the end of a game to the game-over card the play screen only darkens, never flashes
+// brighter: each dim takes over from the one before at the level it has, for every reason,
+// through the banner, the continue offer and its close.
+TEST_F(GameOverTest, TheBoardNeverFlashesBrighterFromTheEndToTheCard) {
+  for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    StartGame(mode, 360, 640);
+    Driver("ads 0");  // no interstitial over the card
+    // A board the last move has left full, its landing settled: the end is all that moves.
+    GridManager::Cells all;
+    for (const auto& col : grid()->ListBlock())
+      for (auto* b : col)
+        if ((b->Id().x + b->Id().y) % 3) all.push_back(b);
+    grid()->VirtualFill(all, BlockColor::BLUE);
+    grid()->FillBlock(all);
+    Frames(60);
+    const char* reason = EndTheGame(mode);
+    ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
+    Frames(30);  // the losing move's own flash (a bomb's blast) is over; the dims start at 1.2 s
+    float last = ScreenBrightness();
+    const float start = last;
+    auto watch = [&](int frames, const char* stage) {
+      for (int f = 0; f < frames; ++f) {
+        Frames(1);
+        const float now = ScreenBrightness();
+        EXPECT_LE(now - last, 0.03f) << stage << ", frame " << f << ": " << last << " -> " << now;
+        last = now;
+      }
+    };
+    watch(kToOffer - 30 + 20, "to the offer");
+    ASSERT_TRUE(popups()->PanelContinue()->activeInHierarchy());
+    EXPECT_EQ(popups()->TxtReason()->text(), reason);
+    EXPECT_LT(last, start - 0.03f) << "the offer dims the board";
+    Driver("click btnClose");
+    EXPECT_LE(ScreenBrightness() - last, 0.03f) << "the card takes over the offer's dim";
+    last = ScreenBrightness();
+    watch(40, "the card opening");
+    EXPECT_TRUE(popups()->PanelGameOver()->activeInHierarchy());
+    App::Instance().Shutdown();
+  }
 }
 
 }  // namespace

@@ -14,12 +14,11 @@
 #include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupManager.h"
 #include "game/home/PopupRating.h"
 #include "game/play/PlayManager.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/common/TransformUtils.h"
 #include "game/utils/ApplicationUtils.h"
@@ -131,10 +130,8 @@ class HomeScreenTest : public Tilora::Testing::HeadlessApp {
   }
 };
 
-TEST_F(HomeScreenTest, StartBuildsTheScreenAtRenderWidth720WithHomeMusicAtHalfVolume) {
+TEST_F(HomeScreenTest, StartBuildsTheScreenAtSixtyFramesWithHomeMusicAtHalfVolume) {
   Start();
-  EXPECT_EQ(Tilora::Engine::Screen::width(), 720);
-  EXPECT_EQ(Tilora::Engine::Screen::height(), 1280);
   EXPECT_EQ(Application::targetFrameRate(), 60);
   const auto* home = Live(GameManager::InstanceAudio()->musicHomeScreen);
   ASSERT_NE(home, nullptr);

@@ -5,7 +5,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/BlockController.h"

@@ -15,7 +15,8 @@
 #include "engine/ui/Text.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/model/GameDataModel.h"
+#include "game/setup/GameSetup.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
@@ -159,13 +160,16 @@ TEST_F(PlayTest, NoMoveEndsTheGameAndShowsTheReasonAfterADelay) {
   EXPECT_EQ(State()["status"], 2);
   for (auto* piece : play()->PuzzleManager()->ListPuzzles()) EXPECT_FALSE(piece->IsSelectable());
   Node* panel = play()->PopupManager()->PanelGameOverReason();
-  Frames(71);
+  Frames(1);
+  // The game is saved as it ended, in place of the game before the losing move.
+  const auto saved = Model::GameDataModel::FromJson(Prefs::GetString("pref_classical"));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->gameOver);
+  Frames(70);
   EXPECT_FALSE(panel->activeInHierarchy());
-  EXPECT_EQ(Prefs::GetString("pref_classical"), "something");
   Frames(1);  // 1.2 s
   EXPECT_TRUE(panel->activeInHierarchy());
   EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "No Move !!!");
-  EXPECT_EQ(Prefs::GetString("pref_classical"), "");
   // A second no-move while the game is over does not start the sequence again.
   play()->PopupManager()->NoMoveGameOver();
   EXPECT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);

@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,23 @@ TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
   EXPECT_EQ(back->totalTime, 15.f);
   EXPECT_EQ(back->listBlock.at(0).remainingTime, 6.2f);
   EXPECT_EQ(back->listBlock.at(0).x, 7);
+  EXPECT_FALSE(back->gameOver) << "a record without the ended game's members is a game in play";
+  EXPECT_EQ(back->previousBest, -1);
+
+  // An ended game adds its members after the others, and reads back.
+  DataSaved ended;
+  ended.life = 2;
+  ended.gameOver = true;
+  ended.reason = "Bomb Blast !!!";
+  ended.previousBest = 100;
+  const std::string endedText = GameDataModel::ToJson(ended);
+  EXPECT_EQ(endedText, R"({"totalScore":0,"life":2,"totalTime":0.0,"rocketMoveCount":0,"otherMoveCount":0,)"
+                       R"("listBlock":[],"listPuzzle":[],"gameOver":true,"reason":"Bomb Blast !!!","previousBest":100})");
+  back = GameDataModel::FromJson(endedText);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->gameOver);
+  EXPECT_EQ(back->reason, "Bomb Blast !!!");
+  EXPECT_EQ(back->previousBest, 100);
 
   const std::string rest = R"("rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[]})";
   ASSERT_TRUE(GameDataModel::FromJson(R"({"totalScore":1,"life":1,"totalTime":0,)" + rest));
@@ -95,6 +114,9 @@ TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
            R"({"totalScore":1,"life":1,"totalTime":1e39,)" + rest,       // too large for a float
            R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":{},"listPuzzle":[]})",
            R"({"totalScore":1,"life":1,"totalTime":0,"rocketMoveCount":0,"otherMoveCount":0,"listBlock":[],"listPuzzle":[{"levelId":0}]})",
+           R"({"totalScore":1,"life":1,"totalTime":0,"gameOver":1,)" + rest,        // a number for a flag
+           R"({"totalScore":1,"life":1,"totalTime":0,"reason":7,)" + rest,          // a number for a text
+           R"({"totalScore":1,"life":1,"totalTime":0,"previousBest":0.5,)" + rest,  // a float for a score
            std::string("[1,2]"), std::string(R"({"totalScore":1,"life")")})
     EXPECT_FALSE(GameDataModel::FromJson(bad)) << bad;
 }
@@ -216,7 +238,9 @@ TEST_F(SaveGameTest, TimeGameKeepsItsClockAndItsTimeItems) {
     if (c.over) {
       Driver("wait 1.2");
       EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "Time Up !!!");
-      EXPECT_EQ(Saved(GameMod::Time), "") << "an ended game is discarded 1.2 s after it ends";
+      const DataSaved ended = SavedRecord(GameMod::Time);
+      EXPECT_TRUE(ended.gameOver) << "kept, as ended, for its continue offer";
+      EXPECT_EQ(ended.reason, "Time Up !!!");
     }
     App::Instance().Shutdown();
   }
@@ -345,6 +369,14 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
   };
   auto cell = [](RBlock b) { return [b](DataSaved& d) { d.listBlock.push_back(b); }; };
   auto piece = [](RPuzzle p) { return [p](DataSaved& d) { d.listPuzzle.push_back(p); }; };
+  auto ended = [](std::string reason, int life) {
+    return [reason, life](DataSaved& d) {
+      d.gameOver = true;
+      d.reason = reason;
+      d.life = life;
+    };
+  };
+  constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
   const std::vector<Case> cases{
       {"not JSON", GameMod::Classic, nullptr, "{\"totalScore\":30,"},
       {"not a record", GameMod::Classic, nullptr, "[]"},
@@ -374,6 +406,14 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
       {"life above the continues", GameMod::Bomb, [](DataSaved& d) { d.life = 3; }},
       {"negative score", GameMod::Classic, [](DataSaved& d) { d.totalScore = -5; }},
       {"negative counter", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = -1; }},
+      // Numbers a move would carry past 32 bits.
+      {"score past the maximum", GameMod::Classic, [](DataSaved& d) { d.totalScore = kIntMax; }},
+      {"rocket counter past the maximum", GameMod::Classic, [](DataSaved& d) { d.rocketMoveCount = kIntMax; }},
+      {"item counter past the maximum", GameMod::Bomb, [](DataSaved& d) { d.otherMoveCount = kIntMax; }},
+      {"ended with no offer left", GameMod::Classic, ended(GameConfig::NO_MOVE, 0)},
+      {"ended by the clock outside Time", GameMod::Bomb, ended(GameConfig::TIME_UP, 1)},
+      {"ended by a bomb outside Bomb", GameMod::Time, ended(GameConfig::BOMB_BLAST, 1)},
+      {"ended for no known reason", GameMod::Classic, ended("Tired !!!", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,15 +443,24 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
     App::Instance().Shutdown();
   }
 
-  // The edge of each range is a game.
+  // The edge of each range is a game, and a move on it overflows nothing.
   DataSaved edge = good;
+  edge.totalScore = GameDataModel::MAX_SCORE;
+  edge.rocketMoveCount = edge.otherMoveCount = GameDataModel::MAX_MOVE_COUNT;
   edge.totalTime = -0.5f;
   edge.listBlock = {Cell(7, 7, 5, BlockType::TIME, 20.f), Cell(0, 0, 0, BlockType::TIME, -0.02f)};
   edge.listPuzzle = {{3, 2, 5, 3}, {0, 0, 0, 0}, {1, 6, 0, 0}};
   Seed({{"pref_time", GameDataModel::ToJson(edge)}});
   StartGame(GameMod::Time);
   EXPECT_EQ(State()["grid"]["cells"].size(), 2u);
-  EXPECT_EQ(State()["score"], 30);
+  EXPECT_EQ(State()["score"], GameDataModel::MAX_SCORE);
+  App::Instance().Shutdown();
+  edge.totalTime = 90.f;
+  Seed({{"pref_time", GameDataModel::ToJson(edge)}});
+  StartGame(GameMod::Time);
+  Driver("drag 1 4 4");
+  Driver("wait 1");
+  EXPECT_GT(State()["score"].get<std::int64_t>(), GameDataModel::MAX_SCORE);
 }
 
 TEST_F(SaveGameTest, ARecordWithoutPiecesGetsANewTrayAndAStuckOneEndsAtOnce) {
@@ -440,7 +489,7 @@ TEST_F(SaveGameTest, ARecordWithoutPiecesGetsANewTrayAndAStuckOneEndsAtOnce) {
   for (const PuzzleController* p : tray()->ListPuzzles()) EXPECT_FALSE(p->IsSelectable());
   Driver("wait 1.2");
   EXPECT_EQ(play()->PopupManager()->TxtReason()->text(), "No Move !!!");
-  EXPECT_EQ(Saved(GameMod::Classic), "");
+  EXPECT_TRUE(SavedRecord(GameMod::Classic).gameOver);
   EXPECT_EQ(play()->Life(), 1);
 }
 
@@ -467,17 +516,121 @@ TEST_F(SaveGameTest, HomeWritesReplayAndGameOverDiscard) {
   EXPECT_EQ(Saved(GameMod::Bomb), "");
   EXPECT_EQ(State()["score"], 0);
 
-  // Once the game is over nothing is written; the key empties 1.2 s after the end.
+  // An ended game is written as ended while its offer is to come, and goes once it is declined.
   singles();
   Driver("drag 0 3 3");
-  ASSERT_FALSE(Saved(GameMod::Bomb).empty());
-  const std::string beforeEnd = Saved(GameMod::Bomb);
   play()->PopupManager()->NoMoveGameOver();
   Driver("pause");
-  EXPECT_EQ(Saved(GameMod::Bomb), beforeEnd) << "no save once the game is over";
+  EXPECT_TRUE(SavedRecord(GameMod::Bomb).gameOver);
   Driver("resume");
-  Driver("wait 1.2");
+  Frames(kToOffer);
+  Driver("click btnClose");
   EXPECT_EQ(Saved(GameMod::Bomb), "");
+  Driver("pause");
+  EXPECT_EQ(Saved(GameMod::Bomb), "") << "nothing is written once the game is over for good";
+}
+
+// A game killed at any moment of its end comes back at its continue offer, for every reason:
+// 0.5 s after the end (before the banner) and during the rewarded video. Each restart shows the
+// same offer with the same life and the board as the losing move left it. The best score is
+// stored the moment the game ends, and once the offer is declined the new-record card still
+// shows and the game is gone.
+TEST_F(SaveGameTest, AGameKilledAtItsEndComesBackAtItsOfferForEveryReason) {
+  for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const std::string bestKey = std::to_string(static_cast<int>(mode)) + "best_score";
+    DataSaved d;
+    d.life = 2;
+    d.totalScore = 500;
+    d.listBlock = {Cell(1, 1, 2)};
+    if (mode == GameMod::Bomb) d.listBlock.push_back(Cell(0, 0, 3, BlockType::BOMB, 0.f, 1));
+    d.listPuzzle = {{0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 3, 0}};
+    Seed({{KeyOf(mode), GameDataModel::ToJson(d)}, {bestKey, 100}});
+    StartGame(mode);
+    Frames(60);  // the first video has loaded
+    const char* reason = EndTheGame(mode);
+    Driver("wait 0.5");
+    ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
+    const json atEnd = State();
+    const int score = atEnd["score"];  // with the losing move's points
+    EXPECT_EQ(json::parse(Driver("prefs"))[bestKey], score) << "stored the moment the game ended";
+    for (const char* killed : {"0.5 s after the end", "during the rewarded video"}) {
+      SCOPED_TRACE(killed);
+      Restart(mode);
+      const json s = State();
+      EXPECT_EQ(s["status"], 2);
+      EXPECT_TRUE(play()->PopupManager()->PanelContinue()->activeInHierarchy());
+      EXPECT_EQ(s["life"], 1) << "the same offer, with the same life";
+      EXPECT_EQ(s["grid"], atEnd["grid"]) << "as the losing move left it";
+      EXPECT_EQ(s["tray"], atEnd["tray"]);
+      EXPECT_EQ(s["score"], score);
+      Frames(60);
+      Driver("click btnWatchVideo");
+      ASSERT_EQ(State()["ad"], "rewarded");
+      Driver("wait 2");
+    }
+    Restart(mode);
+    ASSERT_TRUE(play()->PopupManager()->PanelContinue()->activeInHierarchy());
+    Driver("click btnClose");
+    EXPECT_TRUE(play()->PopupManager()->PopupNewRecord()->activeSelf()) << "500 beats the 100 it had to beat";
+    EXPECT_EQ(json::parse(Driver("find txtReason"))["text"], reason);
+    EXPECT_EQ(Saved(mode), "");
+    Restart(mode);
+    const json fresh = State();
+    EXPECT_EQ(fresh["status"], 0);
+    EXPECT_EQ(fresh["score"], 0);
+    EXPECT_EQ(fresh["life"], 2);
+    EXPECT_EQ(fresh["best"], score);
+    App::Instance().Shutdown();
+  }
+}
+
+TEST_F(SaveGameTest, ARevivedGameSurvivesAKillAndAnEndWithNoOfferLeftLeavesNone) {
+  StartGame(GameMod::Classic);
+  Frames(60);
+  play()->ScoreManager()->LoadScore(70);
+  // Nothing left in the tray to place on the empty board: a no-move end.
+  tray()->RemoveAllOldPuzzles();
+  grid()->EndOfMove();
+  Frames(kToOffer);
+  WatchWholeVideo();
+  const json revived = State();
+  ASSERT_EQ(revived["status"], 0);
+  Restart(GameMod::Classic);  // killed right after the revive
+  EXPECT_EQ(State()["status"], 0);
+  EXPECT_EQ(Board(State()), Board(revived));
+
+  // No offer left: the end is the end at once, the best stored with it.
+  play()->SetLife(0);
+  play()->ScoreManager()->LoadScore(90);
+  EndByNoMove();
+  Frames(1);
+  EXPECT_EQ(Saved(GameMod::Classic), "");
+  EXPECT_EQ(play()->PrefBestScore(), 90);
+  Restart(GameMod::Classic);
+  EXPECT_EQ(State()["score"], 0);
+  EXPECT_EQ(State()["best"], 90);
+}
+
+// The clock is written as it runs, not only with moves: a Time game killed at any frame of play
+// gives back less than a second.
+TEST_F(SaveGameTest, ATimeGameKilledInPlayGivesBackLessThanASecond) {
+  StartGame(GameMod::Time);
+  TimebarManager* bar = play()->TimebarManager();
+  for (int f = 0; f < 150; ++f) {
+    Frames(1);
+    // No saved game yet: a restart deals a new game with the full clock.
+    const float saved = Prefs::GetString(KeyOf(GameMod::Time)).empty() ? static_cast<float>(GameConfig::GAME_TIME)
+                                                                        : SavedRecord(GameMod::Time).totalTime;
+    ASSERT_GE(saved, bar->RemainingTime()) << "frame " << f;
+    ASSERT_LT(saved - bar->RemainingTime(), 1.f) << "frame " << f;
+  }
+  Driver("wait 2.5");
+  const float killedAt = bar->RemainingTime();
+  Restart(GameMod::Time);
+  const float restored = play()->TimebarManager()->RemainingTime();
+  EXPECT_LT(restored - killedAt, 1.f);
+  EXPECT_GE(restored - killedAt, -1.5f / 60) << "no more than the restored game's first frame is taken";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/Enums.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"

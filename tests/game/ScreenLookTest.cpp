@@ -7,11 +7,12 @@
 #include "engine/ui/Text.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/common/TransformUtils.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
 #include "game/play/ScoreManager.h"
+#include "support/DrawnFrame.h"
 #include "support/PlayApp.h"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@ namespace {
 using namespace Tilora::Engine;
 using nlohmann::json;
 using Testing::DrawnFrame;
+using Testing::Rgb8;
 
 constexpr int kToOffer = 144;  // frames from a no-move end to the offer or the game-over card
 
@@ -49,10 +51,10 @@ class ScreenLookTest : public Testing::PlayApp {
     return b;
   }
   // The runs of `rgb` across the middle of the glyphs of the label named `name`, in a fresh frame.
-  DrawnFrame::Runs LabelRuns(const std::string& name, std::array<int, 3> rgb) {
+  DrawnFrame::Runs LabelRuns(const std::string& name, Rgb8 rgb) {
     const Box b = Find(name);
     EXPECT_TRUE(b.active) << name;
-    return b.active ? ReadFrame().AcrossTheMiddle(rgb, b.x0, b.y0, b.x1, b.y1) : DrawnFrame::Runs{};
+    return b.active ? DrawnFrame().AcrossTheMiddle(rgb, b.x0, b.y0, b.x1, b.y1) : DrawnFrame::Runs{};
   }
   // How white the white label `name` is drawn now: the least channel of its whitest pixel, among
   // the pixels of its box that were not white in `before`. 255 where it is drawn opaque; less
@@ -60,14 +62,14 @@ class ScreenLookTest : public Testing::PlayApp {
   int PeakWhite(const std::string& name, const DrawnFrame& before) {
     const Box b = Find(name);
     if (!b.active) return 0;
-    const DrawnFrame now = ReadFrame();
+    const DrawnFrame now;
     int peak = 0;
-    for (int y = std::max(b.y0, 0); y < std::min(b.y1, now.h); ++y)
-      for (int x = std::max(b.x0, 0); x < std::min(b.x1, now.w); ++x) {
-        const auto was = before.Rgb(x, y);
-        if (std::min({was[0], was[1], was[2]}) >= 200) continue;
-        const auto c = now.Rgb(x, y);
-        peak = std::max(peak, std::min({c[0], c[1], c[2]}));
+    for (int y = std::max(b.y0, 0); y < std::min(b.y1, now.height()); ++y)
+      for (int x = std::max(b.x0, 0); x < std::min(b.x1, now.width()); ++x) {
+        const Rgb8 was = before.At(x, y);
+        if (std::min({was.r, was.g, was.b}) >= 200) continue;
+        const Rgb8 c = now.At(x, y);
+        peak = std::max(peak, static_cast<int>(std::min({c.r, c.g, c.b})));
       }
     return peak;
   }
@@ -80,7 +82,7 @@ class ScreenLookTest : public Testing::PlayApp {
   // A label fading in from the frame drawn now (its first, nearly clear, which is the ground for
   // the next ones): blended in the frames after it, opaque once it has come in.
   void ExpectFadeIn(const std::string& name, const std::string& what) {
-    const DrawnFrame first = ReadFrame();
+    const DrawnFrame first;
     for (int f = 1; f <= 2; ++f) {
       Frames(1);
       EXPECT_LT(PeakWhite(name, first), 235) << what << ", frame " << f << ": drawn opaque while it fades in";
@@ -118,7 +120,7 @@ TEST_F(ScreenLookTest, TheScoreBarsWeightedNumbersAreSolid) {
   Frames(30);
   struct Case {
     const char* label;
-    std::array<int, 3> fill;
+    Rgb8 fill;
   };
   for (const Case& c : {Case{"txtScore", {255, 255, 255}}, Case{"txtBestScore", {0xFF, 0xC8, 0x3D}}}) {
     ASSERT_EQ(json::parse(Driver(std::string("find ") + c.label))["text"], "0") << c.label;
@@ -132,7 +134,7 @@ TEST_F(ScreenLookTest, HomePopupsFadeInAndOutAsAWhole) {
   BootHome();
   for (const char* opener : {"btnSetting", "btnRate"}) {
     SCOPED_TRACE(opener);
-    const DrawnFrame before = ReadFrame();
+    const DrawnFrame before;
     Driver(std::string("click ") + opener);
     ExpectFadeIn("txtTitle", opener);
     Driver("click btnClose");

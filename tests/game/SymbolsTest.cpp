@@ -1,6 +1,6 @@
 // The Symbols switch: stored by the settings popup, off unless exactly 1 is stored, and read by
 // the play scene when it starts, which then draws every block, on the board and in the tray,
-// with the shape of its colour.
+// with the shape of its colour, each shape standing out from its block at 3 : 1 or more.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,10 +10,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
+#include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
+#include "support/DrawnFrame.h"
 #include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {
@@ -77,6 +79,36 @@ TEST_F(SymbolsTest, OnlyAStoredOneTurnsShapesOn) {
     EXPECT_EQ(BlockArt(), c.art);
     TearDown();
     SetUp();
+  }
+}
+
+TEST_F(SymbolsTest, EveryShapeStandsOutFromItsBlockAtThreeToOneAsDrawn) {
+  std::filesystem::create_directories(dataDir);
+  std::ofstream(dataDir / "prefs.json") << R"({"is_symbols_on":1})";
+  StartGame();
+  // One block of each colour along the bottom row.
+  for (int c = 0; c < 6; ++c) {
+    auto* cell = grid()->ListBlock()[static_cast<std::size_t>(2 * c % 10)][static_cast<std::size_t>(c < 5 ? 1 : 3)];
+    grid()->VirtualFill({cell}, static_cast<BlockColor>(c));
+    grid()->FillBlock({cell});
+  }
+  Frames(30);  // the blocks' landing settle is over
+  Testing::DrawnFrame f;
+  for (int c = 0; c < 6; ++c) {
+    SCOPED_TRACE("colour " + std::to_string(c));
+    const std::string name = std::to_string(2 * c % 10) + "-" + std::to_string(c < 5 ? 1 : 3);
+    const Bounds box = Testing::DrawnFrame::Box(name);
+    // The mean luminance of a 5 x 5 patch at a share of the cell (from its top-left).
+    auto patch = [&](float u, float v) {
+      const int cx = static_cast<int>(box.min.x + u * box.size().x), cy = static_cast<int>(box.min.y + v * box.size().y);
+      float sum = 0.f;
+      for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x) sum += Testing::DrawnFrame::Luminance(f.At(x, y));
+      return sum / 25.f;
+    };
+    // The shape's middle against the face on either side of it, below the gloss.
+    const float shape = patch(0.5f, 0.48f), face = (patch(0.16f, 0.58f) + patch(0.84f, 0.58f)) * 0.5f;
+    EXPECT_GE(Testing::DrawnFrame::Contrast(shape, face), 3.f);
   }
 }
 

@@ -20,7 +20,7 @@
 #include "engine/render/Camera.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"

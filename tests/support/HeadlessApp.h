@@ -5,32 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace Tilora::Testing {
-
-// The current frame as the software renderer draws it, read pixel by pixel (origin top-left).
-struct DrawnFrame {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> argb;  // row by row
-  std::array<int, 3> Rgb(int x, int y) const {
-    const std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-    return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
-  }
-  // The runs of pixels within `tolerance` (on every channel) of `rgb` along the middle row of
-  // such pixels inside the box [x0, x1) × [y0, y1) (the whole frame by default): how many, and the
-  // first one's width. Across a glyph such as "0" drawn solid there are two, one per stroke.
-  struct Runs {
-    int count = 0;
-    int firstWidth = 0;
-  };
-  Runs AcrossTheMiddle(std::array<int, 3> rgb, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1, int tolerance = 56) const;
-};
 
 class HeadlessApp : public ::testing::Test {
  protected:
@@ -46,8 +25,6 @@ class HeadlessApp : public ::testing::Test {
   // unless `mayFail`.
   std::string Driver(const std::string& line, bool mayFail = false);
   Engine::Scene& scene();
-  // Draws the current frame (as `screen` does) and reads it back.
-  static DrawnFrame ReadFrame();
 
   std::filesystem::path dataDir;
 };

@@ -2,11 +2,15 @@
 
 #include "engine/audio/AudioPlayback.h"
 #include "game/common/GameManager.h"
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 #include "engine/driver/Driver.h"
+#include "engine/platform/AdsSdk.h"
 #include "engine/platform/App.h"
 #include "game/play/GridManager.h"
+#include "game/common/GameConfig.h"
+#include "game/play/BlockController.h"
 #include "game/play/PlayManager.h"
+#include "game/play/TimebarManager.h"
 
 namespace Tilora::Testing {
 
@@ -58,6 +62,33 @@ void PlayApp::EndByNoMove() {
   grid()->FillBlock(all);
   grid()->EndOfMove();
   ASSERT_EQ(play()->GameStatus(), Game::Common::GameState::IS_GAME_OVER);
+}
+
+const char* PlayApp::EndTheGame(Game::Common::GameMod mode) {
+  using Game::Common::GameMod;
+  if (mode == GameMod::Time) {
+    play()->TimebarManager()->SetRemainingTime(0.05f);
+    Frames(4);
+    return GameConfig::TIME_UP;
+  }
+  if (mode == GameMod::Bomb) {
+    if (grid()->ListBlockBomb().empty()) {
+      EXPECT_TRUE(grid()->GenerateBombItem()) << "no filled cell to put a bomb on";
+    }
+    if (!grid()->ListBlockBomb().empty()) grid()->ListBlockBomb().back()->SetCooldownBomb(1);
+    grid()->EndOfMove();
+    return GameConfig::BOMB_BLAST;
+  }
+  EndByNoMove();
+  return GameConfig::NO_MOVE;
+}
+
+void PlayApp::WatchWholeVideo() {
+  Driver("click btnWatchVideo");
+  ASSERT_EQ(Engine::AdsSdk::Instance().ShowingKind(), "rewarded");
+  Driver("wait 5");
+  Driver("click btnCloseAd");
+  Frames(1);
 }
 
 }  // namespace Tilora::Testing

@@ -36,6 +36,15 @@ class PlayApp : public HeadlessApp {
   static bool Sounding(const Game::Audio::AudioManager::Clip& clip);
   // Fills every cell and settles the move: no piece fits, so the no-move end starts now.
   static void EndByNoMove();
+  // Ends the game as its mode ends one, and returns the banner's reason: no piece fits (Classic,
+  // the board filled as EndByNoMove does), the clock runs out (Time), or a bomb's count runs out
+  // at the end of a move (Bomb; a bomb is put on a filled cell when the board has none).
+  const char* EndTheGame(Game::Common::GameMod mode);
+  // The rewarded video of the continue offer watched whole: watch, sit out the countdown, close.
+  void WatchWholeVideo();
+
+  // 2.4 s of frames from an end: the wait before the banner and the banner.
+  static constexpr int kToOffer = 144;
 };
 
 }  // namespace Tilora::Testing

@@ -31,12 +31,6 @@ mkdir -p "$DATA"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Where the middle tray piece and a cell low in the board are, in the game's own 720x1280 pixels
-# (a headless run of the same seed lays out the same screen).
-read -r TRAY_X TRAY_Y CELL_X CELL_Y < <(printf 'frames 30\nfind PanelPuzzleTaskbar\nfind 4-3\n' |
-  "$TILORA" --headless --data-dir "$WORK/probe" --seed 5 --play classic |
-  python3 -c 'import json,sys; a,b=[json.loads(l) for l in sys.stdin]; print(a["x"],a["y"],b["x"],b["y"])')
-
 start_window() {
   "$TILORA" --data-dir "$DATA" --seed 5 --play classic >"$WORK/window.log" 2>&1 &
   GAME_PID=$!
@@ -49,12 +43,15 @@ start_window() {
   [ -n "$WID" ] || fail "no window appeared"
   sleep 1.5  # the first frames: the pieces slide into the tray
   eval "$(xdotool getwindowgeometry --shell "$WID")"
-  # The game draws 720x1280 scaled to fit the window, centred.
-  SCALE=$(python3 -c "print(min($WIDTH/720, $HEIGHT/1280))")
-  OFF_X=$(python3 -c "print($X + ($WIDTH - 720*$SCALE)/2)")
-  OFF_Y=$(python3 -c "print($Y + ($HEIGHT - 1280*$SCALE)/2)")
 }
-at() { python3 -c "print(int($OFF_X + $1*$SCALE), int($OFF_Y + $2*$SCALE))"; }
+# Where the middle tray piece and a cell low in the board are in the window: the game draws at
+# the window's own size, so a headless run of the same seed at that size lays out the same screen.
+probe() {
+  read -r TRAY_X TRAY_Y CELL_X CELL_Y < <(printf 'frames 30\nfind PanelPuzzleTaskbar\nfind 4-3\n' |
+    "$TILORA" --headless --size "${WIDTH}x${HEIGHT}" --data-dir "$WORK/probe" --seed 5 --play classic |
+    python3 -c 'import json,sys; a,b=[json.loads(l) for l in sys.stdin]; print(a["x"],a["y"],b["x"],b["y"])')
+}
+at() { python3 -c "print(int($X + $1), int($Y + $2))"; }
 
 close_window() {
   python3 "$HERE/wm_close.py" "$WID"
@@ -68,6 +65,7 @@ saved() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("p
 
 # First run: lift the middle piece, carry it over the board in a few moves, drop it.
 start_window
+probe
 read -r FX FY < <(at "$TRAY_X" "$TRAY_Y")
 read -r TX TY < <(at "$CELL_X" "$CELL_Y")
 xdotool mousemove "$FX" "$FY"

@@ -41,15 +41,36 @@ def glyph(shape, cx, cy, r, **kw):
 SHAPES = ['circle', 'triangle', 'diamond', 'square', 'plus', 'star']
 
 
+def luminance(colour):
+    """Relative luminance of #RRGGBB, 0 (black) to 1 (white)."""
+    def lin(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b)
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+DARK, LIGHT = make_art.OUTLINE, '#FFFFFF'
+
+
 def symbol_blocks():
     for i, colours in enumerate(make_art.BLOCKS):
         s = Svg(100, 100, prefix='b')
         make_art.draw_block(s, 0, 0, 100, colours)
         cx, cy, r = 50, 48, 21
-        # Stamped into the face: a light lip below, the dark shape, a thin dark outline.
-        s.add(glyph(SHAPES[i], cx, cy + 2.2, r, fill='#FFFFFF', fill_opacity=0.45))
-        s.add(glyph(SHAPES[i], cx, cy, r, fill=make_art.OUTLINE, fill_opacity=0.72,
-                    stroke=make_art.OUTLINE, stroke_width=2.5, stroke_opacity=0.5))
+        # Solid, in whichever of dark and white stands out more from the block's face (dark on
+        # the light colours, white on the deep ones: well over 3 : 1 either way), ringed in the
+        # other tone, over a soft lip of that tone below.
+        face = colours[1]
+        ink = DARK if contrast(DARK, face) >= contrast(LIGHT, face) else LIGHT
+        rim = LIGHT if ink == DARK else DARK
+        s.add(glyph(SHAPES[i], cx, cy + 2.2, r, fill=rim, fill_opacity=0.45))
+        s.add(glyph(SHAPES[i], cx, cy, r, fill=ink, stroke=rim, stroke_width=2.5, stroke_opacity=0.55))
         s.save(f"ColorSymbol/{i + 1}")
 
 

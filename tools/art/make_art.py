@@ -66,6 +66,24 @@ def blocks():
         s.save(f"Color/{i + 1}")
 
 
+def lift_marks():
+    """What a piece lifted by the keys shows on the board under it: a soft shadow on each cell
+    it would fill, or, where it does not fit, a red ring with a cross on each of those cells."""
+    s = Svg(100, 100)
+    soft_square(s, 100, 10, 1.8, 22, 1.2, 8, '#03040F', 0.075)
+    s.save("Play/Puzzle/LiftShadow")
+
+    s = Svg(100, 100)
+    red = '#FF4D5E'
+    s.rect(7, 7, 86, 86, 16, fill=red, fill_opacity=0.22, stroke='#1B1440', stroke_opacity=0.7,
+           stroke_width=11)
+    s.rect(7, 7, 86, 86, 16, fill='none', stroke=red, stroke_width=6)
+    for d in ("M32,32L68,68", "M68,32L32,68"):
+        s.path(d, stroke='#1B1440', stroke_opacity=0.7, stroke_width=15, stroke_linecap='round')
+        s.path(d, stroke=red, stroke_width=9, stroke_linecap='round')
+    s.save("Play/Puzzle/NoFit")
+
+
 def greyed_block():
     """The block of a tray piece that fits nowhere: one neutral grey for every colour."""
     s = Svg(100, 100)
@@ -466,6 +484,7 @@ def buttons():
 if __name__ == '__main__':
     blocks()
     greyed_block()
+    lift_marks()
     line_glows()
     item_rocket()
     item_clock()
@@ -480,3 +499,5 @@ if __name__ == '__main__':
     timebar_art.main()
     import access_art
     access_art.main()
+    import stats_art
+    stats_art.main()

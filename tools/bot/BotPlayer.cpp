@@ -72,6 +72,7 @@ BotPlayer::BotPlayer(DriverPipe& pipe, nlohmann::json state, BotOptions options)
     : m_pipe(pipe), m_state(std::move(state)), m_options(options) {
   if (m_state.value("scene", "") != "PlayScene") throw DriverError("the bot plays in the play scene, not " + m_state.value("scene", "?"));
   m_result.mode = m_state.at("mode");
+  m_randomState = m_options.randomPolicy;
 }
 
 void BotPlayer::Refresh() { m_state = m_pipe.State(); }
@@ -90,6 +91,23 @@ void BotPlayer::Mismatch(const std::string& what, const nlohmann::json& state) c
 std::optional<BotPlayer::Move> BotPlayer::Choose() const {
   const Board board = Board::FromState(m_state);
   const auto tray = TrayFromState(m_state);
+  if (m_options.randomPolicy) {
+    std::vector<Move> fitting;
+    for (int slot = 0; slot < static_cast<int>(tray.size()); ++slot) {
+      const auto& piece = tray[static_cast<std::size_t>(slot)];
+      if (!piece || !piece->selectable) continue;
+      for (int x = 0; x < board.size(); ++x)
+        for (int y = 0; y < board.size(); ++y)
+          if (Rules::Fits(board, piece->blocks, x, y)) fitting.push_back(Move{slot, x, y});
+    }
+    if (fitting.empty()) return std::nullopt;
+    // splitmix64: the bot's own stream, apart from the game's.
+    std::uint64_t z = (m_randomState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return fitting[static_cast<std::size_t>(z % fitting.size())];
+  }
   std::optional<Move> best;
   for (int slot = 0; slot < static_cast<int>(tray.size()); ++slot) {
     const auto& piece = tray[static_cast<std::size_t>(slot)];
@@ -120,6 +138,15 @@ bool BotPlayer::PlayMove() {
   if (m_state.at("status") == 2) return false;
   if (m_state.at("status") != 0) Mismatch("the bot plays only a running game (status " + m_state.at("status").dump() + ")", m_state);
   if (m_result.moves >= m_options.maxMoves) Mismatch("the game never ends", m_state);
+  // Thinking in half seconds: a clock that runs out meanwhile is seen at once, so the end's
+  // sequence is watched from its start.
+  for (double thought = 0; thought < m_options.thinkSeconds; thought += 0.5) {
+    m_state = m_pipe.Do("wait 0.5");
+    if (m_state.at("status") == 2) {
+      m_expectedReason = kReasonTimeUp;
+      return false;
+    }
+  }
   const auto move = Choose();
   const Board board = Board::FromState(m_state);
   const auto tray = TrayFromState(m_state);
@@ -130,6 +157,7 @@ bool BotPlayer::PlayMove() {
   const Piece& piece = *tray[static_cast<std::size_t>(move->slot)];
   const DropOutcome drop = Rules::Drop(board, piece, move->x, move->y);
   const nlohmann::json before = m_state;
+  if (m_options.onDrag) m_options.onDrag(move->slot, move->x, move->y);
   nlohmann::json dropped = m_pipe.Do("drag " + std::to_string(move->slot) + " " + std::to_string(move->x) + " " + std::to_string(move->y));
   if (m_options.onDropped) {
     m_options.onDropped(drop.lines);
@@ -138,6 +166,7 @@ bool BotPlayer::PlayMove() {
   nlohmann::json after = Settle(dropped);
   CheckMove(before, *move, drop, after);
   m_state = after;
+  if (m_options.onSettled) m_options.onSettled(m_state);
   return m_state.at("status") == 0;
 }
 
@@ -355,6 +384,15 @@ bool BotPlayer::FinishEnd() {
   m_expectedReason.clear();
 
   m_pipe.Send("wait 1.3");
+  return TakeOffer(atEnd, lifeBefore);
+}
+
+bool BotPlayer::ResumeAtOffer() {
+  // The offer has spent its life already.
+  return TakeOffer(m_state, m_state.at("life").get<int>() + 1);
+}
+
+bool BotPlayer::TakeOffer(const nlohmann::json& atEnd, int lifeBefore) {
   const auto offer = m_pipe.Ask("find btnWatchVideo");
   auto s = m_pipe.State();
   if (Active(offer)) {

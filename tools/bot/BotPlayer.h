@@ -41,6 +41,15 @@ struct BotOptions {
   std::function<void(const std::string& moment)> onMoment;
   // Called right after a drop is made, before its clearing has run, with the lines it completes.
   std::function<void(int lines)> onDropped;
+  // Called just before a drag is sent, with the slot and the cell the first block goes to.
+  std::function<void(int slot, int x, int y)> onDrag;
+  // Called with the settled state after every checked move.
+  std::function<void(const nlohmann::json& state)> onSettled;
+  // Nonzero: choose uniformly among the drops that fit, from the bot's own stream seeded with
+  // this, instead of greedily.
+  std::uint64_t randomPolicy = 0;
+  // Seconds of play the bot waits before each drag (Time mode's clock and time items run).
+  double thinkSeconds = 0;
 };
 
 const char* ModeName(int mode);
@@ -57,6 +66,9 @@ class BotPlayer {
   // From the end of a game: the reason banner, then the continue offer (taken or declined) or the
   // game-over screen, which is checked. True when a revive put the game back into play.
   bool FinishEnd();
+  // From a game restored at its continue offer (saved at its end): the offer taken or declined,
+  // as FinishEnd does. True when a revive put the game back into play.
+  bool ResumeAtOffer();
   // Plays on to the game-over screen.
   void PlayToEnd();
 
@@ -70,7 +82,8 @@ class BotPlayer {
   // Seconds (rounded up) of the time items the last move cleared: they fly to the clock and land
   // a moment later, and a save made meanwhile already counts them.
   int LastMoveTimeBonus() const { return m_lastTimeBonus; }
-  // The best score the game had stored when this game began (read from `prefs`).
+  // The best score this game has to beat: the one stored when it began (read from `prefs`), as
+  // its first end stores its own score.
   void SetStoredBest(int best) { m_storedBest = best; }
 
  private:
@@ -83,11 +96,14 @@ class BotPlayer {
   void CheckMove(const nlohmann::json& before, const Move& move, const DropOutcome& drop, const nlohmann::json& after);
   void CheckEndScreen();
   void CheckRevive(const nlohmann::json& atEnd, const nlohmann::json& after);
+  // The offer (or the game-over screen) once it is due, `lifeBefore` the lives at the end.
+  bool TakeOffer(const nlohmann::json& atEnd, int lifeBefore);
   void Watch();
   [[noreturn]] void Mismatch(const std::string& what, const nlohmann::json& state) const;
 
   DriverPipe& m_pipe;
   nlohmann::json m_state;
+  mutable std::uint64_t m_randomState = 0;
   BotOptions m_options;
   GameResult m_result;
   std::string m_expectedReason;

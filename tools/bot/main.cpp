@@ -3,11 +3,13 @@
 //              [--no-revive] [--quiet] [--max-moves N] [--keep-data] [--data-root DIR]
 //   tilora_bot soak [--seconds S] [--seed S] [--tilora PATH] [--data-dir DIR]
 //   tilora_bot shots [--out DIR] [--tilora PATH]
+//   tilora_bot record [--games N] [--seed S] [--max-moves N] [--out FILE] [--tilora PATH]
 // Per game one line (mode, seed, moves, score, lines, revives, end reason, seconds, peak memory);
 // at the end one summary line per mode. The first difference from the rules model stops the run
 // with a message and exit status 1.
 #include "BotPlayer.h"
 #include "DriverPipe.h"
+#include "Record.h"
 #include "Shots.h"
 #include "Soak.h"
 
@@ -165,6 +167,7 @@ int RunGames(const Options& o) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "shots") return RunShots(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
+  if (!args.empty() && args[0] == "record") return RunRecord(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
   if (!args.empty() && args[0] == "soak") return RunSoak(std::vector<std::string>(args.begin() + 1, args.end()), TILORA_BINARY);
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {

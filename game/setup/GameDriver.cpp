@@ -1,4 +1,4 @@
-#include "game/common/GameDriver.h"
+#include "game/setup/GameDriver.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -22,6 +22,7 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/stats/StatsStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -227,6 +228,7 @@ void GameDriver::HomeState(nlohmann::json& state) {
   const Home::BasePopup* visible = nullptr;
   if (Home::HomeManager* home = Home::HomeManager::Instance(); home && home->popupManager) visible = home->popupManager->Visible();
   state["popup"] = visible ? nlohmann::json(visible->getPopupPath()) : nlohmann::json(nullptr);
+  if (visible && visible->Key() == PopupKey::STATS) state["stats"] = Stats::StatsStore::ShownJson();
 }
 
 }  // namespace Tilora::Game::Common

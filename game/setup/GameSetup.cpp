@@ -1,17 +1,19 @@
-#include "game/common/GameSetup.h"
+#include "game/setup/GameSetup.h"
 
+#include "engine/assets/AssetReach.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
-#include "game/common/GameDriver.h"
+#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
@@ -25,6 +27,9 @@
 #include "game/play/TouchController.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Tilora::Game::Common {
 
@@ -41,12 +46,7 @@ void BuildStage(Scene& scene) {
   auto* sr = bg->AddComponent<SpriteRenderer>();
   sr->SetSprite(Sprite::Load("Ui/Background"));
   sr->SetSortingLayerName("Background");
-  // Cover the whole view whatever its aspect.
-  Camera* cam = Camera::main();
-  float h = cam->orthographicSize * 2.f, w = h * cam->aspect();
-  Vec2 s = sr->sprite()->size();
-  float k = std::max(w / s.x, h / s.y);
-  bg->SetLocalScale({k, k, 1.f});
+  bg->AddComponent<CoverView>();  // the whole window, whatever its size and shape
 }
 }  // namespace
 
@@ -78,6 +78,9 @@ void GameSetup::Register() {
     Play::PlayManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
+  std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
+  playArt.push_back(Play::PuzzleController::GREYED_SPRITE);
+  AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);

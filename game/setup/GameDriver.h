@@ -18,7 +18,7 @@ class GameDriver {
   // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
   // with its score bar: score, shown, best, timeScale.
   static void PlayState(nlohmann::json& state);
-  // In the home scene: popup.
+  // In the home scene: popup; with the statistics popup shown, stats.
   static void HomeState(nlohmann::json& state);
 };
 

@@ -1,0 +1,32 @@
+#include "engine/assets/AssetReach.h"
+
+#include "engine/render/Sprite.h"
+
+#include <map>
+#include <utility>
+
+namespace Tilora::Engine {
+
+namespace {
+struct Reach {
+  std::string scene;
+  std::vector<std::string> sprites;
+};
+std::map<std::string, Reach>& Lists() {
+  static std::map<std::string, Reach> byKey;
+  return byKey;
+}
+}  // namespace
+
+void AssetReach::SetSprites(const std::string& key, const std::string& scene, std::vector<std::string> resourcePaths) {
+  Lists()[key] = {scene, std::move(resourcePaths)};
+}
+
+void AssetReach::Check(const std::string& scene) {
+  // Loaded sprites are cached: the art is ready when the scene picks it.
+  for (const auto& [key, reach] : Lists())
+    if (reach.scene.empty() || reach.scene == scene)
+      for (const std::string& path : reach.sprites) Sprite::Load(path);
+}
+
+}  // namespace Tilora::Engine

@@ -1,0 +1,25 @@
+// Time mode's arithmetic: the countdown, its warning, the seconds it shows and the bonuses that
+// refill it, never above the full time.
+#pragma once
+
+#include "game/rules/RuleConfig.h"
+
+#include <string>
+
+namespace Tilora::Game::Rules {
+
+// A frame that starts at zero or below ends the game.
+constexpr bool ClockRunOut(float remaining) { return remaining <= 0.f; }
+// The warning follows the time a frame starts with: on at 20 s or less.
+constexpr bool ClockWarns(float remaining) { return remaining <= static_cast<float>(WARNING_TIME); }
+// A bonus lands: the clock gains it, up to the full time (the rest is lost).
+constexpr float AddTimeBonus(float remaining, float bonus) {
+  const float t = remaining + bonus;
+  return t < static_cast<float>(GAME_TIME) ? t : static_cast<float>(GAME_TIME);
+}
+// The whole seconds the clock shows: the nearest, a half going to the even neighbour (19.5
+// shows 20, 18.5 shows 18, 0.4 shows 0).
+long long ClockSeconds(float remaining);
+std::string ClockText(float remaining);
+
+}  // namespace Tilora::Game::Rules
