@@ -254,6 +254,14 @@ void Animator::ResetToDefault() {
   EnterState(m_default);
 }
 
+bool Animator::Scheduled() const {
+  const bool timeRuns = m_updateMode == UpdateMode::Unscaled || Time::timeScale() > 0.f;
+  if (!(m_speed > 0.f) || !timeRuns || !IsPlaying()) return false;
+  // A looping clip that moves nothing and sends nothing (a resting state) has no work.
+  const AnimationClip& clip = m_states[static_cast<std::size_t>(m_current)].clip;
+  return !(clip.loop && clip.tracks.empty() && clip.events.empty());
+}
+
 bool Animator::IsPlaying() const {
   if (m_current < 0 || !isActiveAndEnabled()) return false;
   const State& s = m_states[static_cast<std::size_t>(m_current)];

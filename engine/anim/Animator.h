@@ -93,6 +93,9 @@ class Animator : public Component {
   void Start() override;
   void Update() override;
   void OnDisable() override;
+  // While its clip advances and can change something, unless it runs on scaled time and the
+  // time scale is 0.
+  bool Scheduled() const override;
 
   // Restarts `stateName` from time 0 and poses it at once; false (and nothing changes) for an
   // unknown state. On a switched-off object the default state still wins when it is switched on.

@@ -148,6 +148,8 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
+bool ParticleSystem::Scheduled() const { return Time::timeScale() > 0.f && (m_count > 0 || (m_playing && m_emitting)); }
+
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0.f)) return;  // time scale 0 freezes everything, emission included
   if (m_count > 0) {

@@ -106,6 +106,8 @@ class ParticleSystem : public Renderable {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  // While particles live or are still to come (and the time scale lets them move).
+  bool Scheduled() const override;
   void Draw(RenderContext& ctx) override;
   Bounds bounds() const override;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/assets/Resources.h"
@@ -50,14 +51,46 @@ float WavLength(const std::string& resourcePath, const std::string& file) {
   }
 }
 
+// Length in seconds of an Ogg Vorbis file: the last page's granule position (samples) over the
+// sample rate of the identification header; throws on a broken file.
+float OggLength(const std::string& resourcePath, const std::string& file) {
+  auto fail = [&](const char* why) -> float {
+    throw std::runtime_error("audio resource \"" + resourcePath + "\": " + why);
+  };
+  std::ifstream in(file, std::ios::binary);
+  std::string head(256, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t id = head.find("\x01vorbis");
+  if (head.rfind("OggS", 0) != 0 || id == std::string::npos || id + 16 > head.size()) return fail("not an Ogg Vorbis file");
+  const uint32_t rate = Le(reinterpret_cast<const unsigned char*>(head.data()) + id + 12, 4);
+  if (rate == 0) return fail("no sample rate");
+  // The last page begins within the file's last 64 KiB (a page holds at most 65,307 bytes).
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff from = size > 65536 ? size - 65536 : 0;
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  in.seekg(from);
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  const std::size_t last = tail.rfind("OggS");
+  if (last == std::string::npos || last + 14 > tail.size()) return fail("no last page");
+  const auto* g = reinterpret_cast<const unsigned char*>(tail.data()) + last + 6;
+  const uint64_t samples = Le(g, 4) | (static_cast<uint64_t>(Le(g + 4, 4)) << 32);
+  return static_cast<float>(static_cast<double>(samples) / rate);
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
-  const std::string file = Resources::Require(resourcePath, ".wav").string();
+  // WAV where there is one; the browser build carries its music as Ogg Vorbis.
+  const auto ogg = Resources::Find(resourcePath, ".wav") ? std::nullopt : Resources::Find(resourcePath, ".ogg");
+  const std::string file = ogg ? ogg->string() : Resources::Require(resourcePath, ".wav").string();
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   const bool device = Mix_QuerySpec(&frequency, &format, &channels) != 0;
-  const float length = WavLength(resourcePath, file);  // throws for a broken file
+  // Throws for a broken file.
+  const float length = ogg ? OggLength(resourcePath, file) : WavLength(resourcePath, file);
   return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, file, length, device));
 }
 

@@ -1,4 +1,4 @@
-// A sound or music clip loaded from a WAV resource. Loading reads only its header (its length);
+// A sound or music clip loaded from a WAV resource (or Ogg Vorbis, where no WAV is). Loading reads only its header (its length);
 // with an audio device open, the samples are decoded for the mixer when it first plays, and a
 // long clip (music) lets them go once nothing plays it, so a clip that is not heard holds no
 // samples. Without a device it keeps only what playback bookkeeping needs.
@@ -14,8 +14,8 @@ namespace Tilora::Engine {
 
 class AudioClip {
  public:
-  // Loads `resourcePath`.wav; throws std::runtime_error naming the path when the file is
-  // missing or not a PCM WAV.
+  // Loads `resourcePath`.wav, else `resourcePath`.ogg; throws std::runtime_error naming the path
+  // when the file is missing, not a PCM WAV or not Ogg Vorbis.
   static std::shared_ptr<AudioClip> Load(const std::string& resourcePath);
 
   ~AudioClip();

@@ -193,6 +193,12 @@ void AudioPlayback::ApplyVolume(const Audio& audio) const {
   Mix_Volume(audio.channel_, static_cast<int>(std::lround(audio.EffectiveVolume() * MIX_MAX_VOLUME)));
 }
 
+bool AudioPlayback::Changing() const {
+  for (const auto& audio : playing_)
+    if (!audio->Loop() || audio->IsStopping() || audio->Fade() < 1.f) return true;
+  return false;
+}
+
 std::vector<const Audio*> AudioPlayback::Playing() const {
   std::vector<const Audio*> list;
   for (const auto& audio : playing_) list.push_back(audio.get());

@@ -57,6 +57,8 @@ class AudioPlayback {
   // After a scene load: looping audio that does not persist stops; one-shots play out.
   void OnSceneLoaded();
 
+  // Whether a sound will end or a volume move with no new request: a one-shot playing, a fade.
+  bool Changing() const;
   // Playing audio, oldest first.
   std::vector<const Audio*> Playing() const;
   // {"musicDb", "soundDb", "playing": resource paths of the audible or fading audio, oldest first}.

@@ -44,6 +44,11 @@ class Component {
   virtual void OnApplicationFocus(bool /*focused*/) {}
   // A named message (animation events, particle stop notices); true when handled.
   virtual bool OnMessage(const std::string& /*method*/) { return false; }
+  // Whether this component will change something in the coming frames with no input (a clip
+  // playing, particles alive, a timer running). A window with nothing scheduled sleeps until the
+  // next event, so a component whose Update counts time without changing what is drawn in every
+  // frame says so here.
+  virtual bool Scheduled() const { return false; }
 
  protected:
   Component() = default;

@@ -2,7 +2,8 @@
 // `co_await NextFrame()` and `co_await OtherRoutine()`; resumed by the RoutineScheduler.
 #pragma once
 
-#include <coroutine>
+#include "engine/platform/StdCompat.h"
+
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -137,6 +137,12 @@ const std::vector<Component*>& SceneManager::ActiveComponents() {
   return s.components;
 }
 
+bool SceneManager::AnythingScheduled() {
+  for (Component* c : ActiveComponents())
+    if (!(c->m_noUpdate && c->m_noLateUpdate) && c->Scheduled()) return true;  // only those that run per frame can be
+  return false;
+}
+
 void SceneManager::RunUpdate() {
   auto& s = S();
   // Copies, both of the tree as it is now: notices may create or destroy objects; destroyed ones

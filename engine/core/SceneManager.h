@@ -55,6 +55,8 @@ class SceneManager {
   static void BroadcastPause(bool paused);
   static void BroadcastFocus(bool focused);
 
+  // Whether an active component of the scene or the persistent root is Scheduled().
+  static bool AnythingScheduled();
   // Every active, enabled component of the scene and the persistent root, in tree order.
   static const std::vector<Component*>& ActiveComponents();
 

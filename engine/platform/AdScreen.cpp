@@ -114,6 +114,8 @@ void AdScreen::Update() {
   if (m_provider) m_provider->Tick(Time::unscaledDeltaTime(), Application::isPaused());
 }
 
+bool AdScreen::Scheduled() const { return m_provider && m_provider->Busy(); }
+
 void AdScreen::OnDestroy() {
   if (m_provider) m_provider->ScreenGone(this);
   m_provider = nullptr;

@@ -34,6 +34,8 @@ class AdScreen : public Component {
   bool showing() const;
 
   void Update() override;
+  // While the provider it clocks has a load on its way, an event to deliver or a screen up.
+  bool Scheduled() const override;
   void OnDestroy() override;
 
  private:

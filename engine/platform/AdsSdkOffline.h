@@ -68,6 +68,8 @@ class AdsSdkOffline : public AdsSdk {
   void CloseScreen();
   // Seconds of the rewarded countdown still to go (0 when none runs).
   float RewardRemaining() const { return m_rewardLeft; }
+  // Whether its clock has work: a load on its way, an event to deliver, a screen up.
+  bool Busy() const { return m_showing || !m_pending.empty() || !m_events.empty() || !m_delivering.empty(); }
   // Whether a rewarded video load is on its way.
   bool RewardedLoading() const;
   // The house ad on screen now (nullptr when none).

@@ -6,6 +6,9 @@
 
 #ifndef __ANDROID__
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPage.h"
+#endif
 
 #include <SDL.h>
 #endif
@@ -96,6 +99,10 @@ std::string AndroidBridge::PackageName() { return Settings::Get("packageName"); 
 
 void AndroidBridge::Share(const ShareRequest& request) {
   RecordShare(request);
+#ifdef __EMSCRIPTEN__
+  // The page: the Web Share sheet, else the clipboard; its toast comes when the browser answers.
+  if (!Application::isHeadless()) return WebPage::Share(request.subject, request.text);
+#endif
   // Headless runs never touch the clipboard; they only record the request.
   bool copied = Application::isHeadless() || SDL_SetClipboardText(request.text.c_str()) == 0;
   Toast::ShowShort(copied ? COPIED_MESSAGE : COPY_FAILED_MESSAGE);

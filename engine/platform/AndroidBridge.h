@@ -30,7 +30,8 @@ class AndroidBridge {
   static std::string PackageName();
 
   // Android: an ACTION_SEND intent wrapped in a chooser titled `title`, started from the activity.
-  // Desktop: `text` goes to the clipboard and a short toast says so.
+  // Desktop: `text` goes to the clipboard and a short toast says so. Browser: the Web Share sheet
+  // where the browser has one, else the clipboard and the toast.
   static void Share(const ShareRequest& request);
   // Android: AppUtil.openAppStoreMarket(context). Desktop: the browser at StorePageUrl().
   static void OpenAppStoreMarket();

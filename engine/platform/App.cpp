@@ -40,7 +40,7 @@
 namespace Tilora::Engine {
 
 namespace {
-constexpr const char* kNoDisplay = "no display to open a window on: set DISPLAY or WAYLAND_DISPLAY, or use --headless";
+[[maybe_unused]] constexpr const char* kNoDisplay = "no display to open a window on: set DISPLAY or WAYLAND_DISPLAY, or use --headless";
 }  // namespace
 
 App& App::Instance() {
@@ -88,9 +88,11 @@ void App::Boot(const AppConfig& config) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+#ifndef __EMSCRIPTEN__
     // No X or Wayland session and no driver asked for: nothing could show the window.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
       throw std::runtime_error(kNoDisplay);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controller support: keyboard and mouse still work
   }
@@ -119,6 +121,7 @@ void App::Boot(const AppConfig& config) {
   SceneManager::LoadSceneNow(m_config.startScene);
 }
 
+#ifndef __EMSCRIPTEN__  // the page's window and renderer are in AppWeb.cpp
 void App::OpenWindow(const std::filesystem::path& dataDir) {
   // With no display SDL would fall back to its invisible offscreen driver and run unseen.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -133,6 +136,7 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
 }
+#endif
 
 void App::Frame(float dt) {
   Time::BeginFrame(dt);
@@ -156,6 +160,7 @@ void App::Frame(float dt) {
   SceneManager::EndOfFrame();
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // Whether OpenGL in this window would draw on the CPU: an X server that offers no direct
 // rendering to a graphics chip (a virtual display, no GPU), or Mesa told to draw in software.
@@ -192,6 +197,7 @@ void App::CreateWindowRenderer() {
   SDL_RendererInfo info;
   m_vsync = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 }
+#endif
 
 App::DrawnView App::CurrentView() const {
   const Camera* cam = Camera::main();
@@ -253,6 +259,7 @@ void App::OrderlyQuit() {
 }
 
 void App::HandleEvent(const SDL_Event& e, bool& running) {
+  ++m_events;
   // Touch positions are screen pixels from the bottom-left: fingers come as shares of the
   // window, the mouse in points from the top-left.
   auto toRender = [](float nx, float ny) { return Vec2{nx * Screen::width(), (1.f - ny) * Screen::height()}; };
@@ -337,7 +344,23 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
   }
 }
 
+bool App::AnythingScheduled() const {
+  return FrameOutOfDate() || m_presented || Input::touchCount() > 0 || RoutineScheduler::Instance().Count() > 0 ||
+         AudioPlayback::Instance().Changing() || SceneManager::AnythingScheduled();
+}
+
+void App::WaitForInput(bool& running) {
+  SDL_Event e;
+  if (SDL_WaitEvent(&e) != 1) return;
+  do HandleEvent(e, running);
+  while (SDL_PollEvent(&e));
+  m_clockRestart = true;  // no time passed for the game while nothing was scheduled
+}
+
 int App::Run() {
+#ifdef __EMSCRIPTEN__
+  return RunInBrowser();  // the page's loop (AppWeb.cpp)
+#endif
   if (m_config.headless) {
     int status = 0;
     if (m_config.script.empty()) {
@@ -374,7 +397,10 @@ int App::Run() {
     last = now;
     if (dt > 0.1f) dt = 0.1f;  // a stall (window drag, debugger) is not a jump in game time
     Frame(dt);
+    const unsigned long long events = m_events;
     WaitForNextFrame(now, m_presented, running);
+    // Idle: nothing came in while waiting and nothing will change by itself.
+    if (running && m_events == events && !Application::quitRequested() && !AnythingScheduled()) WaitForInput(running);
   }
   OrderlyQuit();
   Prefs::Flush();

@@ -59,6 +59,11 @@ class App {
   // clock restarts so that no time passed for the game.
   void SetInBackground(bool background);
   bool inBackground() const { return m_inBackground; }
+  // Whether anything will change with no new input: a frame not drawn yet or one that just
+  // changed the screen (what moves goes on moving), a routine, an animation, particles, a toast,
+  // an ad on its way or up, a sound that ends or fades, a finger down. The window sleeps until
+  // the next event when nothing is.
+  bool AnythingScheduled() const;
   // Windowed: runs until quit. Headless: runs the driver. Returns the exit status.
   int Run();
   void Shutdown();
@@ -95,9 +100,15 @@ class App {
   void DrawFrameInto(SDL_Renderer* renderer);
   void PresentWindow();
   void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
+  // Nothing scheduled: blocks until an event comes, handles what came, and restarts the frame clock.
+  void WaitForInput(bool& running);
   // Windowed only: refuses to run unseen, then opens the window as it was left.
   void OpenWindow(const std::filesystem::path& dataDir);
   void OrderlyQuit();
+  // The browser page (AppWeb.cpp): the animation frame's loop, or the driver's page; never returns.
+  int RunInBrowser();
+  void BrowserFrame();
+  std::uint64_t m_browserLast = 0;  // the performance counter at the last browser frame
   SDL_Renderer* OffscreenRenderer();
   // What the camera showed when the last frame was drawn (its fields are plain).
   struct DrawnView {
@@ -123,6 +134,7 @@ class App {
   bool m_clockRestart = false;  // the next window frame starts its clock afresh
   bool m_vsync = false;         // the window renderer waits for the display on present
   bool m_presented = false;     // the last frame was drawn into the window
+  unsigned long long m_events = 0;  // events handled so far
 };
 
 }  // namespace Tilora::Engine

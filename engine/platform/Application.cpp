@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPage.h"
+#endif
+
 namespace Tilora::Engine {
 
 namespace {
@@ -28,7 +32,19 @@ void Application::OpenURL(const std::string& url) {
   S().opened = url;
   if (S().headless) return;
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return;
+#ifdef __EMSCRIPTEN__
+  WebPage::OpenInNewTab(url);
+#else
   SDL_OpenURL(url.c_str());
+#endif
+}
+
+bool Application::canQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;  // a page is closed by its tab
+#else
+  return true;
+#endif
 }
 
 const std::optional<std::string>& Application::lastOpenedUrl() { return S().opened; }

@@ -14,9 +14,11 @@ class Application {
   static bool quitRequested();
   static void SetTargetFrameRate(int fps);
   static int targetFrameRate();
-  // Opens `url` in the browser; headless only records it. Only http(s) addresses are opened.
+  // Opens `url` in the browser (from a page, in a new tab); headless only records it. Only http(s) addresses are opened.
   static void OpenURL(const std::string& url);
   static const std::optional<std::string>& lastOpenedUrl();
+  // Whether the app can end itself (a Quit button): not in a browser page, which its tab closes.
+  static bool canQuit();
   static const std::filesystem::path& persistentDataPath();
   // The per-user data folder the app uses when it is given none (made when missing).
   static std::filesystem::path DefaultDataPath();

@@ -33,6 +33,7 @@ class Toast : public Component {
   static std::optional<std::string> CurrentText();
 
   void Update() override;
+  bool Scheduled() const override { return m_visible; }  // its time on screen runs out
   void OnDestroy() override;
 
  private:

@@ -167,11 +167,19 @@ void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAsid
 }
 
 void PrefsWriter::Queue(nlohmann::json store) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   m_pending = std::move(store);  // a text still waiting is replaced: only the newest matters
-  if (!m_thread.joinable()) {
+  if (!m_thread.joinable() && !m_noThread) {
     m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    try {
+      m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      m_noThread = true;  // a platform without threads (the browser): every text is written here
+    }
+  }
+  if (m_noThread) {
+    WritePending(lock);
+    return;
   }
   m_wake.notify_one();
 }
@@ -204,22 +212,26 @@ void PrefsWriter::Run() {
   for (;;) {
     m_wake.wait(lock, [this] { return m_pending || m_stop; });
     if (!m_pending) return;  // stopping with nothing left to write
-    const nlohmann::json store = std::move(*m_pending);
-    m_pending.reset();
-    m_busy = true;
-    lock.unlock();
-    const std::string text = store.dump();
-    std::string error;
-    const bool ok = WriteOne(text, error);
-    lock.lock();
-    m_busy = false;
-    m_lastOk = ok;
-    if (!ok && !m_reported)
-      std::fprintf(stderr, "prefs: cannot write %s (%s); the game goes on with its data in memory and tries again at the next change\n",
-                   m_file.c_str(), error.c_str());
-    m_reported = !ok;
-    if (!m_pending) m_idle.notify_all();
+    WritePending(lock);
   }
+}
+
+void PrefsWriter::WritePending(std::unique_lock<std::mutex>& lock) {
+  const nlohmann::json store = std::move(*m_pending);
+  m_pending.reset();
+  m_busy = true;
+  lock.unlock();
+  const std::string text = store.dump();
+  std::string error;
+  const bool ok = WriteOne(text, error);
+  lock.lock();
+  m_busy = false;
+  m_lastOk = ok;
+  if (!ok && !m_reported)
+    std::fprintf(stderr, "prefs: cannot write %s (%s); the game goes on with its data in memory and tries again at the next change\n",
+                 m_file.c_str(), error.c_str());
+  m_reported = !ok;
+  if (!m_pending) m_idle.notify_all();
 }
 
 bool PrefsWriter::WriteOne(const std::string& text, std::string& error) {

@@ -52,6 +52,8 @@ class PrefsWriter {
  private:
   PrefsWriter() = default;
   void Run();
+  // Writes the pending text, the lock let go meanwhile.
+  void WritePending(std::unique_lock<std::mutex>& lock);
   // One text to disk: the folder, the file moved aside or backed up, the new file. Writer thread.
   bool WriteOne(const std::string& text, std::string& error);
 
@@ -61,6 +63,7 @@ class PrefsWriter {
   std::thread m_thread;
   bool m_stop = false;
   bool m_busy = false;
+  bool m_noThread = false;  // no thread could be started: texts are written by Queue itself
   std::optional<nlohmann::json> m_pending;
   // Owned by the writing thread while it runs; changed by Target only when it is idle.
   std::filesystem::path m_file;

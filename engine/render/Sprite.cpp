@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/platform/StdCompat.h"
 #include "engine/render/BlitCache.h"
 
 #include <SDL.h>
@@ -58,7 +59,7 @@ std::vector<float> RootNumbers(const std::string& root, const std::string& name)
     for (;;) {
       while (p < end && (blank(*p) || *p == ',')) ++p;
       float v = 0.f;
-      auto [next, ec] = std::from_chars(p, end, v);
+      auto [next, ec] = FloatFromChars(p, end, v);
       if (ec != std::errc() || !std::isfinite(v)) break;
       out.push_back(v);
       p = next;

@@ -38,10 +38,19 @@ PopupSetting::PopupSetting(Engine::Node* container, PopupKey key, PopupManager* 
   icSymbolsOn = Icon(btnSymbols, "icSymbolsOn");
   TurnSymbols();
 
-  ExtensionMethod::SetAction(FindButton("btnPrivacy"), [this] { onLinkToPrivacy(); });
+  Engine::Button* btnPrivacy = FindButton("btnPrivacy");
+  ExtensionMethod::SetAction(btnPrivacy, [this] { onLinkToPrivacy(); });
 
   btnQuit = FindButton("btnQuit");
   ExtensionMethod::SetAction(btnQuit, [this] { onQuit(); });
+  if (!Engine::Application::canQuit()) {
+    // No Quit where the app cannot end itself; the privacy button takes the middle of the space.
+    Engine::Node* privacy = btnPrivacy->node();
+    Engine::Vec3 p = privacy->localPosition();
+    p.y = (p.y + btnQuit->node()->localPosition().y) / 2;
+    privacy->SetLocalPosition(p);
+    btnQuit->node()->SetActive(false);
+  }
 }
 
 Engine::Node* PopupSetting::Icon(Engine::Button* button, const char* name) const {

@@ -1,5 +1,6 @@
 #include "game/model/GameDataModel.h"
 
+#include "engine/platform/StdCompat.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/GameConfig.h"
 #include "game/common/ModeTable.h"
@@ -24,7 +25,7 @@ namespace {
 void AppendFloat(std::string& out, float f) {
   if (!std::isfinite(f)) f = 0.f;  // never produced by the game; JSON has no such number
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  const auto [end, ec] = Tilora::Engine::FloatToChars(buf, buf + sizeof buf, f);
   const std::string_view text(buf, static_cast<std::size_t>(end - buf));
   out += text;
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";

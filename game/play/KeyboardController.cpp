@@ -98,7 +98,7 @@ void KeyboardController::ShowLift() {
     mark->AddComponent<SpriteRenderer>();
     marks->AddChild(std::move(mark));
   }
-  const Sprite::Ptr art = Sprite::Load(now.fits ? "Play/Puzzle/LiftShadow" : "Play/Puzzle/NoFit");
+  const Sprite::Ptr art = Sprite::Load(now.fits ? LIFT_SHADOW_SPRITE : NO_FIT_SPRITE);
   for (std::size_t i = 0; i < marks->childCount(); ++i) {
     Node* mark = marks->GetChild(i);
     if (i >= n) {

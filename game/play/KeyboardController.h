@@ -16,6 +16,9 @@ class PuzzleController;
 
 class KeyboardController : public Engine::Component {
  public:
+  // The marks under a lifted piece: where it would land, or that it fits nowhere there.
+  static constexpr const char* LIFT_SHADOW_SPRITE = "Play/Puzzle/LiftShadow";
+  static constexpr const char* NO_FIT_SPRITE = "Play/Puzzle/NoFit";
   KeyboardController* RegisterController(PlayManager* controller);
   // A focus loss sends the piece back by its own notice; here the hold ends too.
   void OnApplicationFocus(bool focused) override;

@@ -16,6 +16,7 @@
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
+#include "game/play/ModeSignature.h"
 #include "game/play/PopupManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
@@ -91,6 +92,7 @@ void PlayManager::Awake() {
 void PlayManager::Start() {
   ObjectPool::ForgetAll();
   gridManager = std::make_unique<Play::GridManager>(mainView, this);
+  ModeSignature::Add(gridManager->Grid(), Common::ModeTable::Current().name);
   puzzleManager = std::make_unique<Play::PuzzleManager>(mainView, this);
   scoreManager = std::make_unique<Play::ScoreManager>(mainCanvas, this);
   popupManager = std::make_unique<Play::PopupManager>(mainCanvas, this);

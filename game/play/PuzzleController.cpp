@@ -33,9 +33,13 @@ using Common::Const;
 namespace {
 // Extra touch area around a piece's blocks, in blocks on each side: small pieces stay easy to grab.
 constexpr float kColliderPad = 0.25f;
-// A piece that fits nowhere rests with smaller, plain grey blocks: it reads as out of play in
-// size and colour, not only in brightness.
-constexpr float kGreyedBlockScale = 0.78f;
+// A piece that fits nowhere rests in one neutral grey block art for every colour, a little
+// dimmed: out of play by colour as well as brightness, its blocks full size and touching, so
+// its shape reads as well as ever.
+constexpr Color kGreyedTint{0.74f, 0.76f, 0.84f, 1.f};
+// The move's "+N" starts this far (world units, about half the label's text) above the top of
+// the cells the piece filled, so that it never covers the blocks just placed.
+constexpr float kScoreAbove = 0.42f;
 
 Audio::AudioManager* Sound() { return Common::GameManager::InstanceAudio(); }
 }  // namespace
@@ -161,13 +165,11 @@ Routine PuzzleController::ReturnOrgPos() {
 }
 
 void PuzzleController::SetRestingBlockScale() {
-  const float k = greyed ? kGreyedBlockScale : 1.f;
-  for (const auto& child : m_transform->children()) child->SetLocalScale({k, k, 1.f});
+  for (const auto& child : m_transform->children()) child->SetLocalScale({1.f, 1.f, 1.f});
 }
 
 void PuzzleController::SetAllowRaycast(bool isAllowed) {
-  greyed = !isAllowed;
-  const Color tint = isAllowed ? Color{1.f, 1.f, 1.f, 1.f} : Color{0.5f, 0.5f, 0.5f, 1.f};
+  const Color tint = isAllowed ? Color{1.f, 1.f, 1.f, 1.f} : kGreyedTint;
   const Sprite::Ptr sprite = isAllowed ? ColorSprite() : Sprite::Load(GREYED_SPRITE);
   for (SpriteRenderer* sr : blockRenderers)
     if (sr) {
@@ -175,8 +177,6 @@ void PuzzleController::SetAllowRaycast(bool isAllowed) {
       sr->SetSprite(sprite);
     }
   if (m_collider) m_collider->SetEnabled(isAllowed);
-  // Only a resting piece changes size; a lifted one keeps its cell size.
-  if (m_transform->localScale().x == orgScale.x) SetRestingBlockScale();
 }
 
 void PuzzleController::SetCollider(bool isEnabled) {
@@ -232,6 +232,14 @@ void PuzzleController::onDrop() {
   }
   PlayManager* play = PlayManager::Instance();
   GridManager* grid = play->GridManager();
+  // Centred over the cells filled, just above the highest.
+  Bounds filled{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+  for (BlockController* b : listFillBoxes) {
+    const auto* sr = b->node()->GetComponent<SpriteRenderer>();
+    const Bounds c = sr ? sr->bounds() : Bounds{b->node()->position().xy(), b->node()->position().xy()};
+    filled = {{std::min(filled.min.x, c.min.x), std::min(filled.min.y, c.min.y)}, {std::max(filled.max.x, c.max.x), std::max(filled.max.y, c.max.y)}};
+  }
+  const Vec3 scoreAt{filled.center().x, filled.max.y + kScoreAbove, 0.f};
   grid->FillBlock(listFillBoxes);
   const int blocks = static_cast<int>(listBlock.size());
   int lines = 0;
@@ -243,7 +251,7 @@ void PuzzleController::onDrop() {
   Sound()->PlaySound(listDeleteLines.empty() ? Sound()->clipDroppedSuccess : Sound()->clipDelete, 1.f);
   lines = static_cast<int>(listDeleteLines.size());
   grid->SettleMove(listDeleteLines);
-  play->ScoreManager()->GenerateScore(m_transform->position(), Rules::MoveScore(blocks, lines));
+  play->ScoreManager()->GenerateScore(scoreAt, Rules::MoveScore(blocks, lines));
   ReturnToOrgState();
   targetBlock = nullptr;
   listFillBoxes.clear();

@@ -53,7 +53,7 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   void ReturnToOrgState();     // resting look
   void ChangeToMovingState();  // lifted look: cell-sized, drawn above the board
   Engine::Routine ReturnOrgPos();
-  // Selectable and white, or greyed (smaller plain grey blocks, grey tint) and untouchable.
+  // Selectable and in colour, or greyed (full-size grey blocks, a little dimmed) and untouchable.
   void SetAllowRaycast(bool isAllowed);
   void SetCollider(bool isEnabled);
   void SetListener(Interface::IPuzzleManager* l) { listener = l; }
@@ -84,7 +84,7 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   bool IsSliding() const;
 
  private:
-  // The blocks' size at rest: full, or smaller while greyed.
+  // The blocks' size at rest: full.
   void SetRestingBlockScale();
   // The block sprite of the piece's colour.
   Engine::Sprite::Ptr ColorSprite() const;
@@ -109,7 +109,6 @@ class PuzzleController : public Engine::Component, public Interface::IPuzzle {
   std::vector<Engine::Vec3> templatePositions;
   // The blocks' sprite renderers, in child order (a piece's children never change).
   std::vector<Engine::SpriteRenderer*> blockRenderers;
-  bool greyed = false;
 };
 
 }  // namespace Tilora::Game::Play

@@ -93,7 +93,7 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
     isPlayEffectTime = false;
   }
   const float before = remainingTime;
-  remainingTime -= Time::deltaTime();
+  remainingTime = Tilora::Game::Rules::ClockTick(remainingTime, Time::deltaTime());
   // Written each time the clock passes a whole second: a game killed in play gives back less
   // than a second of it.
   if (std::ceil(remainingTime) < std::ceil(before)) controller->SaveAtEndOfFrame();

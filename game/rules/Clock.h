@@ -12,6 +12,9 @@ namespace Tilora::Game::Rules {
 constexpr bool ClockRunOut(float remaining) { return remaining <= 0.f; }
 // The warning follows the time a frame starts with: on at 20 s or less.
 constexpr bool ClockWarns(float remaining) { return remaining <= static_cast<float>(WARNING_TIME); }
+// One frame of play of `dt` seconds off the clock (not held at zero: the last frame may leave it a
+// hair below).
+constexpr float ClockTick(float remaining, float dt) { return remaining - dt; }
 // A bonus lands: the clock gains it, up to the full time (the rest is lost).
 constexpr float AddTimeBonus(float remaining, float bonus) {
   const float t = remaining + bonus;

@@ -95,7 +95,7 @@ void PassTime(GameState& g, int frames, float dt) {
       g.end = EndReason::TimeUp;
       return;
     }
-    g.time -= dt;
+    g.time = ClockTick(g.time, dt);
     g.board.CountDownTimeItems(dt);
   }
 }

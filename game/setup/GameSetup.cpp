@@ -13,12 +13,15 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
+#include "game/common/ModeTable.h"
 #include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
+#include "game/home/PopupStats.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
 #include "game/play/KeyboardController.h"
+#include "game/play/ModeSignature.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/RocketController.h"
@@ -79,8 +82,13 @@ void GameSetup::Register() {
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
   std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
-  playArt.push_back(Play::PuzzleController::GREYED_SPRITE);
+  playArt.insert(playArt.end(), {Play::PuzzleController::GREYED_SPRITE, Play::KeyboardController::LIFT_SHADOW_SPRITE,
+                                 Play::KeyboardController::NO_FIT_SPRITE});
+  for (const ModeRules& row : ModeTable::All())
+    for (std::string& art : Play::ModeSignature::Art(row.name)) playArt.push_back(std::move(art));
   AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
+  AssetReach::SetSprites(Const::SCENE_HOME, Const::SCENE_HOME,
+                         {Home::PopupStats::TAB_ON, Home::PopupStats::TAB_OFF, Home::PopupStats::BAR, Home::PopupStats::BAR_BEST});
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);

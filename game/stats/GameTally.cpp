@@ -6,18 +6,19 @@
 
 namespace Tilora::Game::Stats {
 
-GameTally::GameTally(const Common::ModeRules& rules) : mode(rules), stats(StatsStore::Load(rules)) {}
+GameTally::GameTally(const Common::ModeRules& rules) : mode(rules), stats(StatsStore::Load(rules)) {
+  // Taken as this mode's saved game's until Begin says otherwise: restoring a game may already
+  // end it.
+  if (stats.open) game = *stats.open;
+}
 
 void GameTally::Begin(bool restored) {
-  if (restored && stats.open) {
-    game = *stats.open;
-    return;
-  }
   // Only this mode's own saved game carries the open figures: without it they belong to a game
   // that cannot be played on.
-  if (!stats.open) return;
+  if (restored || recorded || !stats.open) return;
   const OpenGame left = *stats.open;
   stats.open.reset();
+  game = {};
   if (left.counted || left.figures.score > 0) stats.Add(left.figures);
   StatsStore::Save(mode, stats);
 }

@@ -163,21 +163,26 @@ TEST_F(AssetsTest, BrokenCopiesFailAtLoadNamingFileAndFault) {
   EXPECT_NO_THROW(Template::Load("Home/PopupSetting"));
 }
 
-// Art the game picks only while a scene runs (a piece that fits nowhere, a line's glow, an ad's
-// icon and badge, a toast) is loaded with the scene: a broken copy stops the scene's start, named,
-// instead of the game in the middle of a move.
+// Art the game picks only while a scene runs (a piece that fits nowhere, a line's glow, a lifted
+// piece's marks, an ad's icon and badge, a toast, the statistics chart's best bar) is loaded with
+// the scene: a broken copy stops the scene's start, named, instead of the game mid-move.
 TEST_F(AssetsTest, ArtPickedWhileASceneRunsIsCheckedWhenItLoads) {
   const std::string svg = Read(fs::path(TILORA_SOURCE_ASSETS) / "Resources/Ui/Button/Close.svg");
   const std::string cutSvg = svg.substr(0, svg.find('>', svg.find("<svg")));
-  for (const std::string path : {"Play/Puzzle/BlockGreyed", "Play/Grid/LineGlow/4", "Ads/IconTime", "Ads/AdChoices", "Ui/Toast"}) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"PlayScene", "Play/Puzzle/BlockGreyed"}, {"PlayScene", "Play/Grid/LineGlow/4"}, {"PlayScene", "Play/Puzzle/NoFit"},
+      {"PlayScene", "Ads/IconTime"},            {"PlayScene", "Ads/AdChoices"},        {"PlayScene", "Ui/Toast"},
+      {"HomeScene", "Ui/ChartBarBest"},         {"HomeScene", "Ads/IconBomb"},
+  };
+  for (const auto& [sceneName, path] : cases) {
     SCOPED_TRACE(path);
     fs::remove_all(dir.path / "Resources");
     Write(path + ".svg", cutSvg);
     try {
-      Boot("PlayScene");
+      Boot(sceneName);
       ADD_FAILURE() << "the scene started";
     } catch (const SceneStartError& e) {
-      EXPECT_NE(std::string(e.what()).find("scene \"PlayScene\" cannot start: sprite \"" + path + "\" cannot be drawn"),
+      EXPECT_NE(std::string(e.what()).find("scene \"" + sceneName + "\" cannot start: sprite \"" + path + "\" cannot be drawn"),
                 std::string::npos)
           << e.what();
     }

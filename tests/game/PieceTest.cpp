@@ -258,11 +258,13 @@ TEST_F(PieceTest, GreyedPieceCannotBeLifted) {
   PuzzleController* p = slot(1);
   const Sprite::Ptr colour = play()->DictBlockSprs()[p->PuzzleType()];
   p->SetAllowRaycast(false);
-  // Greyed is told apart by more than brightness: plain grey blocks, drawn smaller.
+  // Greyed is told apart by more than brightness: grey blocks, dimmed, at full size so that
+  // the shape reads as before.
   for (const auto& c : p->node()->children()) {
-    EXPECT_EQ(c->GetComponent<SpriteRenderer>()->color(), (Color{0.5f, 0.5f, 0.5f, 1.f}));
-    EXPECT_NE(c->GetComponent<SpriteRenderer>()->sprite(), colour);
-    EXPECT_LT(c->localScale().x, 0.9f);
+    const auto* sr = c->GetComponent<SpriteRenderer>();
+    EXPECT_LT(sr->color().r, 0.8f);
+    EXPECT_NE(sr->sprite(), colour);
+    EXPECT_FLOAT_EQ(c->localScale().x, 1.f);
   }
   EXPECT_FALSE(p->IsSelectable());
   Vec2 at = firstBlockOnScreen(p);

@@ -1,15 +1,18 @@
 // The play screen's small looks, read from drawn frames: the bomb's count (large on the bomb,
-// red and pulsing from 3 moves left) and a piece lifted by the keys (raised off its cells, and
-// marked red where it does not fit).
+// red and pulsing from 3 moves left), a piece lifted by the keys (raised off its cells, and
+// marked red where it does not fit), a greyed tray piece (its shape whole), the "+N" of a move
+// (clear of the blocks just placed) and each mode's colour on the board's frame and backdrop.
 #include "engine/core/Node.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/play/BlockController.h"
+#include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/PlayManager.h"
+#include "engine/render/Camera.h"
 #include "support/DrawnFrame.h"
 #include "support/PlayApp.h"
 
@@ -166,6 +169,93 @@ TEST_F(PlayLookTest, APieceLiftedByTheKeysFloatsAboveItsCellsAndShowsWhereItDoes
   for (const auto& child : piece->node()->children()) EXPECT_FLOAT_EQ(child->GetComponent<SpriteRenderer>()->color().a, 1.f);
   DrawnFrame after;
   EXPECT_EQ(DangerPixels(after, cells), 0u);
+}
+
+// The pixels where a node's drawing differs from the frame without it.
+Difference Drawn(Node* n, Bounds area = {{0.f, 0.f}, {1e5f, 1e5f}}) {
+  DrawnFrame with;
+  n->SetActive(false);
+  DrawnFrame without;
+  n->SetActive(true);
+  area.max = {std::min(area.max.x, float(with.width())), std::min(area.max.y, float(with.height()))};
+  return Compare(with, without, area);
+}
+
+TEST_F(PlayLookTest, AGreyedTrayPieceKeepsItsShapeAndLosesItsColour) {
+  StartGame();
+  Frames(40);
+  for (PuzzleController* piece : tray()->ListPuzzles()) {
+    const Difference live = Drawn(piece->node());
+    piece->SetAllowRaycast(false);
+    const Difference greyed = Drawn(piece->node());
+    EXPECT_NEAR(greyed.box.size().x, live.box.size().x, live.box.size().x * 0.05f) << "the greyed piece shrank";
+    EXPECT_NEAR(greyed.box.size().y, live.box.size().y, live.box.size().y * 0.05f) << "the greyed piece shrank";
+    EXPECT_GT(static_cast<float>(greyed.pixels), static_cast<float>(live.pixels) * 0.9f) << "the greyed blocks cover less of the shape";
+    // No colour left: the middle of its first block is grey.
+    const Vec3 c = Camera::main()->WorldToScreenPoint(piece->node()->GetChild(0)->position());
+    DrawnFrame f;
+    const Rgb8 p = f.At(static_cast<int>(c.x), f.height() - 1 - static_cast<int>(c.y));
+    EXPECT_LT(std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}), 60) << "the greyed piece keeps its colour";
+    piece->SetAllowRaycast(true);
+  }
+}
+
+TEST_F(PlayLookTest, AMovesScoreStartsAboveTheBlocksJustPlaced) {
+  StartGame();
+  Frames(40);
+  Driver("drag 1 4 3");
+  std::vector<FadingScore*> labels;
+  play()->MainCanvas()->GetComponentsInChildren(labels);
+  ASSERT_EQ(labels.size(), 1u);
+  // The cells the piece filled.
+  Bounds placed{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+  for (const auto& column : grid()->ListBlock())
+    for (BlockController* b : column)
+      if (b->Status() == Common::BlockState::IS_CHECKED) {
+        const Bounds box = DrawnFrame::Box(b->node()->name());
+        placed = {{std::min(placed.min.x, box.min.x), std::min(placed.min.y, box.min.y)},
+                  {std::max(placed.max.x, box.max.x), std::max(placed.max.y, box.max.y)}};
+      }
+  ASSERT_LT(placed.min.x, placed.max.x);
+  // Over its whole rise, the label leaves the placed blocks as they are drawn and stays over them.
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f * 6));
+    const Difference over = Drawn(labels[0]->node(), placed);
+    EXPECT_LT(static_cast<float>(over.pixels), placed.size().x * placed.size().y * 0.03f) << "the +N covers the blocks";
+    const Difference all = Drawn(labels[0]->node());
+    if (all.pixels > 0) {
+      EXPECT_NEAR(all.box.center().x, placed.center().x, placed.size().x * 0.5f);
+    }
+    Frames(6);
+  }
+}
+
+TEST_F(PlayLookTest, EachModeFramesItsBoardAndLightsItsBackdropInItsOwnColour) {
+  // Classic blue, Time green, Bomb red-orange: the channel that stands out in each.
+  const GameMod modes[3] = {GameMod::Classic, GameMod::Time, GameMod::Bomb};
+  const int channel[3] = {2, 1, 0};
+  Rgb8 frame[3], backdrop[3];
+  for (int m = 0; m < 3; ++m) {
+    StartGame(modes[m]);
+    Frames(2);
+    DrawnFrame f;
+    const Bounds board = DrawnFrame::Box("PanelGrid");
+    const int y = static_cast<int>(board.center().y);
+    frame[m] = f.At(static_cast<int>(board.min.x) + 2, y);  // on the board's left edge
+    backdrop[m] = f.At(static_cast<int>(board.min.x * 0.5f), y);  // beside the board
+    TearDown();
+    SetUp();
+  }
+  auto ch = [](Rgb8 p, int i) { return i == 0 ? p.r : i == 1 ? p.g : p.b; };
+  for (int m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    for (int other = 0; other < 3; ++other) {
+      if (other == m) continue;
+      // The frame is the mode's colour; the backdrop is tinted toward it, more than in the others.
+      EXPECT_GT(ch(frame[m], channel[m]), ch(frame[m], channel[other])) << "frame";
+      EXPECT_GT(ch(backdrop[m], channel[m]), ch(backdrop[other], channel[m])) << "backdrop";
+    }
+  }
 }
 
 }  // namespace

@@ -364,6 +364,28 @@ TEST_F(StatsTest, AKilledGameCarriesOnWithItsFiguresAndOneWhoseSaveIsGoneCounts)
   EXPECT_EQ(Shown("classic")["lines"], 1);
 }
 
+TEST_F(StatsTest, AGameKilledAtItsOfferCountsOnceWhenTheOfferIsDeclinedAfterTheRestart) {
+  StartGame(GameMod::Classic);
+  Frames(60);
+  FillAroundFirstCell(false);
+  Drop(0, 0);
+  const int score = Score();
+  EndByNoMove();
+  Frames(kToOffer);
+  Restart(GameMod::Classic);
+  Frames(30);
+  ASSERT_EQ(State()["status"], 2) << "the game comes back at its offer";
+  EXPECT_EQ(Shown("classic")["games"], 0);
+  Driver("click btnClose");
+  Frames(2);
+  EXPECT_EQ(Shown("classic")["games"], 1);
+  EXPECT_EQ(Shown("classic")["last"], json::array({score}));
+  EXPECT_EQ(Shown("classic")["lines"], 1) << "its figures came back with it";
+  Restart(GameMod::Classic);
+  EXPECT_EQ(Score(), 0);
+  EXPECT_EQ(Shown("classic")["games"], 1);
+}
+
 TEST_F(StatsTest, AStoreFromBeforeStatisticsOpensWithNoneAndTheFiguresShowOnlyWithThePopup) {
   const json old = {{"is_music_on", 0},        {"star_count", 3},           {"0best_score", 4200},
                     {"2best_score", 90},        {"pref_time", "{}"}};

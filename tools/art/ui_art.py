@@ -225,6 +225,28 @@ def mode_tags():
         s.save(f"Ui/ModeTag{name}")
 
 
+def mode_signatures():
+    """Each mode's mark on the play screen, in its home button's colours: a frame around the
+    board (the board panel's size and drawing scale, with room for a glow outside it) and a soft
+    accent light for the backdrop behind the board."""
+    for name, (light, base, dark, depth, well_t, well_b) in MODE_TONES.items():
+        P, M, R = 540, 24, 24          # the board panel's side and corner, the room outside it
+        s = Svg(P + 2 * M, P + 2 * M, ppu=63)
+        for i, op in enumerate((0.05, 0.07, 0.1, 0.14, 0.2)):
+            grow = (5 - i) * 4
+            s.rect(M - grow, M - grow, P + 2 * grow, P + 2 * grow, R + grow, fill='none',
+                   stroke=base, stroke_opacity=op, stroke_width=4)
+        s.rect(M + 2.5, M + 2.5, P - 5, P - 5, R - 2.5, fill='none', stroke_width=5,
+               stroke=s.lin([(0, light), (0.45, base), (1, dark)], user=False))
+        s.rect(M + 6, M + 6, P - 12, P - 12, R - 6, fill='none', stroke=light, stroke_opacity=0.25,
+               stroke_width=1.5)
+        s.save(f"Ui/ModeFrame{name}")
+
+        s = Svg(400, 400)
+        s.circle(200, 200, 200, fill=s.rad([(0, base, 0.5), (0.5, base, 0.3), (0.75, base, 0.1), (1, base, 0)]))
+        s.save(f"Ui/ModeGlow{name}")
+
+
 def pills():
     for name, (light, base, dark, depth) in PILL_TONES.items():
         s = Svg(300, 110)
@@ -283,6 +305,7 @@ def main():
     popup_shadow()
     mode_buttons()
     mode_tags()
+    mode_signatures()
     pills()
     bars()
     reason_banner()

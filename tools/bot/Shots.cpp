@@ -25,6 +25,7 @@ class Shots {
     Home();
     for (int mode : {kClassicMode, kTimeMode, kBombMode}) Play(mode);
     Ends();
+    Statistics();
   }
 
  private:
@@ -151,6 +152,31 @@ class Shots {
       bot.PlayToEnd();
       pipe.Quit();
     }
+  }
+
+  // The statistics popup after a run of real games, its chart full (Bomb games are short), then
+  // a mode not played yet.
+  void Statistics() {
+    DriverPipe pipe(m_binary, {"--data-dir", Fresh("stats").string(), "--seed", "8", "--play", "bomb"});
+    BotOptions options;
+    options.revive = false;
+    for (int game = 0; game < 52; ++game) {
+      if (game > 0) {
+        pipe.Send("click btnReplay");
+        pipe.Send("frames 2");
+      }
+      BotPlayer bot(pipe, pipe.Do("frames 1"), options);
+      bot.PlayToEnd();
+    }
+    pipe.Send("click btnHome");
+    pipe.Send("frames 90");
+    pipe.Send("click btnStats");
+    pipe.Send("frames 45");
+    Screen(pipe, "stats");
+    pipe.Send("click btnTabTime");
+    pipe.Send("frames 2");
+    Screen(pipe, "stats_empty");
+    pipe.Quit();
   }
 
   std::string m_binary;

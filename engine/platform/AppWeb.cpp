@@ -1,0 +1,87 @@
+#ifdef __EMSCRIPTEN__
+// The app shell in the browser page: the canvas as the window, the animation frame as the loop.
+#include "engine/platform/App.h"
+
+#include "engine/platform/Application.h"
+#include "engine/platform/WebPage.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Tilora::Engine {
+
+void App::OpenWindow(const std::filesystem::path& dataDir) {
+  m_dataDir = dataDir;
+  // The page's style sizes the canvas to the whole viewport. Asked for a size other than that,
+  // SDL follows the style from then on: the canvas keeps the viewport's size at the device's
+  // pixel ratio through every resize and rotation.
+  m_window.reset(SDL_CreateWindow("Tilora", 0, 0, 1, 1, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+}
+
+void App::CreateWindowRenderer() {
+  // The game draws in 2D: no depth, stencil or multisample buffers for WebGL to make (they cost
+  // much of a page's start where WebGL draws on the CPU).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED));
+  if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
+  m_vsync = false;  // the animation frame paces the loop
+}
+
+namespace {
+// A tab that is hidden gets no animation frames, so the loop would never see the notice: the
+// pause notice (and with it the save) runs as the page says it, before the tab goes.
+int VisibilityWatch(void* data, SDL_Event* e) {
+  if (e->type != SDL_WINDOWEVENT) return 0;
+  auto* app = static_cast<App*>(data);
+  if (e->window.event == SDL_WINDOWEVENT_HIDDEN) {
+    app->SetInBackground(true);
+    WebPage::PersistIfChanged();
+  } else if (e->window.event == SDL_WINDOWEVENT_SHOWN) {
+    app->SetInBackground(false);
+  }
+  return 0;
+}
+}  // namespace
+
+int App::RunInBrowser() {
+  WebPage::Publish(m_config.headless);
+  if (m_config.headless) {
+    // The driver's page: time moves only inside `window.tilora.command`.
+    emscripten_exit_with_live_runtime();
+  }
+  SDL_AddEventWatch(VisibilityWatch, this);
+  m_browserLast = SDL_GetPerformanceCounter();
+  emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->BrowserFrame(); }, this, 0, 1);
+  return 0;
+}
+
+void App::BrowserFrame() {
+  bool running = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, running);
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  if (m_inBackground || m_clockRestart) {
+    // Back from the background: the frame time is one frame's, not the time away.
+    m_browserLast = now - static_cast<std::uint64_t>(freq / std::max(1, Application::targetFrameRate()));
+    m_clockRestart = false;
+    if (m_inBackground) return;
+  }
+  float dt = static_cast<float>(static_cast<double>(now - m_browserLast) / freq);
+  m_browserLast = now;
+  dt = std::min(dt, 0.1f);  // a stalled tab is not a jump in game time
+  Frame(dt);
+  if (m_presented) WebPage::FrameDrawn();
+  WebPage::PersistIfChanged();
+}
+
+}  // namespace Tilora::Engine
+#endif

@@ -1,0 +1,165 @@
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPage.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/platform/AndroidBridge.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Toast.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+// The page's side (web/library_tilora.js).
+extern "C" {
+double tilora_js_canvas_box(int which);
+void tilora_js_published(int driver);
+void tilora_js_persist();
+void tilora_js_first_frame();
+void tilora_js_open(const char* url);
+void tilora_js_share(const char* title, const char* text);
+}
+
+namespace Tilora::Engine {
+
+namespace {
+constexpr const char* kNoStorage = "This browser keeps no saves here: the game lasts until the tab closes";
+
+struct State {
+  bool driver = false;
+  bool ended = false;  // quit, or a scene that could not start: nothing more runs
+  bool storageTold = false;
+  bool drawn = false;
+  ino_t prefsFile = 0;
+  std::string answer;  // what tilora_command returned last (the page copies it at once)
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+// Adds the node's centre and size in the page's CSS pixels to `find`'s answer (null in the driver page).
+void AddPageBox(nlohmann::json& j) {
+  for (const char* k : {"pageX", "pageY", "pageW", "pageH"}) j[k] = nullptr;
+  if (S().driver || !j.value("found", false) || !j["x"].is_number()) return;
+  // The canvas shows the render resolution centred and whole, as large as it fits.
+  const double left = tilora_js_canvas_box(0), top = tilora_js_canvas_box(1);
+  const double w = tilora_js_canvas_box(2), h = tilora_js_canvas_box(3);
+  if (!(w > 0 && h > 0)) return;
+  const double rw = Screen::width(), rh = Screen::height();
+  const double scale = std::min(w / rw, h / rh);
+  const double x0 = left + (w - rw * scale) / 2, y0 = top + (h - rh * scale) / 2;
+  auto tenth = [](double v) { return std::round(v * 10.0) / 10.0; };
+  j["pageX"] = tenth(x0 + j["x"].get<double>() * scale);
+  j["pageY"] = tenth(y0 + j["y"].get<double>() * scale);
+  j["pageW"] = tenth(j["w"].get<double>() * scale);
+  j["pageH"] = tenth(j["h"].get<double>() * scale);
+}
+
+std::string FirstWord(const std::string& line) {
+  std::istringstream ss(line.substr(0, line.find('#')));
+  std::string w;
+  ss >> w;
+  return w;
+}
+}  // namespace
+
+void WebPage::Publish(bool driver) {
+  S().driver = driver;
+  tilora_js_published(driver ? 1 : 0);
+}
+
+std::string WebPage::Command(const std::string& text) {
+  std::ostringstream out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string name = FirstWord(line);
+    if (name.empty()) continue;
+    if (line.size() > Driver::kMaxLine) {
+      out << "error: line longer than " << Driver::kMaxLine / 1024 << " KiB" << std::endl;
+    } else if (S().ended) {
+      out << "error: the game has ended" << std::endl;
+    } else if (!S().driver && name != "state" && name != "find" && name != "prefs") {
+      out << "error: the live page answers state, find and prefs; " << name << " runs in the driver page (?driver)" << std::endl;
+    } else if (name == "find") {
+      std::ostringstream one;
+      Driver::Execute(line, one);
+      std::string result = one.str();
+      nlohmann::json j = nlohmann::json::parse(result, nullptr, false);
+      if (j.is_object()) {
+        AddPageBox(j);
+        result = Driver::Dump(j) + "\n";
+      }
+      out << result;
+    } else {
+      try {
+        Driver::Execute(line, out);
+      } catch (const SceneStartError&) {
+        S().ended = true;  // its message is out already
+      }
+      if (Driver::quitRequested() || Application::quitRequested()) {
+        // The orderly end: the pause notice (the game saves), as closing the window does.
+        if (!Application::isPaused()) App::Instance().NotifyPause(true);
+        Prefs::Flush();
+        S().ended = true;
+      }
+    }
+  }
+  return out.str();
+}
+
+void WebPage::FrameDrawn() {
+  if (S().drawn) return;
+  S().drawn = true;
+  tilora_js_first_frame();
+}
+
+void WebPage::PersistIfChanged() {
+  if (S().driver) return;  // the driver's data folder lives in memory only
+  struct stat st {};
+  if (::stat(Prefs::FilePath().c_str(), &st) != 0 || st.st_ino == S().prefsFile) return;
+  S().prefsFile = st.st_ino;
+  tilora_js_persist();
+}
+
+void WebPage::Share(const std::string& title, const std::string& text) {
+  tilora_js_share(title.c_str(), text.c_str());  // it answers through tilora_share_copied
+}
+
+void WebPage::OpenInNewTab(const std::string& url) {
+  tilora_js_open(url.c_str());
+}
+
+}  // namespace Tilora::Engine
+
+// What the page calls.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* tilora_command(const char* text) {
+  using Tilora::Engine::S;
+  S().answer = Tilora::Engine::WebPage::Command(text ? text : "");
+  return S().answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void tilora_share_copied(int copied) {
+  using Tilora::Engine::AndroidBridge;
+  Tilora::Engine::Toast::ShowShort(copied ? AndroidBridge::COPIED_MESSAGE : AndroidBridge::COPY_FAILED_MESSAGE);
+}
+
+// The browser's storage cannot be had (a private window) or is full: said once, the game goes on.
+EMSCRIPTEN_KEEPALIVE void tilora_storage_unavailable() {
+  using Tilora::Engine::S;
+  if (S().storageTold) return;
+  S().storageTold = true;
+  Tilora::Engine::Toast::ShowLong(Tilora::Engine::kNoStorage);
+}
+}
+#endif

@@ -1,0 +1,29 @@
+// The game's side of the browser page (web/tilora.js is the page's side): `window.tilora.command`
+// for the driver and tests, the data folder copied to the browser's storage after each write, the
+// share sheet or clipboard, new tabs for links, and notices from the page. Browser build only.
+#pragma once
+
+#include <string>
+
+namespace Tilora::Engine {
+
+class WebPage {
+ public:
+  // Makes `window.tilora.command(text)` answer. `driver`: the page runs the headless driver, and
+  // every command works; otherwise the live page answers `state`, `find` and `prefs`.
+  static void Publish(bool driver);
+  // Runs the lines of `text` as the driver does and returns what the desktop would print.
+  static std::string Command(const std::string& text);
+  // A frame was drawn into the canvas (the first one is marked in the page's timeline as
+  // "tilora-first-frame").
+  static void FrameDrawn();
+  // Asks the page to copy the data folder to the browser's storage when the preference file
+  // changed since the last copy (each write makes a new file).
+  static void PersistIfChanged();
+  // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
+  static void Share(const std::string& title, const std::string& text);
+  // Opens `url` in a new tab that cannot reach back to this page.
+  static void OpenInNewTab(const std::string& url);
+};
+
+}  // namespace Tilora::Engine

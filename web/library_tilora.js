@@ -1,0 +1,50 @@
+// The page's functions the game calls (engine/platform/WebPage.cpp); linked with --js-library.
+mergeInto(LibraryManager.library, {
+  // SDL's audio resumes its context at the first touch, click or key through these two.
+  tilora_js_published__deps: ['$autoResumeAudioContext', '$dynCall'],
+  tilora_js_published: function(driver) {
+    if (Module.tiloraPublished) Module.tiloraPublished(!!driver);
+  },
+
+  // The canvas's box in the page's CSS pixels: left, top, width, height.
+  tilora_js_canvas_box: function(which) {
+    var c = document.getElementById('canvas');
+    if (!c) return NaN;
+    var r = c.getBoundingClientRect();
+    return [r.left + window.scrollX, r.top + window.scrollY, r.width, r.height][which];
+  },
+
+  tilora_js_first_frame: function() {
+    if (window.performance && performance.mark) performance.mark('tilora-first-frame');
+  },
+
+  tilora_js_persist: function() {
+    if (Module.tiloraPersist) Module.tiloraPersist();
+  },
+
+  // A new tab that cannot reach back to this page.
+  tilora_js_open: function(url) {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  },
+
+  // The Web Share sheet where the browser has one, else the clipboard; the game's toast says
+  // whether the link was copied. A share the player cancelled says nothing.
+  tilora_js_share: function(title, text) {
+    title = UTF8ToString(title);
+    text = UTF8ToString(text);
+    function told(copied) { Module['_tilora_share_copied'](copied ? 1 : 0); }
+    function copy() {
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(text).then(function() { told(true); }, function() { told(false); });
+      else
+        told(false);
+    }
+    if (navigator.share) {
+      navigator.share({title: title, text: text}).catch(function(e) {
+        if (!e || e.name !== 'AbortError') copy();
+      });
+    } else {
+      copy();
+    }
+  },
+});
