@@ -2,6 +2,7 @@
 (JSON messages ending in a NUL byte on file descriptors 3 and 4), and a static file server on
 127.0.0.1 that can be stopped and started again. The browser reaches no other address."""
 import base64
+import fcntl
 import functools
 import http.server
 import json
@@ -42,9 +43,8 @@ class Browser:
             flags.insert(1, "--no-sandbox")
 
         # The child's ends, moved out of the way of 3 and 4 and then onto them.
-        high_r, high_w = os.dup(to_browser_r), os.dup(from_browser_w)
-        while min(high_r, high_w) <= 4:
-            high_r, high_w = os.dup(high_r), os.dup(high_w)
+        high_r = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 10)
+        high_w = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 10)
 
         def pipes():
             os.dup2(high_r, 3)
