@@ -368,12 +368,12 @@ bool Animator::EnsureBound() {
     if (!b.target) throw std::runtime_error("animator on \"" + node()->name() + "\": no node at path \"" + b.path + "\"");
     b.renderables.clear();
     b.restColors.clear();
-    if (b.property == AnimProperty::Color || b.property == AnimProperty::Alpha) {
+    if (b.property == AnimProperty::Color) {
       for (const auto& c : b.target->components()) {
         if (auto* r = dynamic_cast<Renderable*>(c.get())) {
           b.renderables.push_back(r);
           b.restColors.push_back(r->color());
-          if (b.property == AnimProperty::Color) break;
+          break;
         }
       }
       if (b.renderables.empty())
@@ -384,6 +384,7 @@ bool Animator::EnsureBound() {
       case AnimProperty::Scale: b.restVec = b.target->localScale(); break;
       case AnimProperty::Rotation: b.restRotation = b.target->localRotation(); break;
       case AnimProperty::Active: b.restActive = b.target->activeSelf(); break;
+      case AnimProperty::Alpha: b.restAlpha = b.target->alpha(); break;
       default: break;
     }
   }
@@ -397,9 +398,9 @@ void Animator::RestoreRest(const Binding& b) {
     case AnimProperty::Scale: b.target->SetLocalScale(b.restVec); break;
     case AnimProperty::Rotation: b.target->SetLocalRotation(b.restRotation); break;
     case AnimProperty::Color:
-    case AnimProperty::Alpha:
       for (std::size_t i = 0; i < b.renderables.size(); ++i) b.renderables[i]->SetColor(b.restColors[i]);
       break;
+    case AnimProperty::Alpha: b.target->SetAlpha(b.restAlpha); break;
     case AnimProperty::Active: b.target->SetActive(b.restActive); break;
   }
 }
@@ -436,13 +437,7 @@ void Animator::Sample(const State& s, float time) {
         r->SetColor(c);
         break;
       }
-      case AnimProperty::Alpha:
-        for (Renderable* r : b.renderables) {
-          Color c = r->color();
-          c.a = v[0];
-          r->SetColor(c);
-        }
-        break;
+      case AnimProperty::Alpha: n->SetAlpha(v[0]); break;
       case AnimProperty::Active: n->SetActive(v[0] >= 0.5f); break;
     }
   }

@@ -26,7 +26,8 @@
 //        "events": [{"time": 0.6, "method": "onAnimationDone"}]}}}
 // Track properties and their key values: "position" x,y(,z) local (with "relative": offsets from
 // the rest position); "scale" x,y(,z) or one uniform value; "rotation" degrees about z; "color"
-// r,g,b(,a) of the target's first renderable; "alpha" of every renderable on the target;
+// r,g,b(,a) of the target's first renderable; "alpha" the target node's opacity, which fades it
+// and everything under it as one (a group);
 // "active" (0 or 1, stepped). Keys are interpolated linearly, or with the track's "ease":
 // "in", "out", "inOut", "outBack" (overshoots). A path names descendants by name ("a/b"), "" the
 // animator's own node. An event is sent once each time the clip time passes its time (on every
@@ -140,8 +141,9 @@ class Animator : public Component {
     std::string path;
     AnimProperty property = AnimProperty::Position;
     Node* target = nullptr;
-    std::vector<Renderable*> renderables;  // color: the first; alpha: all
+    std::vector<Renderable*> renderables;  // color: the first
     Vec3 restVec;
+    float restAlpha = 1.f;
     float restRotation = 0.f;
     std::vector<Color> restColors;
     bool restActive = true;

@@ -58,7 +58,8 @@ void CheckNodeMembers(const nlohmann::json& j) {
     if (j.contains(m) && !j[m].is_string()) BadMember(name, m, "a string", j[m]);
   for (const char* m : {"position", "scale"})
     if (j.contains(m) && !IsVec(j[m])) BadMember(name, m, "a number or an array of 2 or 3 numbers", j[m]);
-  if (j.contains("rotation") && !j["rotation"].is_number()) BadMember(name, "rotation", "a number", j["rotation"]);
+  for (const char* m : {"rotation", "alpha"})
+    if (j.contains(m) && !j[m].is_number()) BadMember(name, m, "a number", j[m]);
   if (j.contains("active") && !j["active"].is_boolean()) BadMember(name, "active", "true or false", j["active"]);
   for (const char* m : {"components", "children"})
     if (j.contains(m) && !j[m].is_array()) BadMember(name, m, "an array", j[m]);
@@ -79,6 +80,7 @@ void ApplyNodeFields(Node& n, const nlohmann::json& j) {
   if (j.contains("position")) n.SetLocalPosition(ReadVec3(j["position"], {}));
   if (j.contains("rotation")) n.SetLocalRotation(j["rotation"].get<float>());
   if (j.contains("scale")) n.SetLocalScale(ReadVec3(j["scale"], {1, 1, 1}));
+  if (j.contains("alpha")) n.SetAlpha(j["alpha"].get<float>());
 }
 
 // A type error from a component's reader does not say which member it was reading: the member

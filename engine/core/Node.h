@@ -63,6 +63,26 @@ class Node {
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
 
+  // Opacity of this node and everything under it (a group opacity, 0..1): what its subtree draws
+  // is multiplied by it and by every ancestor's. 1 draws exactly as without it.
+  float alpha() const { return m_alpha; }
+  void SetAlpha(float a) { Assign(m_alpha, a < 0.f ? 0.f : a > 1.f ? 1.f : a); }
+  // This node's opacity times its ancestors': what its own drawables are multiplied by.
+  float groupAlpha() const {
+    float a = m_alpha;
+    for (const Node* n = m_parent; n; n = n->m_parent) a *= n->m_alpha;
+    return a;
+  }
+
+  // Whether touches reach this node and everything under it (off while a panel fades out).
+  bool touchable() const { return m_touchable; }
+  void SetTouchable(bool on) { m_touchable = on; }
+  bool touchableInHierarchy() const {
+    for (const Node* n = this; n; n = n->m_parent)
+      if (!n->m_touchable) return false;
+    return true;
+  }
+
   // Active flags.
   bool activeSelf() const { return m_activeSelf; }
   bool activeInHierarchy() const { return m_activeInHierarchy; }
@@ -130,6 +150,8 @@ class Node {
   Vec3 m_localPosition{};
   float m_localRotation = 0.f;
   Vec3 m_localScale{1.f, 1.f, 1.f};
+  float m_alpha = 1.f;
+  bool m_touchable = true;
   bool m_activeSelf = true;
   bool m_activeInHierarchy = false;  // true once attached under an active root
   bool m_destroyPending = false;

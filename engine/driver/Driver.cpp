@@ -179,7 +179,9 @@ void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
     const std::string& name = Driver::RestOfLine();
     std::vector<Node*> buttons;
     for (Node* n : NodesNamed(name))
-      if (n->activeInHierarchy() && n->GetComponent<Button>() && n->GetComponent<Button>()->isActiveAndEnabled()) buttons.push_back(n);
+      if (n->activeInHierarchy() && n->touchableInHierarchy() && n->GetComponent<Button>() &&
+          n->GetComponent<Button>()->isActiveAndEnabled())
+        buttons.push_back(n);  // a panel fading out is passed by
     Node* n = Topmost(buttons);
     if (!n) Fail("no active button named " + name);
     Bounds b;

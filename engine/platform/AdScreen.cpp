@@ -1,6 +1,6 @@
 #include "engine/platform/AdScreen.h"
 
-#include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -84,8 +84,7 @@ void AdScreen::Present(const std::string& headline, const std::string& tagline, 
   SetLabel(m_kind, rewarded ? "Rewarded video" : "Ad");
   if (m_reward) m_reward->SetActive(rewarded);
   m_shownSeconds = -1;
-  m_panel->SetActive(true);
-  if (auto* anim = m_panel->GetComponent<Animator>()) anim->Play("Show");
+  PanelFade::Show(m_panel);
   // The art last: should it fail to load, the screen is up with its close button all the same.
   if (m_icon && !iconSprite.empty()) m_icon->SetSprite(Sprite::Load(iconSprite));
 }
@@ -106,10 +105,10 @@ void AdScreen::SetCountdown(float left, float total) {
 }
 
 void AdScreen::Dismiss() {
-  if (m_panel) m_panel->SetActive(false);
+  if (m_panel) PanelFade::Hide(m_panel);
 }
 
-bool AdScreen::showing() const { return m_panel && m_panel->activeSelf(); }
+bool AdScreen::showing() const { return m_panel && PanelFade::IsShown(m_panel); }
 
 void AdScreen::Update() {
   if (m_provider) m_provider->Tick(Time::unscaledDeltaTime(), Application::isPaused());

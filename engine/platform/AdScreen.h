@@ -29,6 +29,7 @@ class AdScreen : public Component {
                const std::string& callToAction, const std::string& iconSprite, bool rewarded);
   // The rewarded countdown: `left` of `total` seconds to go (0: the reward is earned).
   void SetCountdown(float left, float total);
+  // Fades the screen out; it takes no touch from now on.
   void Dismiss();
   bool showing() const;
 

@@ -23,6 +23,7 @@ Vec2 RenderContext::WorldToPixel(Vec2 w) const {
 }
 
 void RenderContext::DrawSprite(Sprite& sprite, const Affine& xform, Bounds rect, Color tint, bool grayscale, Bounds uv) {
+  tint.a *= m_groupAlpha;
   if (tint.a <= 0.002f) return;
   Vec2 size = rect.size();
   // The texture covers the whole sprite at the drawn size; uv crops it.
@@ -40,6 +41,7 @@ void RenderContext::DrawSprite(Sprite& sprite, const Affine& xform, Bounds rect,
 }
 
 void RenderContext::DrawTexture(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint) {
+  tint.a *= m_groupAlpha;
   if (!tex || tint.a <= 0.002f) return;
   Blit(tex, texW, texH, xform, rect, tint, {{0, 0}, {1, 1}});
 }

@@ -23,6 +23,9 @@ class RenderContext {
                   Bounds uv = {{0, 0}, {1, 1}});
   // Draws a texture of texW × texH pixels over the rectangle, unscaled by the cache's buckets.
   void DrawTexture(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint);
+  // The opacity of the group being drawn (its nodes' alpha): every tint's alpha is multiplied by it.
+  void SetGroupAlpha(float a) { m_groupAlpha = a; }
+  float groupAlpha() const { return m_groupAlpha; }
   // World point to render pixel (origin top-left).
   Vec2 WorldToPixel(Vec2 world) const;
   float pixelsPerUnit() const { return m_ppu; }
@@ -33,6 +36,7 @@ class RenderContext {
   Vec2 m_camPos;
   float m_ppu;
   int m_width, m_height;
+  float m_groupAlpha = 1.f;
   float m_outX = 1.f, m_outY = 1.f;  // output pixels per render pixel (a window's own scale)
   BlitCache* m_cache;
 };

@@ -1,5 +1,7 @@
 #include "engine/render/Renderable.h"
 
+#include "engine/core/Node.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -15,6 +17,8 @@ int Renderable::SortingLayerIndex(const std::string& name) {
     if (layers[i] == name) return static_cast<int>(i);
   return 1;
 }
+
+float Renderable::drawnAlpha() const { return m_color.a * (node() ? node()->groupAlpha() : 1.f); }
 
 Color ReadColor(const nlohmann::json& j, Color def) {
   if (j.is_string()) {

@@ -29,6 +29,8 @@ class Renderable : public Component {
   virtual void SetColor(Color c) {
     if (!(c == m_color)) Changed(), m_color = c;
   }
+  // The alpha it is drawn with: its colour's, times the opacity of its node and the node's ancestors.
+  float drawnAlpha() const;
   Material::Ptr material() const { return m_material; }
   void SetMaterial(Material::Ptr m) {
     if (m != m_material) Changed(), m_material = std::move(m);

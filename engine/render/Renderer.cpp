@@ -58,7 +58,13 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
   RenderContext ctx(renderer, *cam, width, height);
   static std::vector<Renderable*> order;
   CollectDrawOrder(order);
-  for (Renderable* r : order) r->Draw(ctx);
+  for (Renderable* r : order) {
+    const float alpha = r->node()->groupAlpha();
+    if (alpha <= 0.002f) continue;  // a group faded out draws nothing
+    ctx.SetGroupAlpha(alpha);
+    r->Draw(ctx);
+  }
+  ctx.SetGroupAlpha(1.f);
   cache.EndFrame();
   FocusNavigator::Draw(ctx);
   return true;

@@ -25,7 +25,7 @@ Button* EventSystem::ButtonAt(Vec2 screen) {
   Renderer::CollectDrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     auto* g = dynamic_cast<Graphic*>(*it);
-    if (!g || !g->raycastTarget) continue;
+    if (!g || !g->raycastTarget || !g->node()->touchableInHierarchy()) continue;
     if (!g->bounds().Contains(world)) continue;
     for (Node* n = g->node(); n; n = n->parent()) {
       if (auto* b = n->GetComponent<Button>()) return (b->interactable && b->isActiveAndEnabled()) ? b : nullptr;

@@ -22,6 +22,40 @@ SDL_Color ToSdl(Color c) {
   return {ch(c.r), ch(c.g), ch(c.b), 255};
 }
 
+// Lays `src` over `dst` with its top-left at (x, y), both ARGB8888 with straight alpha: the
+// colour of an edge over nothing stays its own (a blit would darken it toward the empty black).
+// `solid` draws src's shape in that colour instead; `alpha` scales its coverage.
+void Over(SDL_Surface* dst, SDL_Surface* src, int x, int y, const SDL_Color* solid, float alpha) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(dst->w, x + src->w), y1 = std::min(dst->h, y + src->h);
+  const auto scale = static_cast<Uint32>(std::lround(Clamp01(alpha) * 255.f));
+  if (x0 >= x1 || y0 >= y1 || scale == 0) return;
+  SDL_LockSurface(src);
+  SDL_LockSurface(dst);
+  for (int py = y0; py < y1; ++py) {
+    const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (py - y) * src->pitch) + (x0 - x);
+    auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + py * dst->pitch) + x0;
+    for (int px = x0; px < x1; ++px, ++s, ++d) {
+      const Uint32 sa = ((*s >> 24) * scale + 127) / 255;
+      if (sa == 0) continue;
+      Uint32 sr = (*s >> 16) & 255, sg = (*s >> 8) & 255, sb = *s & 255;
+      if (solid) sr = solid->r, sg = solid->g, sb = solid->b;
+      const Uint32 da = *d >> 24;
+      if (sa == 255 || da == 0) {
+        *d = sa << 24 | sr << 16 | sg << 8 | sb;
+        continue;
+      }
+      // Weights of the two colours, in 255ths squared: the source's sa × 255, what shows of the
+      // destination da × (255 − sa).
+      const Uint32 ws = sa * 255, wd = da * (255 - sa), w = ws + wd;
+      auto mix = [&](Uint32 a, Uint32 b) { return (a * ws + b * wd + w / 2) / w; };
+      *d = ((w + 127) / 255) << 24 | mix(sr, (*d >> 16) & 255) << 16 | mix(sg, (*d >> 8) & 255) << 8 | mix(sb, *d & 255);
+    }
+  }
+  SDL_UnlockSurface(dst);
+  SDL_UnlockSurface(src);
+}
+
 // Whether an SDL call that returns 0 on success failed; then SDL's reason, after `what`, in `why`.
 bool Failed(int status, const char* what, std::string& why) {
   if (status == 0) return false;
@@ -147,61 +181,54 @@ bool Text::MakeTexture(SDL_Renderer* renderer, const Raster& r, std::string key)
 SurfacePtr Text::Rasterise(const Raster& r, std::string& why) const {
   TTF_Font* f = Font::Get(font, r.px);
   if (!f) return nullptr;  // the font tells why, once
+  // SDL_ttf's outline draws only a band around each glyph's contour, so a weight or an outline
+  // is a stroke laid under the plain glyphs: outline (weight + outline wide), then the weight's
+  // stroke in the fill colour, then the glyphs themselves. A stroke of n pixels grows the
+  // glyphs' surface by n on every side, so each layer sits n pixels further in.
   Color fillC = m_color;
   fillC.a = 1.f;
-  // The weight is a stroke of the fill's own colour; the outline goes around both.
-  TTF_SetFontOutline(f, r.weightPx);
-  SurfacePtr fill(TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(fillC)));
-  TTF_SetFontOutline(f, 0);
-  if (!fill) {
-    std::string error = TTF_GetError();
+  const bool outlined = r.outlinePx > 0 && outlineColor.a > 0.f;
+  auto glyphs = [&](int stroke, Color c, const char* what) {
+    TTF_SetFontOutline(f, stroke);
+    SurfacePtr s(TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(c)));
+    TTF_SetFontOutline(f, 0);
+    if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!s) why = std::string(what) + ": " + TTF_GetError();
+    return s;
+  };
+  SurfacePtr plain = glyphs(0, fillC, "glyphs");
+  if (!plain) {
     // Only zero-width characters: nothing to draw, and no failure.
     int width = 0;
-    if (TTF_SizeUTF8(f, m_text.c_str(), &width, nullptr) != 0 || width > 0) why = "glyphs: " + error;
+    if (TTF_SizeUTF8(f, m_text.c_str(), &width, nullptr) == 0 && width == 0) why.clear();
     return nullptr;
   }
-  SurfacePtr outline;
-  if (r.outlinePx > 0 && outlineColor.a > 0.f) {
-    TTF_SetFontOutline(f, r.weightPx + r.outlinePx);
-    outline.reset(TTF_RenderUTF8_Blended(f, m_text.c_str(), ToSdl(outlineColor)));
-    TTF_SetFontOutline(f, 0);
-    if (!outline) {
-      why = std::string("outline: ") + TTF_GetError();
-      return nullptr;
-    }
-  }
-  SDL_Surface* body = outline ? outline.get() : fill.get();
-  int pad = outline ? r.outlinePx : 0;
-  int sx = r.shadowX, sy = r.shadowY;
-  SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, body->w + std::abs(sx), body->h + std::abs(sy), 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!canvas) {
-    why = std::string("surface: ") + SDL_GetError();
-    return nullptr;
-  }
-  SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
-  if (Failed(SDL_FillRect(canvas.get(), nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0)), "clear", why)) return nullptr;
-  SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_BLEND);
-  int ox = sx < 0 ? -sx : 0, oy = sy < 0 ? -sy : 0;
-  if (r.shadow) {
-    SurfacePtr sh(SDL_ConvertSurfaceFormat(body, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!sh) {
-      why = std::string("shadow: ") + SDL_GetError();
-      return nullptr;
-    }
-    // The glyphs' shape darkened to black, at the shadow's alpha.
-    SDL_SetSurfaceColorMod(sh.get(), 0, 0, 0);
-    SDL_SetSurfaceAlphaMod(sh.get(), static_cast<Uint8>(Clamp01(shadowColor.a) * 255));
-    SDL_SetSurfaceBlendMode(sh.get(), SDL_BLENDMODE_BLEND);
-    SDL_Rect d{ox + sx, oy + sy, sh->w, sh->h};
-    if (Failed(SDL_BlitSurface(sh.get(), nullptr, canvas.get(), &d), "shadow", why)) return nullptr;
-  }
-  if (outline) {
-    SDL_Rect d{ox, oy, outline->w, outline->h};
-    if (Failed(SDL_BlitSurface(outline.get(), nullptr, canvas.get(), &d), "outline", why)) return nullptr;
-  }
-  SDL_Rect d{ox + pad, oy + pad, fill->w, fill->h};
-  SDL_SetSurfaceBlendMode(fill.get(), SDL_BLENDMODE_BLEND);
-  if (Failed(SDL_BlitSurface(fill.get(), nullptr, canvas.get(), &d), "glyphs", why)) return nullptr;
+  SurfacePtr weighted, outline;
+  if (r.weightPx > 0 && !(weighted = glyphs(r.weightPx, fillC, "weight"))) return nullptr;
+  if (outlined && !(outline = glyphs(r.weightPx + r.outlinePx, outlineColor, "outline"))) return nullptr;
+  const SDL_Surface* outer = outline ? outline.get() : weighted ? weighted.get() : plain.get();
+  auto surface = [&why](int w, int h) {
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) why = std::string("surface: ") + SDL_GetError();
+    else if (Failed(SDL_FillRect(out.get(), nullptr, 0), "clear", why)) out.reset();
+    return out;
+  };
+  SurfacePtr body = surface(outer->w, outer->h);
+  if (!body) return nullptr;
+  const int pad = outline ? r.outlinePx : 0;
+  if (outline) Over(body.get(), outline.get(), 0, 0, nullptr, 1.f);
+  if (weighted) Over(body.get(), weighted.get(), pad, pad, nullptr, 1.f);
+  const int in = pad + (weighted ? r.weightPx : 0);
+  Over(body.get(), plain.get(), in, in, nullptr, 1.f);
+  if (!r.shadow) return body;
+  // The body's shape in black at the shadow's alpha, under it.
+  const int sx = r.shadowX, sy = r.shadowY;
+  SurfacePtr canvas = surface(body->w + std::abs(sx), body->h + std::abs(sy));
+  if (!canvas) return nullptr;
+  const int ox = sx < 0 ? -sx : 0, oy = sy < 0 ? -sy : 0;
+  const SDL_Color black{0, 0, 0, 255};
+  Over(canvas.get(), body.get(), ox + sx, oy + sy, &black, Clamp01(shadowColor.a));
+  Over(canvas.get(), body.get(), ox, oy, nullptr, 1.f);
   return canvas;
 }
 

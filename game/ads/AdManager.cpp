@@ -40,6 +40,13 @@ void AdManager::ShowInterstitial() {
   _admob->ShowInterstitial();
 }
 
+void AdManager::ShowInterstitialAfter(Engine::Component* host, float seconds) { host->StartRoutine(InterstitialAfter(seconds)); }
+
+Engine::Routine AdManager::InterstitialAfter(float seconds) {
+  co_await Engine::WaitForSeconds(seconds);
+  ShowInterstitial();
+}
+
 bool AdManager::ShowRewardedAd() {
   Log("Show Rewarded video!!!");
   return _admob->ShowRewardedAd();

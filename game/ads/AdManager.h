@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "game/ads/Admob.h"
 
 #include <memory>
@@ -32,6 +33,9 @@ class AdManager : public Engine::Component, public Admob::IAdInterface {
   void OnDestroy() override;
 
   void ShowInterstitial();
+  // ShowInterstitial `seconds` of game time from now, on a routine of `host`: nothing shows if
+  // the host goes first (its scene was left).
+  void ShowInterstitialAfter(Engine::Component* host, float seconds);
   bool ShowRewardedAd();
 
   // Admob::IAdInterface.
@@ -45,6 +49,8 @@ class AdManager : public Engine::Component, public Admob::IAdInterface {
   static void AddTo(Engine::Scene& scene);
 
  private:
+  Engine::Routine InterstitialAfter(float seconds);
+
   static inline AdManager* _ads = nullptr;
   std::unique_ptr<Admob> _admob;
 };

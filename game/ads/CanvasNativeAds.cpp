@@ -1,5 +1,6 @@
 #include "game/ads/CanvasNativeAds.h"
 
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -80,7 +81,7 @@ void CanvasNativeAds::onShowNativeAd() {
   if (txtAdAdvertiser) txtAdAdvertiser->SetText(nativeAds->GetAdvertiserText());
   if (txtCallToAction) txtCallToAction->SetText(nativeAds->GetCallToActionText());
   if (ColliderNativeAd) nativeAds->RegisterHeadlineTextGameObject(ColliderNativeAd);
-  if (panelNativeAd) panelNativeAd->SetActive(true);
+  if (panelNativeAd) PanelFade::Show(panelNativeAd);
 }
 
 void CanvasNativeAds::AddTo(Scene& scene) {

@@ -51,6 +51,8 @@ class Const {
   static constexpr float scalePuzzleChild = 0.85f;
   static constexpr float delayBrokenBlock = 0.03f;
   static constexpr float delayShowGameOverReason = 1.2f;
+  // The game-over or new-record card plays its opening in full before an interstitial may cover it.
+  static constexpr float delayShowInterstitial = 1.5f;
   static constexpr float timeFloatUpSpeed = 10.0f;
   static constexpr int warningTime = 20;
   static constexpr float bombShakeAcceleration = 1.0f;

@@ -1,10 +1,9 @@
 #include "game/home/BasePopup.h"
 
-#include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/ExtensionMethod.h"
@@ -29,12 +28,6 @@ void BasePopup::Build() {
   auto copy = Engine::Template::Load(getPopupPath())->Build();
   copy->SetActive(false);
   popup = popupContainer->AddChild(std::move(copy));
-  animator = popup->GetComponent<Engine::Animator>();
-  std::vector<Engine::Graphic*> graphics;
-  popup->GetComponentsInChildren<Engine::Graphic>(graphics, true);
-  for (auto* g : graphics)
-    if (g->raycastTarget) touchTargets.push_back(g);
-  popup->GetComponentsInChildren<Engine::Button>(buttons, true);
   btnClose = FindButton("btnClose");
   ExtensionMethod::SetAction(btnClose, [this] { onClosePopup(); });
   grayScale = Engine::Material::Load(GRAY_SCALE);
@@ -61,32 +54,10 @@ void BasePopup::onClosePopup() {
   popupController->Close(popupKey);
 }
 
-void BasePopup::onStart() {
-  closing = false;
-  SetTouchable(true);
-  const bool wasActive = popup->activeSelf();
-  popup->SetActive(true);
-  // Switching on plays the default "Show"; one caught on its way out shows again from the start.
-  if (wasActive && animator && animator->HasState(SHOW)) animator->Play(SHOW);
-}
+void BasePopup::onStart() { Engine::PanelFade::Show(popup); }
 
-void BasePopup::onStop() {
-  if (!popup->activeSelf() || closing) return;
-  if (!animator || !animator->HasState(HIDE)) {
-    popup->SetActive(false);
-    return;
-  }
-  // The "Hide" animation ends by switching the popup off.
-  closing = true;
-  SetTouchable(false);
-  animator->Play(HIDE);
-}
+void BasePopup::onStop() { Engine::PanelFade::Hide(popup); }
 
-bool BasePopup::IsVisible() const { return popup && popup->activeInHierarchy() && !closing; }
-
-void BasePopup::SetTouchable(bool on) {
-  for (auto* g : touchTargets) g->raycastTarget = on;
-  for (auto* b : buttons) b->SetEnabled(on);
-}
+bool BasePopup::IsVisible() const { return popup && Engine::PanelFade::IsShown(popup); }
 
 }  // namespace Tilora::Game::Home

@@ -6,12 +6,9 @@
 #include "game/common/Enums.h"
 
 #include <string>
-#include <vector>
 
 namespace Tilora::Engine {
-class Animator;
 class Button;
-class Graphic;
 class Image;
 class Node;
 }  // namespace Tilora::Engine
@@ -23,9 +20,6 @@ class PopupManager;
 class BasePopup {
  public:
   static constexpr const char* GRAY_SCALE = "GrayScale";
-  // The popup root's animator states for opening and closing.
-  static constexpr const char* SHOW = "Show";
-  static constexpr const char* HIDE = "Hide";
 
   BasePopup(Engine::Node* popupContainer, PopupKey popupKey, PopupManager* popupController);
   virtual ~BasePopup();
@@ -36,8 +30,8 @@ class BasePopup {
   virtual std::string getPopupPath() const = 0;
   // The click, then the manager closes this popup.
   virtual void onClosePopup();
-  // Visible (its "Show" animation plays) / hidden. A popup whose template has a "Hide" state
-  // plays it on the way out; it takes no touches from that moment and counts as hidden.
+  // Visible (it fades in with its "Show" animation) / hidden (it fades out with its "Hide"; it
+  // takes no touches from that moment and counts as hidden).
   virtual void onStart();
   virtual void onStop();
 
@@ -61,15 +55,6 @@ class BasePopup {
   Engine::Node* popup = nullptr;
   Engine::Button* btnClose = nullptr;
   Engine::Material::Ptr grayScale;
-
- private:
-  // Every touch target of the popup on or off (off while it animates out).
-  void SetTouchable(bool on);
-
-  Engine::Animator* animator = nullptr;
-  std::vector<Engine::Graphic*> touchTargets;
-  std::vector<Engine::Button*> buttons;
-  bool closing = false;
 };
 
 }  // namespace Tilora::Game::Home

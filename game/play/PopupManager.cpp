@@ -1,6 +1,7 @@
 #include "game/play/PopupManager.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -171,10 +172,9 @@ void PopupManager::ShowOfferOrScreen() {
   if (txtContinueCount)
     txtContinueCount->SetText("Continue " + std::to_string(GameConfig::LIFE - controller->Life()) + " of " +
                               std::to_string(GameConfig::LIFE));
-  panelContinue->SetActive(true);
   panelContinue->SetAsLastSibling();
+  PanelFade::Show(panelContinue);
   ShowDim(dimContinue);
-  if (auto* anim = panelContinue->GetComponent<Animator>()) anim->Play("Show");
 }
 
 void PopupManager::onWatchVideo() {
@@ -199,7 +199,7 @@ void PopupManager::onAdClosed() {
 
 void PopupManager::onRevive() {
   controller->SetGameStatus(GameState::IS_PLAYING);
-  panelContinue->SetActive(false);
+  PanelFade::Hide(panelContinue);
   dimShown = nullptr;
   // Nothing may keep pointing at the pieces about to go: a held piece is let go (its preview
   // cleared) and no piece keeps sliding.
@@ -215,8 +215,14 @@ void PopupManager::onRevive() {
 
 void PopupManager::onClosePopup() {
   GameManager::InstanceAudio()->playClicked();
-  panelContinue->SetActive(false);
+  PanelFade::Hide(panelContinue);
   ShowPopupGameOver();
+  // The card's dim has taken over at the offer's level: the offer fades out without its own.
+  if (Graphic* dim = dimContinue.image) {
+    Color c = dim->color();
+    c.a = 0.f;
+    dim->SetColor(c);
+  }
 }
 
 void PopupManager::ShowPopupGameOver() {
@@ -254,7 +260,7 @@ void PopupManager::ShowPopupGameOver() {
     label = txtBestScore;
   }
   label->SetText(std::to_string(controller->PrefBestScore()));
-  Ads::AdManager::Instance()->ShowInterstitial();
+  Ads::AdManager::Instance()->ShowInterstitialAfter(controller, Const::delayShowInterstitial);
 }
 
 void PopupManager::ShowDim(const Dim& dim) {

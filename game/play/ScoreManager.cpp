@@ -2,6 +2,7 @@
 
 #include "engine/assets/ObjectPool.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -201,13 +202,13 @@ void ScoreManager::onPause() {
     // The dim covers everything of the play screen but the bar, whose buttons stay in reach.
     panelPause->SetAsLastSibling();
     scoreTaskbar->SetAsLastSibling();
-    panelPause->SetActive(true);
+    PanelFade::Show(panelPause);
     Time::SetTimeScale(0.f);
   } else if (controller->GameStatus() == GameState::IS_PAUSED) {
     controller->SetGameStatus(GameState::IS_PLAYING);
     if (warning) audio->PlaySoundLoop(audio->clipClock);
     PlayBarAnimation(scoreTaskbar, Const::ANIMATION_SHOW_SCORES);
-    panelPause->SetActive(false);
+    PanelFade::Hide(panelPause);
     Time::SetTimeScale(1.f);
   }
 }

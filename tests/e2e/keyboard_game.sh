@@ -84,8 +84,11 @@ def play(keys):
         check(moves < 400, "the game ends", s)
     check(s["status"] == 2 and moves >= 5, "a real game was played to its end", s)
     game.send("wait 3")
-    # The first end offers a continue: declined, then the interstitial over the game-over screen closed.
+    # The first end offers a continue: declined, then the interstitial that follows the game-over
+    # screen's opening closed.
     for button in ("btnClose", "btnCloseAd"):
+        if button == "btnCloseAd":
+            game.send("wait 1.6")
         if keys:
             game.press(button)
         else:

@@ -99,11 +99,11 @@ TEST_F(AnimatorTest, ReleasedByItsOwnEventItRestartsWhenSwitchedOnAgain) {
   Frames(40);
   EXPECT_FALSE(n->activeSelf());
   EXPECT_EQ(own->counts["onAnimationDone"], 1);
-  EXPECT_NEAR(sprite->color().a, 0.f, 1e-4f);
+  EXPECT_NEAR(sprite->drawnAlpha(), 0.f, 1e-4f);
   EXPECT_NEAR(n->localPosition().y, 1.f, 1e-4f);
 
   n->SetActive(true);
-  EXPECT_FLOAT_EQ(sprite->color().a, 1.f) << "the default state is posed at once on enable";
+  EXPECT_FLOAT_EQ(sprite->drawnAlpha(), 1.f) << "the default state is posed at once on enable";
   EXPECT_FLOAT_EQ(n->localPosition().y, 0.f);
   Frames(40);
   EXPECT_FALSE(n->activeSelf());
@@ -194,9 +194,9 @@ TEST_F(AnimatorTest, AlphaTrackReachesADescendantByPath) {
   auto* leaf = child->FindChild("leaf")->GetComponent<SpriteRenderer>();
   anim->Play("Wink");
   Frames(15);
-  EXPECT_NEAR(leaf->color().a, 0.f, 1e-3f);
+  EXPECT_NEAR(leaf->drawnAlpha(), 0.f, 1e-3f);
   Frames(15);
-  EXPECT_NEAR(leaf->color().a, 1.f, 1e-3f);
+  EXPECT_NEAR(leaf->drawnAlpha(), 1.f, 1e-3f);
 }
 
 TEST_F(AnimatorTest, OutBackOvershootsAndSettles) {

@@ -1,11 +1,13 @@
 // A label SDL cannot draw mid-game is left out of the frame (said once on stderr) and the rest of
-// the frame is drawn; a text of no width is nothing to draw and no failure.
+// the frame is drawn; a text of no width is nothing to draw and no failure. A weight or an outline
+// makes the glyphs heavier and stays solid inside them.
 #include "engine/core/Node.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/DrawnFrame.h"
 #include "support/HeadlessApp.h"
 
 #include <SDL.h>
@@ -98,6 +100,37 @@ TEST_F(TextTest, ALabelThatCannotBeDrawnIsLeftOutOfTheFrame) {
   label->fault = FailingText::Fault::None;
   label->SetText("GO");
   EXPECT_EQ(Draw(), with) << "drawn again once it can be";
+}
+
+// Across the middle of a "0" the fill colour makes one run per stroke: a hollow glyph shows each
+// stroke's two edges with the outline's colour (or nothing) between them.
+TEST_F(TextTest, WeightedGlyphsAreSolidAndHeavier) {
+  const Tilora::Testing::Rgb8 kWhite{255, 255, 255};
+  label->SetText("0");
+  label->fontSize = 90;
+  label->shadowColor.a = 0.f;
+  Frames(1);
+  const auto plain = Tilora::Testing::DrawnFrame().AcrossTheMiddle(kWhite);
+  ASSERT_EQ(plain.count, 2) << "the plain glyph's two strokes";
+  struct Case {
+    const char* what;
+    float weight, outline, shadow;
+  };
+  const Case cases[] = {
+      {"weight", 3, 0, 0},
+      {"weight and outline", 3, 6, 0},
+      {"weight, outline and shadow", 3, 6, 0.5f},
+  };
+  for (const Case& c : cases) {
+    label->weight = c.weight;
+    label->outlineWidth = c.outline;
+    label->outlineColor = {0.48f, 0.05f, 0.13f, 1.f};
+    label->shadowColor.a = c.shadow;
+    Frames(1);
+    const auto drawn = Tilora::Testing::DrawnFrame().AcrossTheMiddle(kWhite);
+    EXPECT_EQ(drawn.count, 2) << c.what << ": the inside of each stroke is the fill colour, not the outline's";
+    EXPECT_GE(drawn.firstWidth, plain.firstWidth + 2 * static_cast<int>(c.weight)) << c.what << ": heavier by the weight on each side";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/AdsSdkOffline.h"
@@ -63,7 +64,8 @@ class ContinueTest : public Testing::PlayApp {
   static Ads::Admob* admob() { return Ads::AdManager::Instance()->AdmobHandler(); }
   json State() { return json::parse(Driver("state")); }
   bool Active(const std::string& name) { return json::parse(Driver("find " + name))["active"].get<bool>(); }
-  bool OfferUp() { return popups()->PanelContinue()->activeInHierarchy(); }
+  // Shown and not on its way out.
+  bool OfferUp() { return PanelFade::IsShown(popups()->PanelContinue()); }
   bool ScreenUp() { return popups()->PanelGameOver()->activeInHierarchy(); }
 
   // A no-move end, then the 2.4 s to the offer or the screen.
@@ -137,7 +139,10 @@ TEST_F(ContinueTest, DecliningShowsTheScreenAtOnceAndTheInterstitialFollows) {
   EXPECT_TRUE(ScreenUp());
   EXPECT_TRUE(popups()->PopupNewRecord()->activeSelf());
   EXPECT_EQ(json::parse(Driver("prefs"))["0best_score"], 730);
-  // The interstitial loaded at start is shown over the screen; its close button is always there.
+  // The interstitial loaded at start follows over the screen once its opening has played; its
+  // close button is always there.
+  EXPECT_TRUE(State()["ad"].is_null());
+  Driver("wait 1.6");
   EXPECT_EQ(State()["ad"], "interstitial");
   EXPECT_TRUE(Active("btnCloseAd"));
   EXPECT_FALSE(Driver("click btnReplay", true).empty());  // covered by the ad

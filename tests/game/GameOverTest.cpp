@@ -109,8 +109,9 @@ TEST_F(GameOverTest, ScreenFollowsTheBannerAndReplayDealsANewGameWithMusic) {
   EXPECT_TRUE(popups()->PopupNewRecord()->activeSelf());
   EXPECT_EQ(json::parse(Driver("find txtReason"))["text"], "No Move !!!");
   EXPECT_FALSE(Sounding(audio->musicGamePlay));
-  // The interstitial over it closes; then the screen takes the touch, not the board or the bar.
-  Frames(30);
+  // The interstitial that follows the screen's opening closes; then the screen takes the touch,
+  // not the board or the bar.
+  Driver("wait 1.6");
   Driver("click btnCloseAd");
   Driver("click btnReplay");
   Frames(1);
@@ -145,7 +146,7 @@ TEST_F(GameOverTest, ScreenOpensOnceWithTheBackdropDimmedFromItsFirstFrame) {
   EXPECT_LT(last, 1.f) << "the first frame shows the start of the scale-in, not the whole popup";
   for (int f = 0; f < 40; ++f) {
     ASSERT_TRUE(panel->activeInHierarchy());
-    EXPECT_GT(dim->color().a, 0.3f) << "frame " << f;
+    EXPECT_GT(dim->drawnAlpha(), 0.3f) << "frame " << f;
     EXPECT_GE(popup->localScale().x, last - 0.05f) << "frame " << f << ": the popup starts over";
     last = popup->localScale().x;
     Frames(1);
@@ -204,7 +205,7 @@ TEST_F(GameOverTest, HomeButtonLoadsTheHomeScene) {
   play()->SetPrefBestScore(900);
   play()->SetLife(0);
   EndByNoMove();
-  Frames(144 + 30);
+  Frames(144 + 96);  // the screen, then the interstitial after its opening
   ASSERT_TRUE(popups()->PopupGameOver()->activeSelf());
   Driver("click btnCloseAd");
   Driver("click btnHome");

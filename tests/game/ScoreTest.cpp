@@ -1,6 +1,7 @@
 // The score bar through the real play scene, headless and seeded: the counting display, the
 // best label, the level rule, the pause panel and the bar's home, replay, music and sound buttons.
 #include "engine/anim/Animator.h"
+#include "engine/anim/PanelFade.h"
 #include "engine/assets/ObjectPool.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioMixer.h"
@@ -250,7 +251,7 @@ TEST_F(ScoreTest, PauseSwapNeverShowsTheScoreAndTheButtonsTogether) {
   auto shown = [&](const char* group, const char* part) {
     Node* g = TransformUtils::GetTransformRecursive(Bar(), group);
     Node* n = TransformUtils::GetTransformRecursive(g, part);
-    return g->activeInHierarchy() && n->GetComponent<Graphic>()->color().a > 0.02f;
+    return g->activeInHierarchy() && n->GetComponent<Graphic>()->drawnAlpha() > 0.02f;
   };
   for (int round = 0; round < 2; ++round) {
     Driver("click btnPause");
@@ -347,7 +348,7 @@ TEST_F(ScoreTest, PauseTwiceReturnsToPlayAtFullSpeed) {
   state = State();
   EXPECT_EQ(state["status"], static_cast<int>(GameState::IS_PLAYING));
   EXPECT_EQ(state["timeScale"], 1);
-  EXPECT_FALSE(Score()->PanelPause()->activeSelf());
+  EXPECT_FALSE(PanelFade::IsShown(Score()->PanelPause())) << "on its way out";
   EXPECT_EQ(Bar()->GetComponent<Animator>()->currentState(), "ShowScores");
   Frames(30);
   EXPECT_TRUE(TransformUtils::GetTransformRecursive(Bar(), "groupScore")->activeSelf());
@@ -377,7 +378,7 @@ TEST_F(ScoreTest, PausePanelsPlayButtonResumes) {
   auto state = State();
   EXPECT_EQ(state["status"], static_cast<int>(GameState::IS_PLAYING));
   EXPECT_EQ(state["timeScale"], 1);
-  EXPECT_FALSE(Score()->PanelPause()->activeSelf());
+  EXPECT_FALSE(PanelFade::IsShown(Score()->PanelPause())) << "on its way out";
 }
 
 TEST_F(ScoreTest, PauseAfterGameOverOnlyClicks) {

@@ -52,7 +52,7 @@ class TimeModeTest : public Testing::PlayApp {
   static ::TimebarManager* bar() { return play()->TimebarManager(); }
   static bool ClockTicking() { return Sounding(GameManager::InstanceAudio()->clipClock); }
   static Node* Part(const char* name) { return Utils::TransformUtils::GetTransformRecursive(bar()->PanelTimebar(), name); }
-  static float Alpha(const char* name) { return Part(name)->GetComponent<Image>()->color().a; }
+  static float Alpha(const char* name) { return Part(name)->GetComponent<Image>()->drawnAlpha(); }
   static Color BarColor() { return bar()->Timebar()->node()->GetComponent<Image>()->color(); }
   // The bonus labels out of the pool now.
   static std::vector<Node*> Flying() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace Tilora::Testing {
@@ -51,6 +52,32 @@ Engine::Bounds DrawnFrame::Box(const std::string& name) {
   }
   const float x = j["x"].get<float>(), y = j["y"].get<float>(), w = j["w"].get<float>(), h = j["h"].get<float>();
   return {{x - w * 0.5f, y - h * 0.5f}, {x + w * 0.5f, y + h * 0.5f}};
+}
+
+DrawnFrame::Runs DrawnFrame::AcrossTheMiddle(Rgb8 rgb, int x0, int y0, int x1, int y1, int tolerance) const {
+  if (x1 < 0) x1 = m_width;
+  if (y1 < 0) y1 = m_height;
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, m_width), y1 = std::min(y1, m_height);
+  auto near = [&](int x, int y) {
+    const Rgb8 c = At(x, y);
+    return std::abs(c.r - rgb.r) <= tolerance && std::abs(c.g - rgb.g) <= tolerance && std::abs(c.b - rgb.b) <= tolerance;
+  };
+  int top = y1, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (near(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  Runs runs;
+  if (bottom < 0) return runs;
+  const int y = (top + bottom) / 2;
+  for (int x = x0, run = 0; x <= x1; ++x) {
+    if (x < x1 && near(x, y)) {
+      ++run;
+      continue;
+    }
+    if (run > 0 && ++runs.count == 1) runs.firstWidth = run;
+    run = 0;
+  }
+  return runs;
 }
 
 float DrawnFrame::Luminance(Rgb8 c) {

@@ -25,6 +25,15 @@ class DrawnFrame {
   Rgb8 At(int x, int y) const;
   // How many pixels have exactly this colour.
   std::size_t Count(Rgb8 c) const;
+  const std::vector<Rgb8>& pixels() const { return m_pixels; }
+  // The runs of pixels within `tolerance` (on every channel) of `c` along the middle row of such
+  // pixels inside the box [x0, x1) × [y0, y1) (the whole frame by default): how many, and the
+  // first one's width. Across a glyph such as "0" drawn solid there are two, one per stroke.
+  struct Runs {
+    int count = 0;
+    int firstWidth = 0;
+  };
+  Runs AcrossTheMiddle(Rgb8 c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1, int tolerance = 56) const;
   // The box of the node named `name` (the driver's `find`), in screen pixels from the top-left.
   static Engine::Bounds Box(const std::string& name);
 

@@ -355,8 +355,10 @@ void BotPlayer::CheckEndScreen() {
     if (record != (score > m_storedBest)) Mismatch(record ? "a new-record popup without a record" : "a record without its popup", s);
   }
   m_result.score = score;
+  // An interstitial may follow the game-over screen once its opening has played (1.5 s): close it
+  // as a player would.
+  s = m_pipe.Do("wait 1.6");
   if (m_options.onMoment && s.value("ad", nlohmann::json()).is_string()) m_options.onMoment("interstitial");
-  // An interstitial may follow the game-over screen: close it as a player would.
   for (int i = 0; i < 40 && s.value("ad", nlohmann::json()).is_string(); ++i) {
     if (Active(m_pipe.Ask("find btnCloseAd"))) {
       try {
