@@ -85,8 +85,10 @@ add("one save of a full board, on the main thread (the write goes behind)", "<= 
 disk = frame.get("BM_SaveFullBoardOnDisk")
 add("one save of a full board until it is on disk (writer thread; no budget)", "-", "%.2f ms" % disk, None)
 
-move = bench("BM_RulesCoreMove")
-moveUs = [v for k, v in move.items() if k.startswith("BM_RulesCoreMove")][0] * 1000
+# The benchmark plays a batch of moves per iteration and reports the time of one as its counter.
+moveRun = subprocess.run([BENCH, "--benchmark_filter=BM_RulesCoreMove", "--benchmark_format=json",
+                          "--benchmark_min_time=0.5"], capture_output=True, text=True, env=env, check=True).stdout
+moveUs = [b["us_per_move"] for b in json.loads(moveRun)["benchmarks"] if "us_per_move" in b][0]
 add("a move on the rules core (placement, lines, rocket chain, score, items), busy board", "<= 5 us", "%.2f us" % moveUs,
     moveUs <= 5)
 
