@@ -123,16 +123,6 @@ TEST(GameDataModelTest, TextIsCompactInFieldOrderAndReadsBackInAnyOrder) {
 
 class SaveGameTest : public Testing::PlayApp {
  protected:
-  // Writes the store file the next boot reads.
-  void Seed(const json& prefs) {
-    std::filesystem::create_directories(dataDir);
-    std::ofstream(dataDir / "prefs.json") << prefs.dump();
-  }
-  // The process ends as if killed (no pause notice) and a new one starts the mode.
-  void Restart(GameMod mode) {
-    App::Instance().Shutdown();
-    StartGame(mode);
-  }
   json State() { return json::parse(Driver("state")); }
   static std::string Saved(GameMod mode) { return Prefs::GetString(KeyOf(mode), "absent"); }
   static DataSaved SavedRecord(GameMod mode) {

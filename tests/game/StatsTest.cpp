@@ -146,16 +146,6 @@ TEST(NumberTextTest, GroupsThousandsAndSpellsTime) {
 
 class StatsTest : public Testing::PlayApp {
  protected:
-  // Writes the store file the next boot reads.
-  void Seed(const json& prefs) {
-    std::filesystem::create_directories(dataDir);
-    std::ofstream(dataDir / "prefs.json") << prefs.dump();
-  }
-  // The process ends as if killed (no pause notice) and a new one starts the mode.
-  void Restart(GameMod mode) {
-    App::Instance().Shutdown();
-    StartGame(mode);
-  }
   void StartHome() {
     Common::GameManager::DestroyInstance();
     Common::GameSetup::Register();

@@ -1,5 +1,8 @@
 #include "support/PlayApp.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioPlayback.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
@@ -36,6 +39,16 @@ void PlayApp::StartGame(Game::Common::GameMod mode, int width, int height) {
   Game::Common::GameSetup::Register();
   Boot("PlayScene", nullptr, width, height, [mode] { GameManager::Instance()->SetGameMod(mode); });
   Frames(1);
+}
+
+void PlayApp::Seed(const nlohmann::json& prefs) {
+  std::filesystem::create_directories(dataDir);
+  std::ofstream(dataDir / "prefs.json") << prefs.dump();
+}
+
+void PlayApp::Restart(Game::Common::GameMod mode) {
+  Engine::App::Instance().Shutdown();
+  StartGame(mode);
 }
 
 void PlayApp::TearDown() {

@@ -13,6 +13,7 @@ class TouchController;
 }  // namespace Tilora::Game::Play
 
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 
 namespace Tilora::Testing {
 
@@ -25,6 +26,10 @@ class PlayApp : public HeadlessApp {
  protected:
   // A fresh app-wide state (so the mode is only what is asked), the scene, its first frame.
   void StartGame(Game::Common::GameMod mode = Game::Common::GameMod::Classic, int width = 720, int height = 1280);
+  // Writes the store file the next boot reads.
+  void Seed(const nlohmann::json& prefs);
+  // The process ends as if killed (no pause notice) and a new one starts the mode.
+  void Restart(Game::Common::GameMod mode);
   // Also drops the app-wide state, so the next game starts from nothing.
   void TearDown() override;
 
