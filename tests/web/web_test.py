@@ -54,7 +54,11 @@ def tap(page, name):
 
 
 def wait_scene(page, scene, timeout=10):
-    page.wait_for(f"JSON.parse(window.tilora.command('state')).scene === {json.dumps(scene)}", timeout, scene)
+    # The scene's name shows as soon as it loads; the play fields only once its first frame has
+    # built the screen, which a live page may not have run yet.
+    whole = " && 'score' in s" if scene == "PlayScene" else ""
+    page.wait_for(f"(s => s.scene === {json.dumps(scene)}{whole})(JSON.parse(window.tilora.command('state')))",
+                  timeout, scene)
 
 
 # --- PNG pixels (8-bit RGB or RGBA, as Chromium writes them) ---------------------------------
