@@ -22,6 +22,12 @@ mergeInto(LibraryManager.library, {
     if (Module.tiloraPersist) Module.tiloraPersist();
   },
 
+  // The preference file is written once this animation frame is over (a task of its own, after
+  // the page has drawn), and copied to the browser's storage from there.
+  tilora_js_after_frame: function() {
+    setTimeout(function() { Module['_tilora_write_behind'](); }, 0);
+  },
+
   // A new tab that cannot reach back to this page.
   tilora_js_open: function(url) {
     window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');

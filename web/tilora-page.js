@@ -52,10 +52,15 @@
       if (!syncing) flushWaiters.splice(0).forEach(function (f) { f(); });
     });
   }
-  // Resolves once every write so far is in the browser's storage.
+  // Writes what the last frame stored, if it waits, and resolves once every write so far is
+  // in the browser's storage.
+  function writeNow() { if (started && !driver) Module._tilora_write_behind(); }
   window.tilora.flushed = function () {
+    writeNow();
     return new Promise(function (resolve) { if (syncing) flushWaiters.push(resolve); else resolve(); });
   };
+  // A page that goes (reload, closed tab) writes what its last frame stored, as hiding it does.
+  window.addEventListener('pagehide', writeNow);
   function mountStorage() {
     FS.mkdir(DATA_DIR);
     if (driver) return;  // the driver starts clean every time, in memory

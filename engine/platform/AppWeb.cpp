@@ -80,7 +80,6 @@ void App::BrowserFrame() {
   dt = std::min(dt, 0.1f);  // a stalled tab is not a jump in game time
   Frame(dt);
   if (m_presented) WebPage::FrameDrawn();
-  WebPage::PersistIfChanged();
 }
 
 }  // namespace Tilora::Engine

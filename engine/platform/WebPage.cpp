@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsWriter.h"
 #include "engine/render/Camera.h"
 
 #include <emscripten.h>
@@ -23,6 +24,7 @@ extern "C" {
 double tilora_js_canvas_box(int which);
 void tilora_js_published(int driver);
 void tilora_js_persist();
+void tilora_js_after_frame();
 void tilora_js_first_frame();
 void tilora_js_open(const char* url);
 void tilora_js_share(const char* title, const char* text);
@@ -39,6 +41,8 @@ struct State {
   bool storageTold = false;
   bool drawn = false;
   ino_t prefsFile = 0;
+  int writesBehind = 0;  // preference files written after their frames, and the time they took
+  double writeBehindMs = 0;
   std::string answer;  // what tilora_command returned last (the page copies it at once)
 };
 State& S() {
@@ -74,6 +78,8 @@ std::string FirstWord(const std::string& line) {
 
 void WebPage::Publish(bool driver) {
   S().driver = driver;
+  // The driver's page writes after each command line (below); the live page after the frame.
+  PrefsWriter::Instance().WriteLater(driver ? [] {} : [] { tilora_js_after_frame(); });
   tilora_js_published(driver ? 1 : 0);
 }
 
@@ -106,6 +112,7 @@ std::string WebPage::Command(const std::string& text) {
       } catch (const SceneStartError&) {
         S().ended = true;  // its message is out already
       }
+      WriteBehind();
       if (Driver::quitRequested() || Application::quitRequested()) {
         // The orderly end: the pause notice (the game saves), as closing the window does.
         if (!Application::isPaused()) App::Instance().NotifyPause(true);
@@ -131,6 +138,16 @@ void WebPage::PersistIfChanged() {
   tilora_js_persist();
 }
 
+void WebPage::WriteBehind() {
+  const double start = emscripten_get_now();
+  if (PrefsWriter::Instance().WriteQueued()) {
+    ++S().writesBehind;
+    S().writeBehindMs += emscripten_get_now() - start;
+  }
+  // Also after a write that a pause notice made at once.
+  PersistIfChanged();
+}
+
 void WebPage::Share(const std::string& title, const std::string& text) {
   tilora_js_share(title.c_str(), text.c_str());  // it answers through tilora_share_copied
 }
@@ -148,6 +165,13 @@ EMSCRIPTEN_KEEPALIVE const char* tilora_command(const char* text) {
   S().answer = Tilora::Engine::WebPage::Command(text ? text : "");
   return S().answer.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE void tilora_write_behind() { Tilora::Engine::WebPage::WriteBehind(); }
+
+// How many preference files were written after their frames, and the milliseconds that took
+// (tools/web/figures.py).
+EMSCRIPTEN_KEEPALIVE int tilora_writes_behind() { return Tilora::Engine::S().writesBehind; }
+EMSCRIPTEN_KEEPALIVE double tilora_writes_behind_ms() { return Tilora::Engine::S().writeBehindMs; }
 
 EMSCRIPTEN_KEEPALIVE void tilora_share_copied(int copied) {
   using Tilora::Engine::AndroidBridge;

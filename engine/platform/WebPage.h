@@ -20,6 +20,10 @@ class WebPage {
   // Asks the page to copy the data folder to the browser's storage when the preference file
   // changed since the last copy (each write makes a new file).
   static void PersistIfChanged();
+  // The preference file's write, kept out of the frame that changed the store: the page runs
+  // it once the frame is over (the driver's page after each command line), then the copy to
+  // the browser's storage.
+  static void WriteBehind();
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
   static void Share(const std::string& title, const std::string& text);
   // Opens `url` in a new tab that cannot reach back to this page.

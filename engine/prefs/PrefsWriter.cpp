@@ -166,15 +166,24 @@ void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAsid
   m_toldBackUp = m_toldAside = false;
 }
 
-void PrefsWriter::Queue(nlohmann::json store) {
+void PrefsWriter::Queue(const nlohmann::json& store) {
   std::unique_lock lock(m_mutex);
-  m_pending = std::move(store);  // a text still waiting is replaced: only the newest matters
+  m_pending = store;  // a store still waiting is replaced: only the newest matters
+  if (m_later) {
+    // The file after the frame (its text too: the store may change again before then).
+    if (m_asked) return;
+    m_asked = true;
+    const std::function<void()> later = m_later;
+    lock.unlock();
+    later();
+    return;
+  }
   if (!m_thread.joinable() && !m_noThread) {
     m_stop = false;
     try {
       m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
-      m_noThread = true;  // a platform without threads (the browser): every text is written here
+      m_noThread = true;  // a platform without threads: every text is written here
     }
   }
   if (m_noThread) {
@@ -184,7 +193,24 @@ void PrefsWriter::Queue(nlohmann::json store) {
   m_wake.notify_one();
 }
 
+void PrefsWriter::WriteLater(std::function<void()> later) {
+  Stop();
+  WriteQueued();
+  std::lock_guard lock(m_mutex);
+  m_later = std::move(later);
+  m_asked = false;
+}
+
+bool PrefsWriter::WriteQueued() {
+  std::unique_lock lock(m_mutex);
+  m_asked = false;
+  if (!m_later || !m_pending) return false;  // the thread's store is the thread's to write
+  WritePending(lock);
+  return true;
+}
+
 void PrefsWriter::Flush() {
+  WriteQueued();
   std::unique_lock lock(m_mutex);
   m_idle.wait(lock, [this] { return !m_pending && !m_busy; });
 }

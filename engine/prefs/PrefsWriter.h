@@ -3,13 +3,15 @@
 // temp file, fsync, rename over, fsync of the folder), one after another, a newer text replacing
 // one still queued. Keeps the file as it was before the last write as "<file>.bak", and moves a
 // file that could not be read aside ("<file>.bad", the last three kept) before replacing it;
-// either step, when it cannot be done, is skipped and the write goes on.
+// either step, when it cannot be done, is skipped and the write goes on. Where there are no
+// threads (the browser page) the text is made and written after the frame.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,10 +30,17 @@ class PrefsWriter {
   // text the file holds now (empty: no file); `keepAside` says the file there could not be read,
   // so it is moved aside rather than replaced.
   void Target(const std::filesystem::path& file, std::string onDisk, bool keepAside);
-  // Queues the whole store (its text is made on the writing thread); returns at once.
-  void Queue(nlohmann::json store);
-  // Waits until every queued text is on disk (or has failed).
+  // Queues a copy of the whole store (its text is made on the writing thread, or after the
+  // frame); returns at once.
+  void Queue(const nlohmann::json& store);
+  // Waits until every queued text is on disk (or has failed); without a thread, writes it now.
   void Flush();
+  // No writing thread from now on (a platform without threads): Queue calls `later` (once until
+  // the store is written), which has WriteQueued run after the frame. Empty: the writing thread
+  // again.
+  void WriteLater(std::function<void()> later);
+  // Without a thread: writes the store queued last, if one waits. Returns whether one did.
+  bool WriteQueued();
   // After a Flush: whether the last write reached the disk.
   bool LastOk();
   // Flushes and ends the writing thread (before a fork, and at the end of tests); the next Queue
@@ -52,7 +61,7 @@ class PrefsWriter {
  private:
   PrefsWriter() = default;
   void Run();
-  // Writes the pending text, the lock let go meanwhile.
+  // Writes the pending store, the lock let go meanwhile.
   void WritePending(std::unique_lock<std::mutex>& lock);
   // One text to disk: the folder, the file moved aside or backed up, the new file. Writer thread.
   bool WriteOne(const std::string& text, std::string& error);
@@ -64,6 +73,8 @@ class PrefsWriter {
   bool m_stop = false;
   bool m_busy = false;
   bool m_noThread = false;  // no thread could be started: texts are written by Queue itself
+  std::function<void()> m_later;  // no thread: asks for WriteQueued after the frame
+  bool m_asked = false;           // m_later was called for the text waiting
   std::optional<nlohmann::json> m_pending;
   // Owned by the writing thread while it runs; changed by Target only when it is idle.
   std::filesystem::path m_file;

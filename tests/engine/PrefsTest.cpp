@@ -2,6 +2,7 @@
 // are not UTF-8, planted links, failing writes, killed processes, and the data folder's lock.
 #include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsWriter.h"
 #include "support/HeadlessApp.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 
 using Tilora::Engine::DataFolderLock;
 using Tilora::Engine::Prefs;
+using Tilora::Engine::PrefsWriter;
 using Tilora::Testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -310,6 +312,38 @@ TEST(PrefsTest, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndEveryReturnedWrite
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing unreadable";
     EXPECT_EQ(GenerationOf(Prefs::GetString("pref_time")), onDisk);
   }
+}
+
+// Without a writing thread (the browser page) a change asks once for a write after the frame:
+// the file holds nothing of the frame's changes until then, and then all of them; a flush (the
+// pause notice) writes at once.
+TEST(PrefsTest, WithoutAThreadTheFileIsWrittenAfterTheFrameWhenAsked) {
+  TempDir dir;
+  Prefs::Open(dir.path);
+  Prefs::SetInt("star_count", 1);
+  Prefs::Flush();
+  int asked = 0;
+  PrefsWriter::Instance().WriteLater([&asked] { ++asked; });
+  Prefs::SetInt("star_count", 2);
+  Prefs::SetString("pref_bomb", "{}");
+  EXPECT_EQ(asked, 1) << "one write asked for the frame's changes";
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json"), nlohmann::json({{"star_count", 1}})) << "nothing written in the frame";
+  EXPECT_TRUE(PrefsWriter::Instance().WriteQueued());
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json"), nlohmann::json({{"star_count", 2}, {"pref_bomb", "{}"}}));
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json.bak"), nlohmann::json({{"star_count", 1}})) << "the back-up as on the desktop";
+  EXPECT_FALSE(PrefsWriter::Instance().WriteQueued()) << "nothing waits";
+
+  Prefs::SetInt("star_count", 3);
+  EXPECT_EQ(asked, 2);
+  Prefs::Flush();
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json")["star_count"], 3) << "a flush writes what waits";
+  EXPECT_FALSE(PrefsWriter::Instance().WriteQueued());
+
+  PrefsWriter::Instance().WriteLater({});
+  Prefs::SetInt("star_count", 4);
+  Prefs::Flush();
+  EXPECT_EQ(asked, 2) << "the writing thread again";
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json")["star_count"], 4);
 }
 
 TEST(PrefsTest, OneProcessAtATimeHoldsTheDataFolder) {
