@@ -4,6 +4,13 @@ set(TILORA_SITE ${CMAKE_BINARY_DIR}/site)
 target_link_options(tilora PRIVATE
   --js-library ${CMAKE_SOURCE_DIR}/web/library_tilora.js
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # The heap grows by what is asked and 5 % more, not 20 %: it grows a few times in a run, while
+  # scenes load, and never gives back what it took.
+  -sMEMORY_GROWTH_GEOMETRIC_STEP=0.05
+  # A stack of 1 MB, not 5 MB, inside that heap: every browser test passes on a quarter of it
+  # (with the stack pointer checked at every function), and the page aborts with a message,
+  # rather than writing over the heap, should it ever run out.
+  -sTOTAL_STACK=1048576 -sSTACK_OVERFLOW_CHECK=1
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,addRunDependency,removeRunDependency)
 set_property(TARGET tilora APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_tilora.js)
 

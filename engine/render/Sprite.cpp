@@ -69,7 +69,7 @@ std::vector<float> RootNumbers(const std::string& root, const std::string& name)
   return {};
 }
 
-Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
+Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu, float& maxScale) {
   auto start = svg.find("<svg");
   if (start == std::string::npos) throw std::runtime_error("sprite \"" + name + "\" is not an SVG");
   auto end = svg.find('>', start);
@@ -84,6 +84,7 @@ Vec2 ParseSize(const std::string& name, const std::string& svg, float& ppu) {
   }
   if (w <= 0 || h <= 0) throw std::runtime_error("sprite \"" + name + "\" has no width and height");
   if (float p = first("data-ppu"); p > 0) ppu = p;
+  if (float m = first("data-max-scale"); m > 0) maxScale = m;
   return {w, h};
 }
 
@@ -102,6 +103,37 @@ SurfacePtr Rasterise(const std::string& name, const std::string& svg, int w, int
   SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw.get(), w, h) : nullptr);
   if (!s) why = "sprite \"" + name + "\" cannot be drawn: " + IMG_GetError();
   return s;
+}
+
+// Whether `renderer` scales textures on a GPU (with its filtering, at no cost per pixel); the
+// software renderer scales on the CPU, so smooth art is drawn there at its own size as well.
+bool GpuScales(SDL_Renderer* renderer) {
+  static SDL_Renderer* last = nullptr;
+  static bool scales = false;
+  if (renderer != last) {
+    SDL_RendererInfo info{};
+    scales = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
+             std::string(info.name) != "software";
+    last = renderer;
+  }
+  return scales;
+}
+
+// The rasteriser's RGBA as ARGB8888, the layout textures and the software renderer's blits take
+// best: red and blue swapped in place, and the same pixels seen in that layout (a converted copy
+// of a raster as large as the screen would double what it takes). A copy for any other layout.
+SurfacePtr AsArgb(SDL_Surface* raw) {
+  if (raw->format->format != SDL_PIXELFORMAT_ABGR8888 || SDL_MUSTLOCK(raw))
+    return SurfacePtr(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0));
+  for (int y = 0; y < raw->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(raw->pixels) + y * raw->pitch);
+    for (int x = 0; x < raw->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+  }
+  return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(raw->pixels, raw->w, raw->h, 32, raw->pitch,
+                                                       SDL_PIXELFORMAT_ARGB8888));
 }
 
 bool Opaque(SDL_Surface* s) {
@@ -134,8 +166,8 @@ void Desaturate(SDL_Surface* s) {
 }
 }  // namespace
 
-Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu)
-    : m_path(std::move(path)), m_svg(std::move(svg)), m_pixelSize(pixelSize), m_ppu(ppu) {
+Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu, float maxScale)
+    : m_path(std::move(path)), m_svg(std::move(svg)), m_pixelSize(pixelSize), m_ppu(ppu), m_maxScale(maxScale) {
   Live().push_back(this);
 }
 
@@ -145,14 +177,14 @@ Sprite::~Sprite() {
 }
 
 Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixelsPerUnit) {
-  float ppu = pixelsPerUnit;
-  Vec2 size = ParseSize(name, svg, ppu);
+  float ppu = pixelsPerUnit, maxScale = 0.f;
+  Vec2 size = ParseSize(name, svg, ppu, maxScale);
   // A file whose head is sound can still fail to draw: find out now, not at its first draw.
   float k = kProbeSide / std::max(size.x, size.y);
   std::string why;
   if (!Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)), why))
     throw std::runtime_error(why);
-  return Ptr(new Sprite(name, std::move(svg), size, ppu));
+  return Ptr(new Sprite(name, std::move(svg), size, ppu, maxScale));
 }
 
 Sprite::Ptr Sprite::Load(const std::string& resourcePath) {
@@ -179,6 +211,7 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   float k = std::max(w / m_pixelSize.x, h / m_pixelSize.y);
   if (!(k > 0.f)) k = 0.f;  // nothing to draw (or not a number)
   k = std::min(k, kMaxRasterSide / std::max(m_pixelSize.x, m_pixelSize.y));
+  if (m_maxScale > 0.f && GpuScales(renderer)) k = std::min(k, m_maxScale);
   w = static_cast<int>(std::lround(m_pixelSize.x * k));
   h = static_cast<int>(std::lround(m_pixelSize.y * k));
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
@@ -200,7 +233,7 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
 TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
   std::string why;
   SurfacePtr raw = Rasterise(m_path, m_svg, key.w, key.h, why);
-  SurfacePtr s(raw ? SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  SurfacePtr s = raw ? AsArgb(raw.get()) : nullptr;  // may share raw's pixels: freed before it
   TexturePtr t;
   if (s) {
     if (key.gray) Desaturate(s.get());

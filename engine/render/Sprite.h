@@ -1,5 +1,7 @@
 // A vector sprite: an SVG file whose size in SVG pixels divided by pixels-per-unit is its world
-// size. Rasterised at the size it is drawn, cached by size.
+// size. Rasterised at the size it is drawn, cached by size. Smooth art (a glow, a gradient) may
+// say `data-max-scale="N"` on its root: where the renderer scales on a GPU, it is rasterised at
+// most at N times its SVG size and drawn larger by the GPU's filtering, which looks the same.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -36,11 +38,12 @@ class Sprite {
   static void ReleaseTextures();  // before the renderer goes (the BlitCache's pixels too)
 
  private:
-  Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu);
+  Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu, float maxScale);
   std::string m_path;
   std::string m_svg;
   Vec2 m_pixelSize;
   float m_ppu;
+  float m_maxScale;  // 0: none
   struct Key {
     SDL_Renderer* r;
     int w, h;

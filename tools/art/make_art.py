@@ -297,7 +297,7 @@ def particles():
 # ---- background ---------------------------------------------------------------
 
 def background():
-    s = Svg(720, 1280)
+    s = Svg(720, 1280, max_scale=1)
     s.rect(0, 0, 720, 1280, fill=s.lin([(0, '#131A3F'), (1, '#2B1D5E')]))
     # large faint discs and tilted block silhouettes, brightest near the top
     for cx, cy, r, op in ((640, 170, 250, 0.03), (60, 1130, 320, 0.03), (20, 540, 140, 0.025),

@@ -45,9 +45,12 @@ def attrs(kw):
 
 
 class Svg:
-    def __init__(self, w, h, prefix='g', ppu=None):
+    def __init__(self, w, h, prefix='g', ppu=None, max_scale=None):
         self.w, self.h = w, h
         self.ppu = ppu  # pixels per world unit, when not the default 100
+        # smooth art (glows, gradients): rasterised at most at this many times its size where a
+        # GPU scales it up
+        self.max_scale = max_scale
         self.defs = []
         self.body = []
         self.count = 0
@@ -120,6 +123,7 @@ class Svg:
     def text(self):
         d = f"<defs>{''.join(self.defs)}</defs>" if self.defs else ''
         ppu = f' data-ppu="{self.ppu}"' if self.ppu else ''
+        ppu += f' data-max-scale="{self.max_scale}"' if self.max_scale else ''
         return (f'<svg xmlns="http://www.w3.org/2000/svg"{ppu} width="{self.w}" height="{self.h}" '
                 f'viewBox="0 0 {self.w} {self.h}">{d}\n' + '\n'.join(self.body) + '\n</svg>\n')
 

@@ -257,7 +257,7 @@ def mode_signatures():
                stroke_width=1.5)
         s.save(f"Ui/ModeFrame{name}")
 
-        s = Svg(400, 400)
+        s = Svg(400, 400, max_scale=1)
         s.circle(200, 200, 200, fill=s.rad([(0, base, 0.5), (0.5, base, 0.3), (0.75, base, 0.1), (1, base, 0)]))
         s.save(f"Ui/ModeGlow{name}")
 
