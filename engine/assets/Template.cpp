@@ -189,7 +189,7 @@ Template::Ptr Template::Load(const std::string& resourcePath) {
     ~Pop() { Loading().pop_back(); }
   } pop;
   try {
-    auto t = std::make_shared<const Template>(resourcePath, Resources::LoadJson(resourcePath));
+    auto t = std::make_shared<const Template>(resourcePath, Resources::TakeJson(resourcePath));
     std::vector<std::string> sprites, included{resourcePath};
     SpritesNamed(*t->m_json, sprites, included);
     Sprite::Prefetch(sprites);
