@@ -2,6 +2,7 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/DataFolderLock.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
@@ -121,7 +122,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.startScene = Tilora::Game::Common::Const::SCENE_PLAY;
-      config.beforeStartScene = [m = rules->mode] { Tilora::Game::Common::GameManager::Instance()->SetGameMod(m); };
+      // As a mode button on the home screen does: the mode, then the game's music.
+      config.beforeStartScene = [m = rules->mode] {
+        Tilora::Game::Common::GameManager::Instance()->SetGameMod(m);
+        Tilora::Game::Common::GameManager::InstanceAudio()->playGameMusic();
+      };
     } else if (a == "--help" || a == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;
