@@ -37,6 +37,10 @@ class AudioClip {
   // Bytes of decoded samples the program holds for playback (0 without a device, and 0 for a
   // clip played from its file's mapping).
   std::size_t MemoryBytes() const;
+  // Music rather than an effect (ten seconds or more).
+  bool IsLong() const;
+  // Whether Chunk has been asked for since the samples were last let go.
+  bool Loaded() const { return tried_; }
 
  private:
   AudioClip(std::string resourcePath, std::string file, float length, bool device);
@@ -45,7 +49,6 @@ class AudioClip {
   std::string file_;
   float length_;
   bool device_;
-  bool IsLong() const;
   mutable std::unique_ptr<MappedFile> mapped_;  // declared before chunk_: it outlives the chunk
   mutable ChunkPtr chunk_;
   mutable bool tried_ = false;

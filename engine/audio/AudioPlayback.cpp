@@ -45,6 +45,8 @@ void AudioPlayback::Shutdown() {
   pool_.clear();
   suspended_ = false;
   suspendedChannels_.clear();
+  holdLong_ = false;
+  waiting_.clear();
   std::fill(channels_.begin(), channels_.end(), nullptr);
 }
 
@@ -73,22 +75,40 @@ int AudioPlayback::Play(Audio::AudioType type, const std::shared_ptr<AudioClip>&
     pool_.pop_back();
   }
   audio->Start(nextId_, type, clip, volume, loop, persist, fadeInSeconds, fadeOutSeconds, channel);
-  if (device_ && clip->Chunk()) {
-    ApplyVolume(*audio);  // before it starts, so a fade-in does not begin with a blip
-    if (Mix_PlayChannel(channel, clip->Chunk(), loop ? -1 : 0) < 0) {
-      audio->clip_.reset();
-      pool_.push_back(std::move(audio));
-      return -1;
-    }
-    if (suspended_) {
-      Mix_Pause(channel);
-      if (std::find(suspendedChannels_.begin(), suspendedChannels_.end(), channel) == suspendedChannels_.end())
-        suspendedChannels_.push_back(channel);
-    }
+  if (device_ && holdLong_ && clip->IsLong() && !clip->Loaded()) {
+    waiting_.push_back(nextId_);
+  } else if (device_ && clip->Chunk() && !StartChannel(*audio)) {
+    audio->clip_.reset();
+    pool_.push_back(std::move(audio));
+    return -1;
   }
   channels_[channel] = audio.get();
   playing_.push_back(std::move(audio));
   return nextId_++;
+}
+
+bool AudioPlayback::StartChannel(Audio& audio) {
+  ApplyVolume(audio);  // before it starts, so a fade-in does not begin with a blip
+  if (Mix_PlayChannel(audio.channel_, audio.Clip()->Chunk(), audio.Loop() ? -1 : 0) < 0) return false;
+  if (suspended_) {
+    Mix_Pause(audio.channel_);
+    if (std::find(suspendedChannels_.begin(), suspendedChannels_.end(), audio.channel_) == suspendedChannels_.end())
+      suspendedChannels_.push_back(audio.channel_);
+  }
+  return true;
+}
+
+bool AudioPlayback::Waiting(int audioId) const {
+  return std::find(waiting_.begin(), waiting_.end(), audioId) != waiting_.end();
+}
+
+void AudioPlayback::HoldLongStarts(bool held) {
+  holdLong_ = held;
+  if (held) return;
+  const std::vector<int> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (int id : waiting)
+    if (Audio* audio = GetAudio(id); audio && audio->Clip()->Chunk()) StartChannel(*audio);  // refused: silent
 }
 
 int AudioPlayback::TakeChannel(Audio::AudioType type) {
@@ -116,6 +136,7 @@ int AudioPlayback::TakeChannel(Audio::AudioType type) {
 void AudioPlayback::Finish(std::size_t index) {
   std::unique_ptr<Audio> audio = std::move(playing_[index]);
   playing_.erase(playing_.begin() + static_cast<std::ptrdiff_t>(index));
+  waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), audio->AudioID()), waiting_.end());
   if (device_) Mix_HaltChannel(audio->channel_);
   channels_[audio->channel_] = nullptr;
   // Music nobody plays any more gives its samples back.
@@ -173,7 +194,9 @@ void AudioPlayback::Update(float unscaledDt) {
     Audio& audio = *playing_[i];
     bool alive = audio.Advance(dt);
     // With a device the mixer knows best when a one-shot has run out.
-    if (alive && device_ && audio.Clip()->Chunk() && !audio.Loop() && !Mix_Playing(audio.channel_)) alive = false;
+    if (alive && device_ && !audio.Loop() && !Waiting(audio.AudioID()) && audio.Clip()->Chunk() &&
+        !Mix_Playing(audio.channel_))
+      alive = false;
     if (!alive) {
       Finish(i);
       continue;

@@ -52,6 +52,12 @@ class AudioPlayback {
   void Suspend(bool suspended);
   bool suspended() const { return suspended_; }
 
+  // While held (a page before its first frame shows), music asked to play before its samples
+  // are decoded is decoded and starts on its channel when the hold ends, not in the frame that
+  // asked: 30 s of music take a tenth of a second to decode there. Its bookkeeping (fades,
+  // `playing`) runs from the request as always.
+  void HoldLongStarts(bool held);
+
   // Once per frame with the unscaled frame time: fades, ends, device volumes.
   void Update(float unscaledDt);
   // After a scene load: looping audio that does not persist stops; one-shots play out.
@@ -74,9 +80,14 @@ class AudioPlayback {
   int TakeChannel(Audio::AudioType type);
   void Finish(std::size_t index);
   void ApplyVolume(const Audio& audio) const;
+  // Starts `audio` on its channel (paused while suspended); false when the mixer refuses it.
+  bool StartChannel(Audio& audio);
+  bool Waiting(int audioId) const;
 
   bool device_ = false;
   bool suspended_ = false;
+  bool holdLong_ = false;
+  std::vector<int> waiting_;  // audio ids whose channels start when the hold ends
   std::vector<int> suspendedChannels_;  // the channels Suspend paused (not those paused before)
   int nextId_ = 0;
   std::vector<std::unique_ptr<Audio>> playing_;  // oldest first

@@ -2,6 +2,7 @@
 // The app shell in the browser page: the canvas as the window, the animation frame as the loop.
 #include "engine/platform/App.h"
 
+#include "engine/audio/AudioPlayback.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/WebPage.h"
 
@@ -36,6 +37,10 @@ void App::CreateWindowRenderer() {
 }
 
 namespace {
+// The music waits until the first frame is on screen (decoding it would hold that frame back);
+// no browser plays it before the first touch anyway.
+bool g_musicHeld = false;
+
 // A tab that is hidden gets no animation frames, so the loop would never see the notice: the
 // pause notice (and with it the save) runs as the page says it, before the tab goes.
 int VisibilityWatch(void* data, SDL_Event* e) {
@@ -58,12 +63,17 @@ int App::RunInBrowser() {
     emscripten_exit_with_live_runtime();
   }
   SDL_AddEventWatch(VisibilityWatch, this);
+  AudioPlayback::Instance().HoldLongStarts(g_musicHeld = true);
   m_browserLast = SDL_GetPerformanceCounter();
   emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->BrowserFrame(); }, this, 0, 1);
   return 0;
 }
 
 void App::BrowserFrame() {
+  if (g_musicHeld && m_presented) {
+    // The frame before this one was drawn and the page has shown it since.
+    AudioPlayback::Instance().HoldLongStarts(g_musicHeld = false);
+  }
   bool running = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e, running);

@@ -112,7 +112,7 @@ std::string WebPage::Command(const std::string& text) {
       } catch (const SceneStartError&) {
         S().ended = true;  // its message is out already
       }
-      WriteBehind();
+      if (S().driver) WriteBehind();  // the live page writes after its frames
       if (Driver::quitRequested() || Application::quitRequested()) {
         // The orderly end: the pause notice (the game saves), as closing the window does.
         if (!Application::isPaused()) App::Instance().NotifyPause(true);

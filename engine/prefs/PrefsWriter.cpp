@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace Tilora::Engine {
 namespace fs = std::filesystem;
@@ -168,9 +169,9 @@ void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAsid
 
 void PrefsWriter::Queue(const nlohmann::json& store) {
   std::unique_lock lock(m_mutex);
-  m_pending = store;  // a store still waiting is replaced: only the newest matters
   if (m_later) {
-    // The file after the frame (its text too: the store may change again before then).
+    // The file after the frame, and its text then too: the store may change again before.
+    m_laterStore = &store;
     if (m_asked) return;
     m_asked = true;
     const std::function<void()> later = m_later;
@@ -178,6 +179,7 @@ void PrefsWriter::Queue(const nlohmann::json& store) {
     later();
     return;
   }
+  m_pending = store;  // a store still waiting is replaced: only the newest matters
   if (!m_thread.joinable() && !m_noThread) {
     m_stop = false;
     try {
@@ -204,7 +206,8 @@ void PrefsWriter::WriteLater(std::function<void()> later) {
 bool PrefsWriter::WriteQueued() {
   std::unique_lock lock(m_mutex);
   m_asked = false;
-  if (!m_later || !m_pending) return false;  // the thread's store is the thread's to write
+  if (!m_later || !m_laterStore) return false;  // the thread's store is the thread's to write
+  m_pending = *std::exchange(m_laterStore, nullptr);
   WritePending(lock);
   return true;
 }

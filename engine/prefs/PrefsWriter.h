@@ -30,8 +30,10 @@ class PrefsWriter {
   // text the file holds now (empty: no file); `keepAside` says the file there could not be read,
   // so it is moved aside rather than replaced.
   void Target(const std::filesystem::path& file, std::string onDisk, bool keepAside);
-  // Queues a copy of the whole store (its text is made on the writing thread, or after the
-  // frame); returns at once.
+  // Queues the whole store, returns at once: a copy for the writing thread, which makes its
+  // text; without a thread, the store itself, read when it is written after the frame (so the
+  // newest state goes, and nothing is copied in the frame): it must outlive that write, as the
+  // preference store's own does.
   void Queue(const nlohmann::json& store);
   // Waits until every queued text is on disk (or has failed); without a thread, writes it now.
   void Flush();
@@ -74,7 +76,8 @@ class PrefsWriter {
   bool m_busy = false;
   bool m_noThread = false;  // no thread could be started: texts are written by Queue itself
   std::function<void()> m_later;  // no thread: asks for WriteQueued after the frame
-  bool m_asked = false;           // m_later was called for the text waiting
+  bool m_asked = false;           // m_later was called for the store waiting
+  const nlohmann::json* m_laterStore = nullptr;  // no thread: the store to write after the frame
   std::optional<nlohmann::json> m_pending;
   // Owned by the writing thread while it runs; changed by Target only when it is idle.
   std::filesystem::path m_file;

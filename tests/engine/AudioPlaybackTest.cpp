@@ -305,6 +305,33 @@ TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackW
   EXPECT_EQ(music->MemoryBytes(), decoded) << "decoded again when it plays again";
 }
 
+// A page holds music back until its first frame shows: the request is kept (fading, listed as
+// playing) and the samples are decoded and started when the hold ends; effects play at once.
+TEST_F(AudioPlaybackTest, MusicAskedForWhileHeldStartsWhenTheHoldEnds) {
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  WriteWav("Test/HeldMusic", 12.f);
+  ClipPtr music = AudioClip::Load("Test/HeldMusic"), tick = AudioClip::Load("Test/Tick");
+  playback_.HoldLongStarts(true);
+  const int id = playback_.PlayMusic(music, 1.f, true, false, 0.5f, 0.f);
+  playback_.PlaySound(tick, 1.f, true, false);
+  Frames(2);
+  EXPECT_EQ(music->MemoryBytes(), 0u) << "not decoded while held";
+  EXPECT_FALSE(Mix_Playing(0));
+  EXPECT_TRUE(Mix_Playing(AudioPlayback::kMusicChannels)) << "an effect is not held";
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Test/HeldMusic", "Test/Tick"}));
+  ASSERT_NE(playback_.GetAudio(id), nullptr);
+  EXPECT_GT(playback_.GetAudio(id)->Fade(), 0.f) << "its fade-in runs from the request";
+
+  playback_.HoldLongStarts(false);
+  EXPECT_GT(music->MemoryBytes(), 0u);
+  EXPECT_TRUE(Mix_Playing(0));
+  playback_.HoldLongStarts(true);
+  playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
+  EXPECT_TRUE(Mix_Playing(1)) << "music decoded already starts at once";
+}
+
 // A long clip whose WAV is in the device's own format is played from the file's mapping: what
 // reaches the device is the file's samples, frame for frame, from the first.
 TEST_F(AudioPlaybackTest, LongMusicInTheDevicesFormatReachesTheDeviceSampleForSample) {

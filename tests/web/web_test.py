@@ -332,6 +332,10 @@ def case_reload(args, server, browser):
     page.navigate(server.url())
     live_started(page)
     played = play_one_touch_move(page)
+    # The move's save reaches the data folder by itself once its frame is over.
+    page.wait_for("(() => { try { const j = JSON.parse(new TextDecoder().decode(FS.readFile('/data/prefs.json'))); "
+                  f"return JSON.parse(j.pref_classical || '{{}}').totalScore === {played['score']}; }} catch (e) {{ return false; }} }})()",
+                  5, "the move's save in the data folder")
     page.eval("window.tilora.flushed()")
     page.reload()
     live_started(page)
