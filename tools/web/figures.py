@@ -31,8 +31,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import cdp  # noqa: E402
 import web_test  # noqa: E402
 
-SEED = 11
-WARM_MOVES = 60   # the game's first moves, played before the timing starts in each build
+SEED = 5
+WARM_MOVES = 40   # the game's first moves, played before the timing starts in each build
 TIMED_MOVES = 240
 TURN_LINES = 20   # driver lines a build runs in one turn (10 moves)
 
