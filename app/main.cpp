@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/DataFolderLock.h"
 #include "game/common/Const.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
@@ -121,7 +122,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.startScene = Tilora::Game::Common::Const::SCENE_PLAY;
-      config.beforeStartScene = [m = rules->mode] { Tilora::Game::Common::GameManager::Instance()->SetGameMod(m); };
+      // As a mode button does: the mode, and the game music (the play scene does not start it).
+      config.beforeStartScene = [m = rules->mode] {
+        Tilora::Game::Common::GameManager::Instance()->SetGameMod(m);
+        Tilora::Game::Common::GameManager::InstanceAudio()->playGameMusic();
+      };
     } else if (a == "--help" || a == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;

@@ -424,6 +424,32 @@ TEST_F(HomeScreenTest, ModeButtonSwitchesMusicRecordsTheModeAndLoadsPlayScene) {
   }
 }
 
+TEST_F(HomeScreenTest, BackOnAModeWhileTheGameMusicFadesOutItPlaysOnAsOneCopy) {
+  Start();
+  const auto copies = [&] {
+    int n = 0;
+    const json playing = State()["audio"]["playing"];
+    for (const auto& clip : playing) n += clip == "Music/Game Play Music";
+    return n;
+  };
+  Driver("click btnClassic");
+  Frames(120);
+  Driver("click btnPause");
+  Driver("click btnHome");
+  Frames(20);  // the game music is a third of the way out
+  ASSERT_EQ(State()["scene"], "HomeScene");
+  ASSERT_EQ(copies(), 1);
+  Driver("click btnClassic");
+  EXPECT_EQ(copies(), 1) << "one game music, not a second under the one fading out";
+  Frames(60);
+  EXPECT_EQ(copies(), 1);
+  const auto* game = Live(GameManager::InstanceAudio()->musicGamePlay);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FLOAT_EQ(game->Fade(), 1.f) << "back in full";
+  EXPECT_FLOAT_EQ(game->Volume(), 0.5f);
+  EXPECT_GT(game->Position(), 3.f) << "it played on from where it was";
+}
+
 TEST_F(HomeScreenTest, ShareRecordsTheStoreLinkExactlyAndSaysSoInAToast) {
   Start();
   int mark = Mark();
