@@ -24,9 +24,11 @@ void AssetReach::SetSprites(const std::string& key, const std::string& scene, st
 
 void AssetReach::Check(const std::string& scene) {
   // Loaded sprites are cached: the art is ready when the scene picks it.
+  std::vector<std::string> reached;
   for (const auto& [key, reach] : Lists())
-    if (reach.scene.empty() || reach.scene == scene)
-      for (const std::string& path : reach.sprites) Sprite::Load(path);
+    if (reach.scene.empty() || reach.scene == scene) reached.insert(reached.end(), reach.sprites.begin(), reach.sprites.end());
+  Sprite::Prefetch(reached);
+  for (const std::string& path : reached) Sprite::Load(path);
 }
 
 }  // namespace Tilora::Engine

@@ -106,19 +106,35 @@ std::vector<std::string> Resources::ListFolder(const std::string& folderPath, co
   return paths;
 }
 
-const nlohmann::json& Resources::LoadJson(const std::string& resourcePath) {
-  auto& cache = JsonCache();
-  if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-  fs::path p = Require(resourcePath, ".json");
+namespace {
+nlohmann::json ParseJsonFile(const std::string& resourcePath) {
+  fs::path p = Resources::Require(resourcePath, ".json");
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read resource \"" + resourcePath + "\"");
   std::stringstream text;
   text << in.rdbuf();
-  if (NestingDepth(text.str()) > kMaxJsonDepth)
-    throw std::runtime_error("resource \"" + resourcePath + "\" nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  if (NestingDepth(text.str()) > Resources::kMaxJsonDepth)
+    throw std::runtime_error("resource \"" + resourcePath + "\" nests deeper than " + std::to_string(Resources::kMaxJsonDepth) + " levels");
   nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
   if (j.is_discarded()) throw std::runtime_error("invalid JSON in resource \"" + resourcePath + "\"");
-  return cache.emplace(resourcePath, std::move(j)).first->second;
+  return j;
+}
+}  // namespace
+
+const nlohmann::json& Resources::LoadJson(const std::string& resourcePath) {
+  auto& cache = JsonCache();
+  if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
+  return cache.emplace(resourcePath, ParseJsonFile(resourcePath)).first->second;
+}
+
+nlohmann::json Resources::TakeJson(const std::string& resourcePath) {
+  auto& cache = JsonCache();
+  if (auto it = cache.find(resourcePath); it != cache.end()) {
+    nlohmann::json j = std::move(it->second);
+    cache.erase(it);
+    return j;
+  }
+  return ParseJsonFile(resourcePath);
 }
 
 std::optional<fs::path> Resources::FindRootFile(const std::string& name) {

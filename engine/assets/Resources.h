@@ -31,6 +31,9 @@ class Resources {
   // nested deeper than kMaxJsonDepth.
   static constexpr int kMaxJsonDepth = 128;
   static const nlohmann::json& LoadJson(const std::string& resourcePath);
+  // The same JSON, owned by the caller and no longer cached (a caller with a cache of its own,
+  // so that one copy is kept).
+  static nlohmann::json TakeJson(const std::string& resourcePath);
 
   // A file at the top of an asset root (e.g. "settings.json").
   static std::optional<std::filesystem::path> FindRootFile(const std::string& name);

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/Sprite.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -138,6 +139,30 @@ struct Cache {
   std::map<std::string, Template::Ptr> templates;
 };
 
+// Every sprite a template's components name (members "sprite"), those of the templates it
+// includes too, to load them all at once. A template that does not load is skipped here: its
+// Load tells.
+void SpritesNamed(const nlohmann::json& j, std::vector<std::string>& out, std::vector<std::string>& included) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "sprite" && it->is_string()) {
+        out.push_back(it->get<std::string>());
+      } else if (it.key() == "template" && it->is_string()) {
+        const auto& path = it->get_ref<const std::string&>();
+        if (included.size() >= kMaxIncludes || std::find(included.begin(), included.end(), path) != included.end()) continue;
+        included.push_back(path);
+        try {
+          SpritesNamed(Resources::LoadJson(path), out, included);
+        } catch (const std::exception&) {
+        }
+      } else {
+        SpritesNamed(*it, out, included);
+      }
+    }
+  } else if (j.is_array()) {
+    for (const auto& e : j) SpritesNamed(e, out, included);
+  }
+}
 }  // namespace
 
 Template::Template(std::string path, nlohmann::json json)
@@ -164,7 +189,10 @@ Template::Ptr Template::Load(const std::string& resourcePath) {
     ~Pop() { Loading().pop_back(); }
   } pop;
   try {
-    auto t = std::make_shared<const Template>(resourcePath, Resources::LoadJson(resourcePath));
+    auto t = std::make_shared<const Template>(resourcePath, Resources::TakeJson(resourcePath));
+    std::vector<std::string> sprites, included{resourcePath};
+    SpritesNamed(*t->m_json, sprites, included);
+    Sprite::Prefetch(sprites);
     t->Build();  // fail at load, not at first use, for a broken template
     cache.templates.emplace(resourcePath, t);
     return t;

@@ -2,6 +2,8 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -80,6 +82,39 @@ float OggLength(const std::string& resourcePath, const std::string& file) {
   return static_cast<float>(static_cast<double>(samples) / rate);
 }
 
+// The samples of a PCM WAV file in memory (`file`), when they are in the device's own format
+// (rate, channels, 16 bits little-endian): the mixer can play them where they lie. Null otherwise.
+struct Samples {
+  const unsigned char* data = nullptr;
+  uint32_t bytes = 0;
+};
+Samples DeviceFormatSamples(const unsigned char* file, std::size_t size) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != AUDIO_S16LSB || size < 12 ||
+      std::string(reinterpret_cast<const char*>(file), 4) != "RIFF" || std::string(reinterpret_cast<const char*>(file) + 8, 4) != "WAVE")
+    return {};
+  bool matches = false;
+  for (std::size_t at = 12; at + 8 <= size;) {
+    const std::string id(reinterpret_cast<const char*>(file) + at, 4);
+    const uint32_t chunk = Le(file + at + 4, 4);
+    const std::size_t body = at + 8;
+    if (id == "fmt " && chunk >= 16 && body + 16 <= size) {
+      matches = Le(file + body, 2) == 1 && static_cast<int>(Le(file + body + 2, 2)) == channels &&
+                static_cast<int>(Le(file + body + 4, 4)) == frequency && Le(file + body + 14, 2) == 16;
+    } else if (id == "data") {
+      if (!matches) return {};
+      const std::size_t frame = 2u * static_cast<std::size_t>(channels);
+      std::size_t bytes = std::min<std::size_t>(chunk, size - body);
+      bytes -= bytes % frame;
+      if (bytes == 0 || body % 2 != 0) return {};
+      return {file + body, static_cast<uint32_t>(bytes)};
+    }
+    at = body + chunk + (chunk & 1);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
@@ -100,21 +135,35 @@ AudioClip::AudioClip(std::string resourcePath, std::string file, float length, b
 Mix_Chunk* AudioClip::Chunk() const {
   if (!chunk_ && device_ && !tried_) {
     tried_ = true;
-    chunk_.reset(Mix_LoadWAV(file_.c_str()));
+    // A long clip whose file holds the device's own format plays from the file's mapping, not
+    // from a decoded copy in the program's memory (music: 5 MB a track).
+    if (IsLong() && (mapped_ = MappedFile::Open(file_))) {
+      if (const Samples s = DeviceFormatSamples(mapped_->data(), mapped_->size()); s.data)
+        chunk_.reset(Mix_QuickLoad_RAW(const_cast<Uint8*>(s.data), s.bytes));
+      if (!chunk_) mapped_.reset();
+    }
+    if (!chunk_) chunk_.reset(Mix_LoadWAV(file_.c_str()));
     if (!chunk_) std::fprintf(stderr, "audio resource \"%s\": %s\n", resourcePath_.c_str(), Mix_GetError());
   }
   return chunk_.get();
 }
 
-void AudioClip::ReleaseIfLong() {
+bool AudioClip::IsLong() const {
   constexpr float kLong = 10.f;  // seconds: music, not effects
-  if (!chunk_ || length_ < kLong) return;
-  chunk_.reset();
+  return length_ >= kLong;
+}
+
+void AudioClip::ReleaseIfLong() {
+  if (!chunk_ || !IsLong()) return;
+  chunk_.reset();  // before the mapping it may point into
+  mapped_.reset();
   tried_ = false;
 }
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip() {
+  chunk_.reset();  // before the mapping it may point into
+}
 
-std::size_t AudioClip::MemoryBytes() const { return chunk_ ? chunk_->alen : 0; }
+std::size_t AudioClip::MemoryBytes() const { return chunk_ && !mapped_ ? chunk_->alen : 0; }
 
 }  // namespace Tilora::Engine

@@ -1,9 +1,12 @@
-// A sound or music clip loaded from a WAV resource (or Ogg Vorbis, where no WAV is). Loading reads only its header (its length);
-// with an audio device open, the samples are decoded for the mixer when it first plays, and a
-// long clip (music) lets them go once nothing plays it, so a clip that is not heard holds no
-// samples. Without a device it keeps only what playback bookkeeping needs.
+// A sound or music clip loaded from a WAV resource (or Ogg Vorbis, where no WAV is). Loading reads
+// only its header (its length); with an audio device open, the samples are decoded for the mixer
+// when it first plays (a long clip whose WAV holds the device's own format is played from the
+// file's mapping instead), and a long clip (music) lets them go once nothing plays it, so a clip
+// that is not heard holds no samples. Without a device it keeps only what playback bookkeeping
+// needs.
 #pragma once
 
+#include "engine/platform/MappedFile.h"
 #include "engine/platform/SdlOwners.h"
 
 #include <cstddef>
@@ -31,7 +34,8 @@ class AudioClip {
   // Frees the decoded samples of a long clip (they are decoded again when it next plays); call
   // only when no channel plays it.
   void ReleaseIfLong();
-  // Bytes of sample data held in memory for playback (0 without a device).
+  // Bytes of decoded samples the program holds for playback (0 without a device, and 0 for a
+  // clip played from its file's mapping).
   std::size_t MemoryBytes() const;
 
  private:
@@ -41,6 +45,8 @@ class AudioClip {
   std::string file_;
   float length_;
   bool device_;
+  bool IsLong() const;
+  mutable std::unique_ptr<MappedFile> mapped_;  // declared before chunk_: it outlives the chunk
   mutable ChunkPtr chunk_;
   mutable bool tried_ = false;
 };

@@ -8,12 +8,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace Tilora::Engine {
 
@@ -144,27 +147,89 @@ Sprite::~Sprite() {
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
+namespace {
+// A file whose head is sound can still fail to draw: a small raster of it finds out at load, not
+// at its first draw. Only SDL and the file's text: safe on any thread.
+bool Drawable(const std::string& name, const std::string& svg, Vec2 size, std::string& why) {
+  float k = kProbeSide / std::max(size.x, size.y);
+  return Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)), why) != nullptr;
+}
+
+std::string ReadSvg(const std::string& resourcePath) {
+  auto file = Resources::Require(resourcePath, ".svg");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs work(i) for every i below n on up to `threads` threads, the calling one among them; on a
+// platform without threads, all on the calling one.
+template <typename Work>
+void ForEachOnThreads(std::size_t n, unsigned threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  run();
+  for (auto& h : helpers) h.join();
+}
+}  // namespace
+
 Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixelsPerUnit) {
   float ppu = pixelsPerUnit;
   Vec2 size = ParseSize(name, svg, ppu);
-  // A file whose head is sound can still fail to draw: find out now, not at its first draw.
-  float k = kProbeSide / std::max(size.x, size.y);
   std::string why;
-  if (!Rasterise(name, svg, std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k)), why))
-    throw std::runtime_error(why);
+  if (!Drawable(name, svg, size, why)) throw std::runtime_error(why);
   return Ptr(new Sprite(name, std::move(svg), size, ppu));
 }
 
 Sprite::Ptr Sprite::Load(const std::string& resourcePath) {
   auto& cache = Cache();
   if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-  auto file = Resources::Require(resourcePath, ".svg");
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto sprite = FromSvg(resourcePath, ss.str());
+  auto sprite = FromSvg(resourcePath, ReadSvg(resourcePath));
   cache.emplace(resourcePath, sprite);
   return sprite;
+}
+
+void Sprite::Prefetch(const std::vector<std::string>& resourcePaths) {
+  struct Job {
+    std::string path, svg;
+    Vec2 size;
+    float ppu = 100.f;
+    bool drawable = false;
+  };
+  auto& cache = Cache();
+  std::vector<Job> jobs;
+  for (const std::string& path : resourcePaths) {
+    if (cache.count(path) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == path; })) continue;
+    Job job{path, {}, {}, 100.f, false};
+    try {
+      job.svg = ReadSvg(path);
+      job.size = ParseSize(path, job.svg, job.ppu);
+    } catch (const std::exception&) {
+      continue;  // Load tells
+    }
+    jobs.push_back(std::move(job));
+  }
+  // A thread costs less than a small file's proof (some 50 µs against 100-300 µs).
+  constexpr std::size_t kJobsPerThread = 2;
+  const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), jobs.size() / kJobsPerThread), 1, 4));
+  ForEachOnThreads(jobs.size(), threads, [&](std::size_t i) {
+    std::string why;
+    jobs[i].drawable = Drawable(jobs[i].path, jobs[i].svg, jobs[i].size, why);
+  });
+  for (Job& j : jobs)
+    if (j.drawable) cache.emplace(j.path, Ptr(new Sprite(j.path, std::move(j.svg), j.size, j.ppu)));
 }
 
 std::vector<Sprite::Ptr> Sprite::LoadFolder(const std::string& folderPath) {

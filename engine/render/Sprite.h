@@ -20,6 +20,10 @@ class Sprite {
   static Ptr Load(const std::string& resourcePath);
   // Every sprite directly inside a folder, in file-name order.
   static std::vector<Ptr> LoadFolder(const std::string& folderPath);
+  // Loads the sprites of `resourcePaths` not yet cached, proving each drawable on several threads
+  // at once (the proof is most of a load). Throws nothing: a path that does not load is left to
+  // Load, which then fails where it is asked for, with its context.
+  static void Prefetch(const std::vector<std::string>& resourcePaths);
   // A sprite from SVG text (tests and generated art).
   static Ptr FromSvg(const std::string& name, std::string svg, float pixelsPerUnit = 100.f);
   ~Sprite();

@@ -84,6 +84,39 @@ TEST_F(AssetsTest, EveryShippedTemplateAndSpriteLoads) {
   for (const auto& p : sprites) EXPECT_NO_THROW(Sprite::Load(p)) << p;
 }
 
+// Sprites loaded together are proved on several threads and cached; the ones that do not load
+// are left for Load to fail on, with its own message.
+TEST_F(AssetsTest, PrefetchedSpritesAreCachedAndBrokenOnesStillFailAtLoad) {
+  const std::string svg = Read(fs::path(TILORA_SOURCE_ASSETS) / "Resources/Ui/Button/Close.svg");
+  std::vector<std::string> good;
+  for (int i = 0; i < 12; ++i) {
+    good.push_back("Test/Good" + std::to_string(i));
+    Write(good.back() + ".svg", svg);
+  }
+  Write("Test/Cut.svg", svg.substr(0, svg.find('>', svg.find("<svg"))));
+  std::vector<std::string> asked = good;
+  asked.insert(asked.begin() + 5, {"Test/Cut", "Test/Missing", good[0]});
+  Sprite::Prefetch(asked);
+  // Gone from the disk: only the cache can give them now.
+  for (const auto& path : good) fs::remove(dir.path / "Resources" / (path + ".svg"));
+  const Vec2 size = Sprite::FromSvg("Close", svg)->pixelSize();
+  for (const auto& path : good) {
+    Sprite::Ptr s;
+    ASSERT_NO_THROW(s = Sprite::Load(path)) << path;
+    EXPECT_EQ(s->path(), path);
+    EXPECT_EQ(s->pixelSize().x, size.x);
+    EXPECT_EQ(s->pixelSize().y, size.y);
+  }
+  for (const auto& [path, says] : {std::pair{"Test/Cut", "sprite \"Test/Cut\" cannot be drawn"}, {"Test/Missing", "Test/Missing"}}) {
+    try {
+      Sprite::Load(path);
+      ADD_FAILURE() << path << " loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(AssetsTest, BrokenCopiesFailAtLoadNamingFileAndFault) {
   const json setting = Real("Home/PopupSetting");
   const json rating = Real("Home/PopupRating");

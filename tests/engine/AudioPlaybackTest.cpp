@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -57,22 +58,35 @@ class AudioPlaybackTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // A 16-bit mono 8 kHz PCM WAV of `seconds` at resource path `path`.
-  void WriteWav(const std::string& path, float seconds) {
+  // A 16-bit PCM WAV of `seconds` at resource path `path` (mono 8 kHz unless told), each sample
+  // given by `sample(frame, channel)`; returns its sample bytes.
+  std::vector<char> WriteWav(const std::string& path, float seconds, uint32_t rate = 8000, uint16_t channels = 1,
+                             int16_t (*sample)(uint32_t, int) = [](uint32_t i, int) {
+                               return static_cast<int16_t>(8000 * std::sin(i * 0.3));
+                             }) {
+    const auto frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+    std::vector<char> samples;
+    for (uint32_t i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c) {
+        const auto v = static_cast<uint16_t>(sample(i, c));
+        samples.push_back(static_cast<char>(v & 0xFF));
+        samples.push_back(static_cast<char>(v >> 8));
+      }
     const fs::path file = root_ / "Resources" / (path + ".wav");
     fs::create_directories(file.parent_path());
-    const auto samples = static_cast<uint32_t>(seconds * 8000.f);
     std::ofstream out(file, std::ios::binary);
     auto put = [&](uint32_t v, int bytes) {
       for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
+    const auto bytes = static_cast<uint32_t>(samples.size());
     out << "RIFF";
-    put(36 + samples * 2, 4);
+    put(36 + bytes, 4);
     out << "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    put(16, 4), put(1, 2), put(channels, 2), put(rate, 4), put(rate * channels * 2, 4), put(channels * 2, 2), put(16, 2);
     out << "data";
-    put(samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.3))), 2);
+    put(bytes, 4);
+    out.write(samples.data(), static_cast<std::streamsize>(samples.size()));
+    return samples;
   }
 
   void Frames(int n) {
@@ -289,6 +303,53 @@ TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackW
   EXPECT_GT(tick->MemoryBytes(), 0u) << "a short effect stays ready";
   playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
   EXPECT_EQ(music->MemoryBytes(), decoded) << "decoded again when it plays again";
+}
+
+// A long clip whose WAV is in the device's own format is played from the file's mapping: what
+// reaches the device is the file's samples, frame for frame, from the first.
+TEST_F(AudioPlaybackTest, LongMusicInTheDevicesFormatReachesTheDeviceSampleForSample) {
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  ASSERT_EQ(channels, 2);
+  // Never silent, and the two sides apart: a wrong start, side or stride shows.
+  const std::vector<char> samples = WriteWav("Test/DeviceMusic", 11.f, static_cast<uint32_t>(rate), 2, [](uint32_t i, int c) {
+    return static_cast<int16_t>(c == 0 ? 1000 + static_cast<int>(i % 977) * 7 : -2000 - static_cast<int>(i % 613) * 11);
+  });
+  ClipPtr music = AudioClip::Load("Test/DeviceMusic");
+
+  struct Heard {
+    SDL_mutex* lock = SDL_CreateMutex();
+    std::vector<int16_t> frames;
+  } heard;
+  Mix_SetPostMix(
+      [](void* udata, Uint8* stream, int len) {
+        auto* h = static_cast<Heard*>(udata);
+        SDL_LockMutex(h->lock);
+        const auto* s = reinterpret_cast<const int16_t*>(stream);
+        h->frames.insert(h->frames.end(), s, s + len / 2);
+        SDL_UnlockMutex(h->lock);
+      },
+      &heard);
+  playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
+  EXPECT_EQ(music->MemoryBytes(), 0u) << "a decoded copy";
+  const std::size_t wanted = static_cast<std::size_t>(rate) / 4 * 2;  // a quarter of a second
+  std::vector<int16_t> got;
+  for (int waited = 0; waited < 3000 && got.size() < wanted + 4096 * 4; waited += 10) {
+    SDL_Delay(10);
+    SDL_LockMutex(heard.lock);
+    got = heard.frames;
+    SDL_UnlockMutex(heard.lock);
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  SDL_DestroyMutex(heard.lock);
+  auto first = std::find_if(got.begin(), got.end(), [](int16_t v) { return v != 0; });
+  ASSERT_GE(static_cast<std::size_t>(got.end() - first), wanted) << "too little was heard";
+  const auto* file = reinterpret_cast<const int16_t*>(samples.data());
+  for (std::size_t i = 0; i < wanted; ++i) ASSERT_EQ(first[i], file[i]) << "sample " << i;
 }
 
 }  // namespace
