@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace Tilora::Game::Common {
 
@@ -89,12 +90,16 @@ bool DailyChallenge::Played(int day) {
 DailyChallenge::Totals DailyChallenge::Since(int from) {
   Totals totals;
   const int first = std::max(from, FirstDay()), today = Today();
+  // One look at each day's records (years of days are read when the statistics show).
+  std::vector<int> stars;
+  stars.reserve(static_cast<std::size_t>(std::max(0, today - first + 1)));
   for (int day = first; day <= today; ++day) {
-    if (!Played(day)) continue;
+    stars.push_back(Stars(day));
+    if (stars.back() == 0 && !Played(day)) continue;
     ++totals.daysPlayed;
-    totals.stars += Stars(day);
+    totals.stars += stars.back();
   }
-  totals.streaks = Rules::CountStreaks(first, today, [](int day) { return Stars(day) > 0; });
+  totals.streaks = Rules::CountStreaks(first, today, [&](int day) { return stars[static_cast<std::size_t>(day - first)] > 0; });
   return totals;
 }
 
