@@ -2,8 +2,8 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/DataFolderLock.h"
-#include "game/common/Const.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.startScene = Tilora::Game::Common::Const::SCENE_PLAY;
-      // As a mode button does: the mode, and the game music (the play scene does not start it).
+      // As a mode button on the home screen does: the mode, then the game's music.
       config.beforeStartScene = [m = rules->mode] {
         Tilora::Game::Common::GameManager::Instance()->SetGameMod(m);
         Tilora::Game::Common::GameManager::InstanceAudio()->playGameMusic();

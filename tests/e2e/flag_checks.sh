@@ -59,7 +59,4 @@ printf '\nstate\n' >> "$dir/zeros"
 [ "$(sed -n 1p "$dir/out")" = "error: line longer than 64 KiB" ] || { echo "FAIL: over-long line"; cat "$dir/out"; exit 1; }
 [ "$(wc -l < "$dir/out")" -eq 2 ] && sed -n 2p "$dir/out" | grep -q '"scene":"HomeScene"' ||
   { echo "FAIL: the line after an over-long one runs"; cat "$dir/out"; exit 1; }
-# --play starts the game music as a mode button does.
-printf 'frames 1\nstate\n' | "$bin" --headless --data-dir "$dir/data" --play time > "$dir/out" 2> "$dir/err"
-grep -q '"playing":\["Music/Game Play Music"\]' "$dir/out" || { echo "FAIL: --play plays the game music"; cat "$dir/out"; exit 1; }
 echo "flag checks ok"

@@ -59,6 +59,8 @@ if s["scene"] != "PlayScene" or s["mode"] != 0 or s["status"] != 0 or s["life"] 
 n = s["grid"]["size"]
 if n != 10 or s["grid"]["cells"]:
     fail("a new Classic board is 10 x 10 and empty", s)
+if s["audio"]["playing"] != ["Music/Game Play Music"]:
+    fail("a game started at once plays the game's music, as one started from home does", s)
 
 moves = 0
 lines_cleared = 0
