@@ -32,6 +32,11 @@ void Audio::Start(int id, AudioType type, std::shared_ptr<AudioClip> clip, float
   channel_ = channel;
 }
 
+void Audio::KeepPlaying() {
+  stopping_ = false;
+  if (fadeInSeconds_ <= 0.f) fade_ = 1.f;
+}
+
 bool Audio::Advance(float dt) {
   if (stopping_) {
     if (fadeOutSeconds_ <= 0.f) return false;

@@ -33,6 +33,8 @@ class Audio {
   // Fades out over FadeOutSeconds; without a fade-out it ends at the next update.
   void Stop() { stopping_ = true; }
   bool IsStopping() const { return stopping_; }
+  // Called back from a Stop: it plays on, fading back in from where its fade-out had got to.
+  void KeepPlaying();
 
   // Current fade factor, 0 to 1.
   float Fade() const { return fade_; }

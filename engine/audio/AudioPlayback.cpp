@@ -171,6 +171,12 @@ Audio* AudioPlayback::GetAudio(int audioId) {
   return nullptr;
 }
 
+int AudioPlayback::FindPlaying(Audio::AudioType type, const std::shared_ptr<AudioClip>& clip) const {
+  for (auto it = playing_.rbegin(); it != playing_.rend(); ++it)
+    if (clip && (*it)->Type() == type && (*it)->Clip() == clip) return (*it)->AudioID();
+  return -1;
+}
+
 void AudioPlayback::Suspend(bool suspended) {
   if (suspended == suspended_) return;
   suspended_ = suspended;

@@ -46,6 +46,8 @@ class AudioPlayback {
 
   // The playing audio with `audioId`, or null once it has ended. Valid until the next Update.
   Audio* GetAudio(int audioId);
+  // The id of the newest audio of that channel type playing `clip` (fading out too), or -1.
+  int FindPlaying(Audio::AudioType type, const std::shared_ptr<AudioClip>& clip) const;
 
   // While suspended (the app in the background) every channel stands still where it is, and
   // audio started meanwhile waits too; resuming plays on from there.

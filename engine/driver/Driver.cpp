@@ -41,6 +41,9 @@ namespace Tilora::Engine {
 namespace {
 void RegisterBuiltins(std::map<std::string, Driver::Command>& c);
 
+// The longest `click` lets a panel on its way out over its button fade (1 s; fades are 0.2 s).
+constexpr int kClosingFrames = 60;
+
 struct State {
   State() { RegisterBuiltins(commands); }
   std::map<std::string, Driver::Command> commands;
@@ -188,7 +191,11 @@ void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
     ScreenBox(n, b);
     Vec2 p = Driver::WorldToScreenTopLeft(Vec3(b.center()));
     Vec2 bottomLeft{p.x, static_cast<float>(Screen::height()) - p.y};
-    if (EventSystem::ButtonAt(bottomLeft) != n->GetComponent<Button>()) Fail("button " + name + " is covered or not interactable");
+    auto* button = n->GetComponent<Button>();
+    if (EventSystem::ButtonAt(bottomLeft) != button) Fail("button " + name + " is covered or not interactable");
+    // A panel on its way out over it keeps a finger's touch: its fade runs out first.
+    for (int f = 0; f < kClosingFrames && EventSystem::TouchTargetAt(bottomLeft) != button; ++f) Driver::RunFrames(1);
+    if (EventSystem::TouchTargetAt(bottomLeft) != button) Fail("button " + name + " stays under a closing panel");
     Driver::TouchDown(p);
     Driver::RunFrames(1);
     Driver::TouchUp();

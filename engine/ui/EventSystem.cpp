@@ -15,9 +15,8 @@ namespace Tilora::Engine {
 namespace {
 Button* g_pressed = nullptr;
 int g_finger = -1;
-}  // namespace
 
-Button* EventSystem::ButtonAt(Vec2 screen) {
+Button* Hit(Vec2 screen, bool passClosing) {
   Camera* cam = Camera::main();
   if (!cam) return nullptr;
   Vec2 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
@@ -25,8 +24,11 @@ Button* EventSystem::ButtonAt(Vec2 screen) {
   Renderer::CollectDrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     auto* g = dynamic_cast<Graphic*>(*it);
-    if (!g || !g->raycastTarget || !g->node()->touchableInHierarchy()) continue;
-    if (!g->bounds().Contains(world)) continue;
+    if (!g || !g->raycastTarget || !g->bounds().Contains(world)) continue;
+    if (!g->node()->touchableInHierarchy()) {
+      if (passClosing) continue;
+      return nullptr;  // a panel on its way out keeps the touch
+    }
     for (Node* n = g->node(); n; n = n->parent()) {
       if (auto* b = n->GetComponent<Button>()) return (b->interactable && b->isActiveAndEnabled()) ? b : nullptr;
       if (n->GetComponent<Canvas>()) break;
@@ -35,6 +37,11 @@ Button* EventSystem::ButtonAt(Vec2 screen) {
   }
   return nullptr;
 }
+}  // namespace
+
+Button* EventSystem::TouchTargetAt(Vec2 screen) { return Hit(screen, false); }
+
+Button* EventSystem::ButtonAt(Vec2 screen) { return Hit(screen, true); }
 
 void EventSystem::Process() {
   if (Input::touchCount() == 0) {
@@ -47,20 +54,20 @@ void EventSystem::Process() {
   switch (t.phase) {
     case TouchPhase::Began:
       if (g_pressed) g_pressed->SetPressed(false);
-      g_pressed = ButtonAt(t.position);
+      g_pressed = TouchTargetAt(t.position);
       g_finger = t.fingerId;
       if (g_pressed) g_pressed->SetPressed(true);
       break;
     case TouchPhase::Moved:
     case TouchPhase::Stationary:
-      if (g_pressed && t.fingerId == g_finger) g_pressed->SetPressed(ButtonAt(t.position) == g_pressed);
+      if (g_pressed && t.fingerId == g_finger) g_pressed->SetPressed(TouchTargetAt(t.position) == g_pressed);
       break;
     case TouchPhase::Ended: {
       Button* b = g_pressed;
       g_pressed = nullptr;
       if (b && t.fingerId == g_finger) {
         b->SetPressed(false);
-        if (ButtonAt(t.position) == b) b->Invoke();
+        if (TouchTargetAt(t.position) == b) b->Invoke();
       }
       g_finger = -1;
       break;

@@ -57,7 +57,15 @@ void AudioManager::_Play(const Clip& clip, std::string subPath, float volume) {
   auto& playback = AudioPlayback::Instance();
   int audioId = -1;
   if (subPath == MUSIC_GROUP) {
+    // The track already on (back on a mode within its fade-out, a replay): it plays on and fades
+    // back in, rather than a second copy of it starting under the one fading out.
+    const int same = playback.FindPlaying(Engine::Audio::AudioType::Music, clip);
     playback.StopAllMusic(kMusicFadeSeconds);
+    if (Engine::Audio* audio = playback.GetAudio(same)) {
+      audio->KeepPlaying();
+      audio->SetVolume(volume);
+      return;
+    }
     audioId = playback.PlayMusic(clip, volume, true, true, kMusicFadeSeconds, kMusicFadeSeconds);
   } else if (subPath == SOUND_GROUP) {
     audioId = playback.PlaySound(clip, volume, false, false);

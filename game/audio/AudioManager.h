@@ -37,6 +37,7 @@ class AudioManager {
   void SoundOff();
 
   // Fades every music out over 1 s while `clip` fades in over 1 s, looped and kept across scenes.
+  // A `clip` already on (fading out too) plays on and fades back in: never two copies of it.
   void PlayMusic(const Clip& clip, float volume);
   // Fades out the music playing `clip` over its fade-out time.
   void StopMusic(const Clip& clip);

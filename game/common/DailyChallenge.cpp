@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace Tilora::Game::Common {
 
@@ -62,12 +63,15 @@ int DailyChallenge::Stars(int day) { return std::clamp(Prefs::GetInt(DateKey(PRE
 
 int DailyChallenge::Record(int day, int score) {
   const int stars = Rules::StarsFor(score, Targets(day));
-  if (score > BestScore(day)) Prefs::SetInt(DateKey(PREF_BEST, day), score);
+  // A finished game always leaves its day a record, a score of 0 too (the day counts as played).
+  if (score > BestScore(day) || !Played(day)) Prefs::SetInt(DateKey(PREF_BEST, day), std::max(score, 0));
   if (stars > Stars(day)) Prefs::SetInt(DateKey(PREF_STARS, day), stars);
   // The row's best score: the best of any day.
   const char* anyDay = ModeTable::Of(GameMod::Daily).bestScoreKey;
   if (score > Prefs::GetInt(anyDay, 0)) Prefs::SetInt(anyDay, score);
-  if (!Prefs::HasKey(PREF_FIRST_DAY) || day < FirstDay()) Prefs::SetInt(PREF_FIRST_DAY, day);
+  // Against the day stored, not the one read back within today: after the clock went back, a
+  // day before the stored one still moves it.
+  if (!Prefs::HasKey(PREF_FIRST_DAY) || day < Prefs::GetInt(PREF_FIRST_DAY, day)) Prefs::SetInt(PREF_FIRST_DAY, day);
   return stars;
 }
 
@@ -77,8 +81,26 @@ int DailyChallenge::FirstDay() {
   return std::clamp(Prefs::GetInt(PREF_FIRST_DAY, today), today - kLongestLookBack, today);
 }
 
-Rules::Streaks DailyChallenge::Streaks() {
-  return Rules::CountStreaks(FirstDay(), Today(), [](int day) { return Stars(day) > 0; });
+Rules::Streaks DailyChallenge::Streaks() { return Since(FirstDay()).streaks; }
+
+bool DailyChallenge::Played(int day) {
+  return Prefs::HasKey(DateKey(PREF_BEST, day)) || Prefs::HasKey(DateKey(PREF_STARS, day));
+}
+
+DailyChallenge::Totals DailyChallenge::Since(int from) {
+  Totals totals;
+  const int first = std::max(from, FirstDay()), today = Today();
+  // One look at each day's records (years of days are read when the statistics show).
+  std::vector<int> stars;
+  stars.reserve(static_cast<std::size_t>(std::max(0, today - first + 1)));
+  for (int day = first; day <= today; ++day) {
+    stars.push_back(Stars(day));
+    if (stars.back() == 0 && !Played(day)) continue;
+    ++totals.daysPlayed;
+    totals.stars += stars.back();
+  }
+  totals.streaks = Rules::CountStreaks(first, today, [&](int day) { return stars[static_cast<std::size_t>(day - first)] > 0; });
+  return totals;
 }
 
 std::string DailyChallenge::SaveKey(int day) { return std::string(ModeTable::Of(GameMod::Daily).saveKey) + "_" + DateText(day); }

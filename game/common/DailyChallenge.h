@@ -49,6 +49,17 @@ class DailyChallenge {
   static int FirstDay();
   static Rules::Streaks Streaks();
 
+  // A day with a finished game: it has a record.
+  static bool Played(int day);
+  // The records of the days from `from` (the first day played at the earliest) to today: the days
+  // with a finished game, the stars they hold (each day's best) and the streaks over those days.
+  struct Totals {
+    int daysPlayed = 0;
+    int stars = 0;
+    Rules::Streaks streaks;
+  };
+  static Totals Since(int from);
+
   static std::string SaveKey(int day);
   static bool HasSavedGame(int day);
   // The pieces left in the day's game in progress; all of them when it has none.

@@ -30,8 +30,9 @@ class BasePopup {
   virtual std::string getPopupPath() const = 0;
   // The click, then the manager closes this popup.
   virtual void onClosePopup();
-  // Visible (it fades in with its "Show" animation) / hidden (it fades out with its "Hide"; it
-  // takes no touches from that moment and counts as hidden).
+  // Visible (it fades in with its "Show" animation) / hidden (it fades out with its "Hide"; from
+  // that moment a tap on it does nothing, nor reaches the screen under it, and it counts as
+  // hidden).
   virtual void onStart();
   virtual void onStop();
 

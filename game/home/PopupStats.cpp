@@ -14,6 +14,7 @@
 #include "game/common/ModeTable.h"
 #include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
+#include "game/stats/DailyStats.h"
 #include "game/stats/StatsStore.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr float kMinBar = 3.f;
 constexpr float kHeadRoom = 0.12f;
 // A bar's share of its place; the rest is the gap to the next.
 constexpr float kBarShare = 0.7f;
+// Between the Daily tab's star icon and its figure, canvas units.
+constexpr float kStarGap = 6.f;
 
 Engine::Text* Label(Engine::Node* root, const std::string& name, const std::string& path) {
   Engine::Text* t = Utils::TransformUtils::GetTextRecursive(root, name);
@@ -61,6 +64,12 @@ PopupStats::PopupStats(Engine::Node* container, PopupKey key, PopupManager* owne
   txtLines = Label(popup, "txtLines", PATH);
   txtCombo = Label(popup, "txtCombo", PATH);
   txtTime = Label(popup, "txtTime", PATH);
+  wellDaily = Find("wellDaily");
+  txtDays = Label(popup, "txtDays", PATH);
+  txtStars = Label(popup, "txtStars", PATH);
+  txtStreak = Label(popup, "txtStreak", PATH);
+  imgStarIcon = Find("imgStarIcon");
+  chart = Find("chart");
   barBox = Find("bars");
   imgBest = Find("imgBest");
   txtBestLine = Label(popup, "txtBestLine", PATH);
@@ -68,6 +77,8 @@ PopupStats::PopupStats(Engine::Node* container, PopupKey key, PopupManager* owne
   txtNewest = Label(popup, "txtNewest", PATH);
   txtEmpty = Label(popup, "txtEmpty", PATH);
   txtEmptyHint = Label(popup, "txtEmptyHint", PATH);
+  fullChart = {chart->localPosition(), txtChartTitle->node()->localPosition(), txtNewest->node()->localPosition(),
+               Rect(chart)->size, Rect(barBox)->size};
 
   ExtensionMethod::SetAction(FindButton("btnReset"), [this] { onReset(); });
   panelConfirm = Find("panelConfirm");
@@ -158,7 +169,36 @@ void PopupStats::ShowTab(std::size_t tab) {
   const Common::ModeRules& mode = ModeTable::All()[tab];
   const ModeStats stats = Stats::StatsStore::Load(mode).Shown();
   ShowFigures(stats);
+  ShowDaily(mode.mode == Common::GameMod::Daily);
   ShowChart(stats, mode.name);
+}
+
+void PopupStats::ShowDaily(bool daily) {
+  wellDaily->SetActive(daily);
+  // The chart gives the strip its room from its top: its foot, the bars' base and the figures
+  // above stay where they are on every tab.
+  const float cut = daily ? DAILY_CHART_CUT : 0.f, half = cut / 2.f;
+  const ChartLayout& f = fullChart;
+  chart->SetLocalPosition({f.at.x, f.at.y - half, f.at.z});
+  Rect(chart)->size = {f.size.x, f.size.y - cut};
+  chart->GetComponent<Engine::Image>()->SetSprite(Engine::Sprite::Load(daily ? CHART_SHORT : CHART));
+  txtChartTitle->node()->SetLocalPosition({f.title.x, f.title.y - half, f.title.z});
+  txtNewest->node()->SetLocalPosition({f.newest.x, f.newest.y + half, f.newest.z});
+  Rect(barBox)->size = {f.bars.x, f.bars.y - cut};
+  if (!daily) return;
+  const Stats::DailyFigures figures = Stats::DailyStats::Load();
+  txtDays->SetText(NumberText::Grouped(figures.daysPlayed));
+  txtStars->SetText(NumberText::Grouped(figures.stars));
+  txtStreak->SetText(NumberText::Grouped(figures.bestStreak));
+  PlaceStars();
+}
+
+void PopupStats::PlaceStars() {
+  const float icon = Rect(imgStarIcon)->size.x, text = txtStars->TextWidth();
+  const float left = -(icon + kStarGap + text) / 2.f;
+  const Engine::Vec3 iconAt = imgStarIcon->localPosition(), textAt = txtStars->node()->localPosition();
+  imgStarIcon->SetLocalPosition({left + icon / 2.f, iconAt.y, iconAt.z});
+  txtStars->node()->SetLocalPosition({left + icon + kStarGap + text / 2.f, textAt.y, textAt.z});
 }
 
 void PopupStats::ShowFigures(const ModeStats& s) {

@@ -1,9 +1,11 @@
-// The statistics popup: a tab per mode (a row of the mode table each), the shown mode's figures,
-// a chart of its last scores (the newest at the right, the best score as a line across), and
-// "Reset statistics" behind a question.
+// The statistics popup: a tab per mode (a row of the mode table each), the shown mode's figures
+// (the Daily tab's strip adds the days played, the stars and the best streak over a shorter
+// chart), a chart of its last scores (the newest at the right, the best score as a line across),
+// and "Reset statistics" behind a question.
 #pragma once
 
 #include "game/home/BasePopup.h"
+#include "engine/core/Math.h"
 #include "game/stats/ModeStats.h"
 
 #include <cstddef>
@@ -23,6 +25,10 @@ class PopupStats : public BasePopup {
   static constexpr const char* TAB_OFF = "Ui/TabOff";
   static constexpr const char* BAR = "Ui/ChartBar";
   static constexpr const char* BAR_BEST = "Ui/ChartBarBest";
+  static constexpr const char* CHART = "Ui/ChartPanel";
+  static constexpr const char* CHART_SHORT = "Ui/ChartPanelShort";
+  // How much shorter the chart stands on the Daily tab, under its strip, canvas units.
+  static constexpr float DAILY_CHART_CUT = 68.f;
   // The fewest bar places the chart is divided into, so that a few games do not make wide bars.
   static constexpr std::size_t MIN_BAR_PLACES = 10;
 
@@ -55,6 +61,10 @@ class PopupStats : public BasePopup {
   void FitToScreen();
   void ShowTab(std::size_t tab);
   void ShowFigures(const Stats::ModeStats& stats);
+  // The Daily strip shown or not, and the chart laid out full or short under it.
+  void ShowDaily(bool daily);
+  // A value centred with a star icon before it.
+  void PlaceStars();
   void ShowChart(const Stats::ModeStats& stats, const char* modeName);
 
   std::vector<Engine::Button*> tabs;
@@ -68,6 +78,19 @@ class PopupStats : public BasePopup {
   Engine::Text* txtLines = nullptr;
   Engine::Text* txtCombo = nullptr;
   Engine::Text* txtTime = nullptr;
+  Engine::Node* wellDaily = nullptr;
+  Engine::Text* txtDays = nullptr;
+  Engine::Text* txtStars = nullptr;
+  Engine::Text* txtStreak = nullptr;
+  Engine::Node* imgStarIcon = nullptr;
+  // The chart as the template lays it out, full height: its place and size, its title's and
+  // "newest" label's places and the bar box's size.
+  struct ChartLayout {
+    Engine::Vec3 at, title, newest;
+    Engine::Vec2 size, bars;
+  };
+  Engine::Node* chart = nullptr;
+  ChartLayout fullChart;
   Engine::Node* barBox = nullptr;
   std::vector<Engine::Node*> bars;
   Engine::Node* imgBest = nullptr;

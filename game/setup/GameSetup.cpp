@@ -88,7 +88,8 @@ void GameSetup::Register() {
     for (std::string& art : Play::ModeSignature::Art(row.name)) playArt.push_back(std::move(art));
   AssetReach::SetSprites(Const::SCENE_PLAY, Const::SCENE_PLAY, std::move(playArt));
   AssetReach::SetSprites(Const::SCENE_HOME, Const::SCENE_HOME,
-                         {Home::PopupStats::TAB_ON, Home::PopupStats::TAB_OFF, Home::PopupStats::BAR, Home::PopupStats::BAR_BEST});
+                         {Home::PopupStats::TAB_ON, Home::PopupStats::TAB_OFF, Home::PopupStats::BAR, Home::PopupStats::BAR_BEST,
+                          Home::PopupStats::CHART_SHORT});
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/common/ModeTable.h"
+#include "game/stats/DailyStats.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,7 @@ void StatsStore::ResetAll() {
     stats.Reset();
     Save(mode, stats);
   }
+  DailyStats::Reset();
 }
 
 nlohmann::json StatsStore::ShownJson() {
@@ -38,6 +40,7 @@ nlohmann::json StatsStore::ShownJson() {
     all[ModeTable::LowerName(mode)] = {{"games", s.Games()}, {"best", s.Best()},         {"average20", s.Average()},
                  {"lines", s.Lines()}, {"longestCombo", s.LongestCombo()}, {"seconds", s.Seconds()},
                  {"last", s.Last()}};
+    if (mode.mode == Common::GameMod::Daily) DailyStats::AddJson(all[ModeTable::LowerName(mode)]);
   }
   return all;
 }

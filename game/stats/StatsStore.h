@@ -18,11 +18,12 @@ class StatsStore {
 
   static ModeStats Load(const Common::ModeRules& mode);
   static void Save(const Common::ModeRules& mode, const ModeStats& stats);
-  // Every mode's figures gone (games in progress carry on uncounted); best scores and saved
-  // games are kept.
+  // Every mode's figures gone (games in progress carry on uncounted), the daily ones counted
+  // from now on; best scores, saved games and the calendar's records are kept.
   static void ResetAll();
   // What the statistics show, by mode name in lower case:
-  // {"classic": {"games","best","average20","lines","longestCombo","seconds","last"}, …}.
+  // {"classic": {"games","best","average20","lines","longestCombo","seconds","last"}, …}; the
+  // daily one adds "daysPlayed", "stars" and "bestStreak".
   static nlohmann::json ShownJson();
 };
 

@@ -3,7 +3,8 @@
 # game is told, Play starts that day's board and tray (the same on a second run, another on
 # another day); a greedy player drags pieces until the game ends, the pieces left counting down
 # one a move; then the result card (no continue offer) with the stars the targets give, the day's
-# record in the store, and Share handing over the result line.
+# record in the store, and Share handing over the result line. Then more days, and the statistics'
+# Daily tab counting the days played, their stars and the best streak from those records.
 # Usage: daily_game.sh /path/to/tilora [screenshot folder]
 set -euo pipefail
 TILORA="${1:?usage: $0 /path/to/tilora [screenshot folder]}"
@@ -78,38 +79,46 @@ t3, s3 = open_day(os.path.join(data, "other"), "2026-12-26")
 check(first_look(s3) != a, "another day starts another game", s3)
 t3.quit()
 
-# Play it out greedily: most lines, then the lowest row.
-moves = 0
-shot(t, "daily_play.png")
-while True:
-    s = t.state()
-    if s["status"] == 2:
-        break
-    occupied = filled(s)
-    best = None
-    for slot, p in enumerate(s["tray"]):
-        if p is None:
+# Play it out greedily: most lines, then the lowest row; the result card once it has shown.
+def play_out(t):
+    moves = waits = 0
+    while True:
+        s = t.state()
+        if s["status"] == 2:
+            break
+        if all(p is None for p in s["tray"]):  # the last piece's lines still clearing
+            check(s["daily"]["piecesLeft"] == 0, "an empty tray only after the last piece", s)
+            waits += 1
+            check(waits <= 30, "the game ends once its last lines have cleared", s)
+            t.send("frames 10")
             continue
-        for ax in range(-5, n + 5):
-            for ay in range(-5, n + 5):
-                if fits(p["blocks"], ax, ay, occupied, n):
-                    key = (lines_after(p["blocks"], ax, ay, occupied, n), -ay, -ax)
-                    if best is None or key > best[0]:
-                        best = (key, slot, ax, ay)
-    check(best is not None, "a game still playing has a piece that fits", s)
-    left = s["daily"]["piecesLeft"]
-    t.send("drag %d %d %d" % best[1:])
-    t.send("frames 2")
-    after = t.state()
-    check(after["daily"]["piecesLeft"] == left - 1, "each piece placed counts one down", after)
-    moves += 1
-    check(moves <= 30, "the game has 30 pieces", after)
+        occupied = filled(s)
+        best = None
+        for slot, p in enumerate(s["tray"]):
+            if p is None:
+                continue
+            for ax in range(-5, n + 5):
+                for ay in range(-5, n + 5):
+                    if fits(p["blocks"], ax, ay, occupied, n):
+                        key = (lines_after(p["blocks"], ax, ay, occupied, n), -ay, -ax)
+                        if best is None or key > best[0]:
+                            best = (key, slot, ax, ay)
+        check(best is not None, "a game still playing has a piece that fits", s)
+        left = s["daily"]["piecesLeft"]
+        t.send("drag %d %d %d" % best[1:])
+        t.send("frames 2")
+        after = t.state()
+        check(after["daily"]["piecesLeft"] == left - 1, "each piece placed counts one down", after)
+        moves += 1
+        check(moves <= 30, "the game has 30 pieces", after)
+    end = t.state()
+    check(moves == 30 or end["daily"]["piecesLeft"] > 0, "the game ends at the last piece or when none fits", end)
+    t.send("wait 3")
+    t.send("frames 120")
+    return moves, t.state()
 
-end = t.state()
-check(moves == 30 or end["daily"]["piecesLeft"] > 0, "the game ends at the last piece or when none fits", end)
-t.send("wait 3")
-t.send("frames 120")
-s = t.state()
+shot(t, "daily_play.png")
+moves, s = play_out(t)
 check(t.ask("find btnShare")["active"], "the result card shows", s)
 check(not t.ask("find btnWatchVideo")["active"], "no continue offer", s)
 targets = s["daily"]["targets"]
@@ -132,4 +141,36 @@ cal = t.state()
 check(cal["popup"] == "Home/PopupCalendar" and cal["daily"]["stars"] == stars, "Calendar shows the day with its stars", cal)
 check(t.quit() == 0, "the run had no failing command")
 print("daily game: %d moves, score %d, targets %s, %d stars" % (moves, s["score"], targets, stars))
+
+# More days in the same store (a day missed among them; more for the pictures), then the
+# statistics' Daily tab on the last: its days, stars and best streak are the calendar's records.
+days = ["2026-12-26", "2026-12-27", "2026-12-29", "2026-12-30", "2026-12-31"] if shots else ["2026-12-26", "2026-12-27"]
+for date in days:
+    t, s = open_day(data, date)
+    play_out(t)
+    check(t.quit() == 0, "the day's run had no failing command")
+t = Tilora(tilora, data, "--seed", "3")
+t.send("frames 1")
+t.send("date " + days[-1])
+t.send("frames 1")
+prefs = t.ask("prefs")
+starred = sorted(k[len("daily_stars_"):] for k, v in prefs.items() if k.startswith("daily_stars_") and v > 0)
+played = [k for k in prefs if k.startswith("daily_best_")]
+check(len(played) == len(days) + 1, "every day played has its record", prefs)
+run = best_run = 0
+for d in ["2026-12-%02d" % k for k in range(25, 32)]:
+    run = run + 1 if d in starred else 0
+    best_run = max(best_run, run)
+t.send("click btnStats")
+t.send("frames 40")
+t.send("click btnTabDaily")
+t.send("frames 2")
+daily = t.state()["stats"]["daily"]
+want = {"daysPlayed": len(played), "stars": sum(v for k, v in prefs.items() if k.startswith("daily_stars_")),
+        "bestStreak": best_run, "games": len(days) + 1}
+check({k: daily[k] for k in want} == want, "the Daily tab counts %s" % want, daily)
+check(t.ask("find txtDays")["text"] == str(len(played)), "the tab shows the days played", daily)
+shot(t, "stats_daily.png")
+check(t.quit() == 0, "the statistics run had no failing command")
+print("daily statistics: %d days, %d stars, best streak %d" % (want["daysPlayed"], want["stars"], best_run))
 PY

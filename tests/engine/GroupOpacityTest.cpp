@@ -89,7 +89,7 @@ TEST_F(GroupOpacityTest, AlphaMultipliesDownTheTreeAndOneDrawsAsWithout) {
   EXPECT_TRUE(Tilora::Testing::DrawnFrame().pixels() == untouched) << "a tree at alpha 1 draws exactly as one never faded";
 }
 
-TEST_F(GroupOpacityTest, AnimatedAlphaFadesTheWholeSubtreeAndAHidingPanelTakesNoTouch) {
+TEST_F(GroupOpacityTest, AnimatedAlphaFadesTheWholeSubtreeAndAHidingPanelKeepsItsTouches) {
   auto anim = std::make_unique<Animator>();
   anim->Load(nlohmann::json::parse(R"({"updateMode": "unscaled", "states": {
       "Show": {"length": 0.2, "tracks": [{"path": "", "property": "alpha", "keys": [[0, 0], [0.2, 1]]}]},
@@ -102,22 +102,24 @@ TEST_F(GroupOpacityTest, AnimatedAlphaFadesTheWholeSubtreeAndAHidingPanelTakesNo
   Frames(6);
   EXPECT_GT(Brightest(), 60) << "half-way in, the label shows";
   EXPECT_LT(Brightest(), 200) << "half-way in, the label is blended, not opaque";
-  EXPECT_EQ(EventSystem::ButtonAt(centre), label) << "a panel coming in takes touches at once";
+  EXPECT_EQ(EventSystem::TouchTargetAt(centre), label) << "a panel coming in takes touches at once";
   Frames(20);
   EXPECT_TRUE(PanelFade::IsShown(panel));
 
   PanelFade::Hide(panel);
   EXPECT_FALSE(PanelFade::IsShown(panel));
-  EXPECT_EQ(EventSystem::ButtonAt(centre), below) << "a panel on its way out lets the touch through";
+  EXPECT_EQ(EventSystem::TouchTargetAt(centre), nullptr) << "a panel on its way out keeps the touch, and does nothing with it";
+  EXPECT_EQ(EventSystem::ButtonAt(centre), below) << "the keys' focus passes it by";
   Frames(6);
   ASSERT_TRUE(panel->activeSelf());
   EXPECT_NEAR(group->FindChild("label")->GetComponent<Text>()->drawnAlpha(), 0.5f, 0.05f) << "its label fades with it";
   Frames(7);
   EXPECT_FALSE(panel->activeSelf()) << "the Hide ends by switching it off";
+  EXPECT_EQ(EventSystem::TouchTargetAt(centre), below) << "gone, the touch reaches what lies below";
 
   PanelFade::Show(panel);
   EXPECT_TRUE(PanelFade::IsShown(panel));
-  EXPECT_EQ(EventSystem::ButtonAt(centre), label) << "shown again, it takes touches again";
+  EXPECT_EQ(EventSystem::TouchTargetAt(centre), label) << "shown again, it takes touches again";
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ TEST_F(DailyTest, TheStreakRunsToTodayOrYesterdayAndBreaksAtAGap) {
   EXPECT_EQ(DailyChallenge::Streaks(), (Tilora::Game::Rules::Streaks{0, 3})) << "a day without a star breaks it";
   Daily().Record(kChristmas + 1, 0);
   EXPECT_EQ(DailyChallenge::Streaks().current, 0) << "a game without a star does not count";
+  EXPECT_TRUE(DailyChallenge::Played(kChristmas + 1)) << "but its day was played";
+  // The clock set back before the first day played: that day's game moves the first day back.
+  Driver("date 2026-12-10");
+  Daily().Record(kChristmas - 15, 0);
+  Driver("date 2026-12-26");
+  EXPECT_EQ(DailyChallenge::FirstDay(), kChristmas - 15);
 }
 
 TEST_F(DailyTest, AGameSavedBeforeMidnightAndFinishedAfterCountsForItsOwnDay) {

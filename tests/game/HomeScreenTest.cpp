@@ -235,8 +235,6 @@ TEST_F(HomeScreenTest, ClosingPopupAnimatesOutTakingNoTouches) {
   EXPECT_EQ(State()["popup"], nullptr);
   EXPECT_TRUE(root->activeSelf()) << "still animating out";
   EXPECT_LT(card->localScale().x, 1.f);
-  Driver("click btnShare");  // the panel's, under the closing popup
-  EXPECT_NE(State()["share"], nullptr);
   Frames(12);
   EXPECT_FALSE(root->activeSelf());
   // Opened again, it shows whole and takes touches.
@@ -245,6 +243,44 @@ TEST_F(HomeScreenTest, ClosingPopupAnimatesOutTakingNoTouches) {
   EXPECT_FLOAT_EQ(card->localScale().x, 1.f);
   Driver("click btnMusic");
   EXPECT_EQ(Prefs::GetInt("is_music_on", -1), 0);
+}
+
+// One rule for every popup: while it fades out, a tap on it does nothing, neither on its own
+// buttons (a day of the calendar) nor on the home screen under it; the driver's click waits.
+TEST_F(HomeScreenTest, AClosingPopupKeepsTheTapsOnItUntilItHasGone) {
+  Start();
+  Driver("date 2026-12-20");
+  const auto tapAt = [&](const std::string& name) {
+    const json n = json::parse(Driver("find " + name));
+    return "tap " + std::to_string(n["x"].get<double>()) + " " + std::to_string(n["y"].get<double>());
+  };
+  const std::string onShare = tapAt("btnShare"), onClassic = tapAt("btnClassic");
+  for (auto [open, path] : std::vector<std::pair<std::string, std::string>>{{"btnSetting", "Home/PopupSetting"},
+                                                                           {"btnRate", "Home/PopupRating"},
+                                                                           {"btnStats", "Home/PopupStats"},
+                                                                           {"btnDaily", "Home/PopupCalendar"}}) {
+    SCOPED_TRACE(path);
+    Driver("click " + open);
+    Frames(30);
+    ASSERT_EQ(State()["popup"], path);
+    // A day of the calendar that lies over the Classic button, as it looks while it closes.
+    const std::string onDay = path == "Home/PopupCalendar" ? tapAt("btnDay5") : onClassic;
+    Driver("click btnClose");
+    Driver(onShare);
+    Driver(onDay);
+    const json s = State();
+    EXPECT_EQ(s["share"], nullptr);
+    EXPECT_EQ(s["scene"], "HomeScene");
+    EXPECT_EQ(s["popup"], nullptr);
+    Frames(15);
+  }
+  Driver(onShare);
+  EXPECT_NE(State()["share"], nullptr) << "once it has gone, a tap reaches the screen";
+  Driver("click btnSetting");
+  Frames(30);
+  Driver("click btnClose");
+  Driver("click btnRate");  // at once: the click lets the closing popup go first
+  EXPECT_EQ(State()["popup"], "Home/PopupRating");
 }
 
 // The stars pop as they light, the hint answers the choice, and Rate looks idle (grey) while
@@ -386,6 +422,32 @@ TEST_F(HomeScreenTest, ModeButtonSwitchesMusicRecordsTheModeAndLoadsPlayScene) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(HomeScreenTest, BackOnAModeWhileTheGameMusicFadesOutItPlaysOnAsOneCopy) {
+  Start();
+  const auto copies = [&] {
+    int n = 0;
+    const json playing = State()["audio"]["playing"];
+    for (const auto& clip : playing) n += clip == "Music/Game Play Music";
+    return n;
+  };
+  Driver("click btnClassic");
+  Frames(120);
+  Driver("click btnPause");
+  Driver("click btnHome");
+  Frames(20);  // the game music is a third of the way out
+  ASSERT_EQ(State()["scene"], "HomeScene");
+  ASSERT_EQ(copies(), 1);
+  Driver("click btnClassic");
+  EXPECT_EQ(copies(), 1) << "one game music, not a second under the one fading out";
+  Frames(60);
+  EXPECT_EQ(copies(), 1);
+  const auto* game = Live(GameManager::InstanceAudio()->musicGamePlay);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FLOAT_EQ(game->Fade(), 1.f) << "back in full";
+  EXPECT_FLOAT_EQ(game->Volume(), 0.5f);
+  EXPECT_GT(game->Position(), 3.f) << "it played on from where it was";
 }
 
 TEST_F(HomeScreenTest, ShareRecordsTheStoreLinkExactlyAndSaysSoInAToast) {

@@ -10,11 +10,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/core/Node.h"
+#include "game/common/DailyChallenge.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
 #include "game/common/NumberText.h"
+#include "game/common/TransformUtils.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupManager.h"
 #include "game/home/PopupStats.h"
@@ -23,6 +25,7 @@
 #include "game/model/RPuzzle.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/stats/DailyStats.h"
 #include "game/stats/GameTally.h"
 #include "game/stats/ModeStats.h"
 #include "game/stats/StatsStore.h"
@@ -198,6 +201,27 @@ class StatsTest : public Testing::PlayApp {
     Driver("click btnCloseAd");
     Frames(1);
   }
+  // A finished game of the daily challenge on `day` (days from 2026-01-01) earning `stars`.
+  static void PlayDaily(int day, int stars) {
+    Common::DailyChallenge& daily = Common::GameManager::Instance()->Daily();
+    const auto& targets = daily.Targets(day);
+    ASSERT_EQ(daily.Record(day, stars > 0 ? targets[static_cast<std::size_t>(stars - 1)] : targets[0] - 1), stars);
+  }
+  // The Daily tab's own figures as the popup shows them and as `state` has them.
+  json DailyShown() {
+    Driver("click btnTabDaily");
+    const json daily = State()["stats"]["daily"];
+    for (auto [label, field] : std::vector<std::pair<const char*, const char*>>{
+             {"txtDays", "daysPlayed"}, {"txtStars", "stars"}, {"txtStreak", "bestStreak"}})
+      EXPECT_EQ(json::parse(Driver(std::string("find ") + label))["text"], std::to_string(daily[field].get<int>())) << label;
+    return {daily["daysPlayed"], daily["stars"], daily["bestStreak"]};
+  }
+  // A node of the statistics popup.
+  static Node* Find(const std::string& name) {
+    const Home::BasePopup* popup = Home::HomeManager::Instance()->popupManager->Get(PopupKey::STATS);
+    return Utils::TransformUtils::GetTransformRecursive(popup->Root(), name);
+  }
+  static RectTransform* Rect(Node* n) { return n->GetComponent<RectTransform>(); }
   // The statistics popup, opened on the home screen.
   Home::PopupStats* OpenStats() {
     Driver("click btnStats");
@@ -387,15 +411,18 @@ TEST_F(StatsTest, AStoreFromBeforeStatisticsOpensWithNoneAndTheFiguresShowOnlyWi
   ASSERT_EQ(state["popup"], "Home/PopupStats");
   for (const auto& mode : ModeTable::All()) {
     const json figures = state["stats"][ModeTable::LowerName(mode)];
-    EXPECT_EQ(figures, (json{{"games", 0}, {"best", 0}, {"average20", 0}, {"lines", 0}, {"longestCombo", 0},
-                             {"seconds", 0}, {"last", json::array()}}))
-        << mode.name;
+    json none = {{"games", 0}, {"best", 0}, {"average20", 0}, {"lines", 0}, {"longestCombo", 0}, {"seconds", 0},
+                 {"last", json::array()}};
+    if (mode.mode == GameMod::Daily) none.update({{"daysPlayed", 0}, {"stars", 0}, {"bestStreak", 0}});
+    EXPECT_EQ(figures, none) << mode.name;
     Driver(std::string("click btnTab") + mode.name);
     EXPECT_EQ(json::parse(Driver("find txtEmpty"))["active"], true) << mode.name;
     EXPECT_TRUE(popup->Bars().empty());
   }
   EXPECT_EQ(json::parse(Driver("find txtGames"))["text"], "0");
   EXPECT_EQ(json::parse(Driver("find txtTime"))["text"], "0 s");
+  // The Daily tab (the last) says so the same way, its own three figures at 0.
+  for (const char* name : {"txtDays", "txtStars", "txtStreak"}) EXPECT_EQ(json::parse(Driver(std::string("find ") + name))["text"], "0") << name;
   Driver("click btnClose");
   Frames(30);
   EXPECT_FALSE(State().contains("stats"));
@@ -502,6 +529,75 @@ TEST_F(StatsTest, TheKeysReachEveryTabAndTheResetButton) {
   Driver("key Escape");
   Frames(30);
   EXPECT_EQ(State()["popup"], nullptr);
+}
+
+TEST_F(StatsTest, TheDailyTabCountsTheDaysPlayedTheirBestStarsAndTheBestStreakFromTheCalendarsRecords) {
+  constexpr int kDec1 = 334;  // 2026-12-01
+  StartHome();
+  Driver("date 2026-12-10");
+  // Two days with stars, a day played without one, four in a row, a day missed, today.
+  for (auto [date, stars] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 0}, {5, 3}, {6, 2}, {7, 3}, {8, 1}, {10, 2}})
+    PlayDaily(kDec1 + date - 1, stars);
+  PlayDaily(kDec1 + 6, 1);  // a worse replay of the 7th: the day keeps its three stars
+  Home::PopupStats* popup = OpenStats();
+  const float fullChart = Rect(Find("chart"))->size.y;
+  EXPECT_FALSE(Find("wellDaily")->activeInHierarchy()) << "only the Daily tab has the strip";
+  EXPECT_EQ(DailyShown(), json({8, 14, 4}));
+  EXPECT_EQ(Common::DailyChallenge::Streaks().best, 4) << "the calendar's best streak is the same";
+  EXPECT_TRUE(Find("wellDaily")->activeInHierarchy());
+  EXPECT_EQ(Rect(Find("chart"))->size.y, fullChart - Home::PopupStats::DAILY_CHART_CUT) << "the chart makes room under the strip";
+  EXPECT_EQ(json::parse(Driver("find txtEmpty"))["active"], true) << "no game of the statistics' own yet";
+
+  // The chart comes back whole on another tab; a game of the day that ends counts at once.
+  Driver("click btnTabBomb");
+  EXPECT_EQ(Rect(Find("chart"))->size.y, fullChart);
+  EXPECT_FALSE(Find("wellDaily")->activeInHierarchy());
+  Driver("date 2026-12-11");
+  PlayDaily(kDec1 + 10, 3);
+  EXPECT_EQ(DailyShown(), json({9, 17, 4}));
+  EXPECT_EQ(popup->ShownTab(), 3u);
+}
+
+TEST_F(StatsTest, ResetCountsTheDailyFiguresFromThenOnAndLeavesTheCalendarsRecords) {
+  constexpr int kDec1 = 334;
+  StartHome();
+  Driver("date 2026-12-03");
+  PlayDaily(kDec1, 2);
+  PlayDaily(kDec1 + 1, 3);
+  const auto records = [] {
+    json kept = json::object();
+    for (const auto& [key, value] : Prefs::All().items())
+      if (key.rfind("daily_", 0) == 0) kept[key] = value;
+    return kept;
+  };
+  const json before = records();
+  ASSERT_EQ(before.size(), 5u);  // two bests, two stars, the first day
+  const Rules::Streaks streaks = Common::DailyChallenge::Streaks();
+  OpenStats();
+  ASSERT_EQ(DailyShown(), json({2, 5, 2}));
+  const auto reset = [&] {
+    Driver("click btnReset");
+    Frames(30);
+    Driver("click btnConfirmReset");
+    Frames(1);
+  };
+  reset();
+  EXPECT_EQ(DailyShown(), json({0, 0, 0}));
+  EXPECT_EQ(records(), before) << "the calendar's and the best scores' own data";
+  EXPECT_EQ(Common::DailyChallenge::Streaks(), streaks);
+
+  // Today had not been played: its game counts when it ends.
+  PlayDaily(kDec1 + 2, 1);
+  EXPECT_EQ(DailyShown(), json({1, 1, 1}));
+  // Reset once today is played: today's game is one from before it, tomorrow's counts.
+  reset();
+  EXPECT_EQ(DailyShown(), json({0, 0, 0}));
+  PlayDaily(kDec1 + 2, 3);
+  EXPECT_EQ(DailyShown(), json({0, 0, 0}));
+  Driver("date 2026-12-04");
+  PlayDaily(kDec1 + 3, 2);
+  EXPECT_EQ(DailyShown(), json({1, 2, 1}));
+  EXPECT_EQ(Prefs::GetInt(Stats::DailyStats::PREF_FROM), kDec1 + 3);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Art of the statistics popup: the home screen's round statistics button, the mode tabs (chosen
-# and not), the wells the figures sit in, the chart's panel, its bars (ordinary and best) and the
-# best score's dashed line. Same light as make_art.py (which runs this): light from the top,
+# and not), the wells the figures sit in (and the Daily tab's strip of three), the chart's panel
+# (full and the Daily tab's shorter one), its bars (ordinary and best) and the best score's dashed
+# line. Same light as make_art.py (which runs this): light from the top,
 # gloss on the upper half, darker rims below. Run it with /usr/bin/python3; its output is
 # committed.
 import os
@@ -46,9 +47,26 @@ def well():
     s.save("Ui/StatsWell")
 
 
-def chart():
-    # The panel the chart is drawn on: the board's dark panel, with faint guide lines.
-    W, H = 440, 260
+def strip():
+    """The Daily tab's strip: one well as wide as the chart, parted in three by faint rules."""
+    W, H = 440, 70
+    s = Svg(W, H)
+    s.rect(0, 0, W, H, 20, fill='#FFFFFF', fill_opacity=0.06)
+    s.rect(0, 0, W, H - 4, 20, fill=s.lin([(0, '#150F3E'), (1, '#221A58')]))
+    s.path(f"M20,3H{W - 20}", stroke='#000000', stroke_opacity=0.35, stroke_width=4,
+           stroke_linecap='round')
+    for k in (1, 2):
+        x = W * k / 3
+        s.path(f"M{x:.1f},14V{H - 18}", stroke='#A898FF', stroke_opacity=0.22, stroke_width=2,
+               stroke_linecap='round')
+    s.rect(1, 1, W - 2, H - 6, 19, fill='none', stroke='#8A7FE0', stroke_opacity=0.25,
+           stroke_width=2)
+    s.save("Ui/StatsStrip")
+
+
+def chart_panel(name, H):
+    """The panel the chart is drawn on: the board's dark panel, with faint guide lines."""
+    W = 440
     s = Svg(W, H)
     s.rect(0, 0, W, H, 26, fill='#0E1433', fill_opacity=0.9)
     for k in range(1, 4):
@@ -57,7 +75,13 @@ def chart():
     s.path(f"M22,{H - 26}H{W - 22}", stroke='#FFFFFF', stroke_opacity=0.16, stroke_width=2)
     s.rect(1, 1, W - 2, H - 2, 25, fill='none', stroke='#A898FF', stroke_opacity=0.3,
            stroke_width=2)
-    s.save("Ui/ChartPanel")
+    s.save(name)
+
+
+def chart():
+    chart_panel("Ui/ChartPanel", 260)
+    # The Daily tab's: as wide, shorter, for the strip above it (the rect it fills is 430x168).
+    chart_panel("Ui/ChartPanelShort", 172)
 
     # Bars: drawn tall and narrow, stretched to each score's height; a lighter left edge.
     for name, (top, mid, bottom, edge) in {
@@ -82,6 +106,7 @@ def main():
     make_art.button('Stats', sym_stats, 'blue')
     tabs()
     well()
+    strip()
     chart()
 
 
