@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
   // The preference file is written once this animation frame is over (a task of its own, after
   // the page has drawn), and copied to the browser's storage from there.
   tilora_js_after_frame: function() {
-    setTimeout(function() { Module['_tilora_write_behind'](); }, 0);
+    setTimeout(function() { if (!ABORT) Module['_tilora_write_behind'](); }, 0);
   },
 
   // A new tab that cannot reach back to this page.
