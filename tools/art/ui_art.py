@@ -102,7 +102,7 @@ def popup(name, w, h, band=True):
 def popup_shadow():
     """A soft dark pad drawn under a popup card, larger than it: it lifts the card off the
     dimmed screen and hides what peeks out at its edges."""
-    s = Svg(200, 200)
+    s = Svg(200, 200, max_scale=2)
     soft_square(s, 200, 14, 2.2, 46, 2.0, 16, '#03020C', 0.13)
     s.save("Ui/PopupShadow")
 
@@ -285,7 +285,7 @@ def bars():
     s.rect(1, 1, 498, 88, 44, fill='none', stroke='#FFFFFF', stroke_opacity=0.1, stroke_width=2)
     s.save("Ui/Toast")
 
-    s = Svg(16, 16)
+    s = Svg(16, 16, max_scale=1)
     s.rect(0, 0, 16, 16, fill='#000000')
     s.save("Ui/Dim")
 
