@@ -45,7 +45,7 @@ void AudioPlayback::Shutdown() {
   pool_.clear();
   suspended_ = false;
   suspendedChannels_.clear();
-  holdLong_ = false;
+  holdLong_ = keepMusic_ = false;
   waiting_.clear();
   std::fill(channels_.begin(), channels_.end(), nullptr);
 }
@@ -140,7 +140,7 @@ void AudioPlayback::Finish(std::size_t index) {
   if (device_) Mix_HaltChannel(audio->channel_);
   channels_[audio->channel_] = nullptr;
   // Music nobody plays any more gives its samples back.
-  if (audio->clip_ && std::none_of(playing_.begin(), playing_.end(), [&](const auto& a) { return a->Clip() == audio->clip_; }))
+  if (audio->clip_ && !keepMusic_ && std::none_of(playing_.begin(), playing_.end(), [&](const auto& a) { return a->Clip() == audio->clip_; }))
     audio->clip_->ReleaseIfLong();
   audio->clip_.reset();
   audio->group_ = nullptr;

@@ -60,6 +60,12 @@ class AudioPlayback {
   // `playing`) runs from the request as always.
   void HoldLongStarts(bool held);
 
+  // Kept (where decoding is slow: the page decodes Ogg Vorbis on its one thread, a tenth of a
+  // second a track), music once decoded stays decoded when nothing plays it, instead of being
+  // decoded again by the next scene that plays it (and of leaving a hole of its size in a heap
+  // that never shrinks). Off: it gives its samples back.
+  void KeepDecodedMusic(bool keep) { keepMusic_ = keep; }
+
   // Once per frame with the unscaled frame time: fades, ends, device volumes.
   void Update(float unscaledDt);
   // After a scene load: looping audio that does not persist stops; one-shots play out.
@@ -89,6 +95,7 @@ class AudioPlayback {
   bool device_ = false;
   bool suspended_ = false;
   bool holdLong_ = false;
+  bool keepMusic_ = false;
   std::vector<int> waiting_;  // audio ids whose channels start when the hold ends
   std::vector<int> suspendedChannels_;  // the channels Suspend paused (not those paused before)
   int nextId_ = 0;

@@ -64,6 +64,7 @@ int App::RunInBrowser() {
   }
   SDL_AddEventWatch(VisibilityWatch, this);
   AudioPlayback::Instance().HoldLongStarts(g_musicHeld = true);
+  AudioPlayback::Instance().KeepDecodedMusic(true);
   m_browserLast = SDL_GetPerformanceCounter();
   emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->BrowserFrame(); }, this, 0, 1);
   return 0;

@@ -303,6 +303,13 @@ TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackW
   EXPECT_GT(tick->MemoryBytes(), 0u) << "a short effect stays ready";
   playback_.PlayMusic(music, 1.f, true, false, 0.f, 0.f);
   EXPECT_EQ(music->MemoryBytes(), decoded) << "decoded again when it plays again";
+
+  playback_.KeepDecodedMusic(true);  // where decoding is slow
+  playback_.StopMusic(music);
+  Frames(2);
+  const std::vector<std::string> after = Playing();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Test/LongMusic"), 0) << "it has ended";
+  EXPECT_EQ(music->MemoryBytes(), decoded) << "kept for the next scene that plays it";
 }
 
 // A page holds music back until its first frame shows: the request is kept (fading, listed as
