@@ -12,8 +12,9 @@
   each, and their ratio (median and spread over the runs). The page writes its saves after each
   command line, outside the frames, as the live page writes them after each frame: that time is
   shown beside the frames' (the desktop writes on a thread of its own);
-- the wasm memory of the page: after that game in the driver's page (which draws nothing), and
-  on the live page after a touch move at 450x800 (pixel ratio 1) and 390x844 (pixel ratio 3).
+- the wasm memory of the page: after that game in the driver's page (which draws nothing), on
+  the live page after a touch move at 450x800 (pixel ratio 1) and 390x844 (pixel ratio 3), and at
+  ratio 3 after a tour of every home popup, a move, the pause panel and a second mode.
 The machine's load average is printed with the figures: they move with it."""
 import argparse
 import gzip
@@ -189,6 +190,31 @@ def heap_after_touch_move(server, width, height, scale):
         browser.close()
 
 
+def heap_after_tour(server, width, height, scale):
+    """The heap once every home popup has opened and closed, a touch move, the pause panel, home
+    again and a Time game: the art and music of each loaded one after the other."""
+    browser = cdp.Browser()
+    try:
+        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
+        page.navigate(server.url())
+        web_test.live_started(page)
+        time.sleep(2)
+        for popup in ("btnSetting", "btnStats", "btnRate", "btnDaily"):
+            web_test.tap(page, popup)
+            time.sleep(1.2)
+            web_test.tap(page, "btnClose")
+            time.sleep(1.2)
+        web_test.play_one_touch_move(page)
+        for button in ("btnPause", "btnHome", "btnTime"):
+            time.sleep(1.2)
+            web_test.tap(page, button)
+        web_test.wait_scene(page, "PlayScene")
+        time.sleep(1.5)
+        return page.eval("Module.HEAP8.length")
+    finally:
+        browser.close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
@@ -239,6 +265,8 @@ def main():
         for w, h, scale in ((450, 800, 1), (390, 844, 3)):
             heap.append((f"the live page at {w}x{h}, pixel ratio {scale}, after a touch move",
                          heap_after_touch_move(server, w, h, scale)))
+        heap.append(("the live page at 390x844, pixel ratio 3, after every home popup, a touch move, the pause "
+                     "panel, home and a Time game", heap_after_tour(server, 390, 844, 3)))
         for what, n in heap:
             print(f"wasm memory, {what}: {n / 2**20:.1f} MB")
         print(load())
