@@ -323,6 +323,9 @@ TEST(PrefsTest, WithoutAThreadTheFileIsWrittenAfterTheFrameWhenAsked) {
   Prefs::SetInt("star_count", 1);
   Prefs::Flush();
   int asked = 0;
+  struct Back {  // the writing thread again, however the test ends
+    ~Back() { PrefsWriter::Instance().WriteLater({}); }
+  } back;
   PrefsWriter::Instance().WriteLater([&asked] { ++asked; });
   Prefs::SetInt("star_count", 2);
   Prefs::SetString("pref_bomb", "{}");
