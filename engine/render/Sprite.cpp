@@ -111,15 +111,9 @@ SurfacePtr Rasterise(const std::string& name, const std::string& svg, int w, int
 // Whether `renderer` scales textures on a GPU (with its filtering, at no cost per pixel); the
 // software renderer scales on the CPU, so smooth art is drawn there at its own size as well.
 bool GpuScales(SDL_Renderer* renderer) {
-  static SDL_Renderer* last = nullptr;
-  static bool scales = false;
-  if (renderer != last) {
-    SDL_RendererInfo info{};
-    scales = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
-             std::string(info.name) != "software";
-    last = renderer;
-  }
-  return scales;
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
+         std::string(info.name) != "software";
 }
 
 // The rasteriser's RGBA as ARGB8888, the layout textures and the software renderer's blits take
@@ -169,8 +163,9 @@ void Desaturate(SDL_Surface* s) {
 }
 }  // namespace
 
-Sprite::Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu, float maxScale)
-    : m_path(std::move(path)), m_svg(std::move(svg)), m_pixelSize(pixelSize), m_ppu(ppu), m_maxScale(maxScale) {
+Sprite::Sprite(Head head)
+    : m_path(std::move(head.path)), m_svg(std::move(head.svg)), m_pixelSize(head.size), m_ppu(head.ppu),
+      m_maxScale(head.maxScale) {
   Live().push_back(this);
 }
 
@@ -216,12 +211,17 @@ void ForEachOnThreads(std::size_t n, unsigned threads, Work work) {
 }
 }  // namespace
 
+Sprite::Head Sprite::ReadHead(const std::string& name, std::string svg, float pixelsPerUnit) {
+  Head head{name, std::move(svg), {}, pixelsPerUnit, 0.f};
+  head.size = ParseSize(name, head.svg, head.ppu, head.maxScale);
+  return head;
+}
+
 Sprite::Ptr Sprite::FromSvg(const std::string& name, std::string svg, float pixelsPerUnit) {
-  float ppu = pixelsPerUnit, maxScale = 0.f;
-  Vec2 size = ParseSize(name, svg, ppu, maxScale);
+  Head head = ReadHead(name, std::move(svg), pixelsPerUnit);
   std::string why;
-  if (!Drawable(name, svg, size, why)) throw std::runtime_error(why);
-  return Ptr(new Sprite(name, std::move(svg), size, ppu, maxScale));
+  if (!Drawable(name, head.svg, head.size, why)) throw std::runtime_error(why);
+  return Ptr(new Sprite(std::move(head)));
 }
 
 Sprite::Ptr Sprite::Load(const std::string& resourcePath) {
@@ -233,35 +233,30 @@ Sprite::Ptr Sprite::Load(const std::string& resourcePath) {
 }
 
 void Sprite::Prefetch(const std::vector<std::string>& resourcePaths) {
-  struct Job {
-    std::string path, svg;
-    Vec2 size;
-    float ppu = 100.f, maxScale = 0.f;
-    bool drawable = false;
-  };
   auto& cache = Cache();
-  std::vector<Job> jobs;
+  std::vector<Head> heads;
   for (const std::string& path : resourcePaths) {
-    if (cache.count(path) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == path; })) continue;
-    Job job{path, {}, {}, 100.f, 0.f, false};
+    if (cache.count(path) || std::any_of(heads.begin(), heads.end(), [&](const Head& h) { return h.path == path; })) continue;
     try {
-      job.svg = ReadSvg(path);
-      job.size = ParseSize(path, job.svg, job.ppu, job.maxScale);
+      heads.push_back(ReadHead(path, ReadSvg(path)));
     } catch (const std::exception&) {
       continue;  // Load tells
     }
-    jobs.push_back(std::move(job));
   }
   // A thread costs less than a small file's proof (some 50 µs against 100-300 µs).
   constexpr std::size_t kJobsPerThread = 2;
   const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), jobs.size() / kJobsPerThread), 1, 4));
-  ForEachOnThreads(jobs.size(), threads, [&](std::size_t i) {
+      std::min<std::size_t>(std::thread::hardware_concurrency(), heads.size() / kJobsPerThread), 1, 4));
+  std::vector<char> drawable(heads.size(), 0);
+  ForEachOnThreads(heads.size(), threads, [&](std::size_t i) {
     std::string why;
-    jobs[i].drawable = Drawable(jobs[i].path, jobs[i].svg, jobs[i].size, why);
+    drawable[i] = Drawable(heads[i].path, heads[i].svg, heads[i].size, why);
   });
-  for (Job& j : jobs)
-    if (j.drawable) cache.emplace(j.path, Ptr(new Sprite(j.path, std::move(j.svg), j.size, j.ppu, j.maxScale)));
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    if (!drawable[i]) continue;
+    Ptr sprite(new Sprite(std::move(heads[i])));
+    cache.emplace(sprite->path(), std::move(sprite));
+  }
 }
 
 std::vector<Sprite::Ptr> Sprite::LoadFolder(const std::string& folderPath) {

@@ -42,7 +42,15 @@ class Sprite {
   static void ReleaseTextures();  // before the renderer goes (the BlitCache's pixels too)
 
  private:
-  Sprite(std::string path, std::string svg, Vec2 pixelSize, float ppu, float maxScale);
+  // What a sprite's file says of it before it is drawn: its size, units and scale cap.
+  struct Head {
+    std::string path, svg;
+    Vec2 size;
+    float ppu = 100.f, maxScale = 0.f;
+  };
+  // Throws naming the sprite when the SVG's head is unsound.
+  static Head ReadHead(const std::string& name, std::string svg, float pixelsPerUnit = 100.f);
+  explicit Sprite(Head head);
   std::string m_path;
   std::string m_svg;
   Vec2 m_pixelSize;
