@@ -21,9 +21,10 @@ uint32_t Le(const unsigned char* p, int bytes) {
   return v;
 }
 
-// Length in seconds of a PCM WAV file, read from its header alone; throws on a broken file.
-float WavLength(const std::string& resourcePath, const std::string& file) {
-  auto fail = [&](const char* why) -> float {
+// A PCM WAV file's format and where its samples lie, read from its header alone; throws on a
+// broken file.
+AudioClip::WavFormat ReadWav(const std::string& resourcePath, const std::string& file) {
+  auto fail = [&](const char* why) -> AudioClip::WavFormat {
     throw std::runtime_error("audio resource \"" + resourcePath + "\": " + why);
   };
   std::ifstream in(file, std::ios::binary);
@@ -31,7 +32,7 @@ float WavLength(const std::string& resourcePath, const std::string& file) {
   if (!in.read(reinterpret_cast<char*>(riff), 12) || std::string(reinterpret_cast<char*>(riff), 4) != "RIFF" ||
       std::string(reinterpret_cast<char*>(riff) + 8, 4) != "WAVE")
     return fail("not a WAV file");
-  uint32_t byteRate = 0;
+  AudioClip::WavFormat wav;
   bool pcm = false;
   while (true) {
     unsigned char head[8];
@@ -42,11 +43,16 @@ float WavLength(const std::string& resourcePath, const std::string& file) {
       unsigned char fmt[16];
       if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return fail("bad format block");
       pcm = Le(fmt, 2) == 1;
-      byteRate = Le(fmt + 8, 4);
+      wav.channels = static_cast<int>(Le(fmt + 2, 2));
+      wav.rate = static_cast<int>(Le(fmt + 4, 4));
+      wav.byteRate = Le(fmt + 8, 4);
+      wav.bits = static_cast<int>(Le(fmt + 14, 2));
       in.seekg(size - 16 + (size & 1), std::ios::cur);
     } else if (id == "data") {
-      if (!pcm || byteRate == 0) return fail("not PCM samples");
-      return static_cast<float>(size) / static_cast<float>(byteRate);
+      if (!pcm || wav.byteRate == 0) return fail("not PCM samples");
+      wav.dataAt = static_cast<std::size_t>(in.tellg());
+      wav.dataBytes = size;
+      return wav;
     } else {
       in.seekg(size + (size & 1), std::ios::cur);
     }
@@ -82,37 +88,13 @@ float OggLength(const std::string& resourcePath, const std::string& file) {
   return static_cast<float>(static_cast<double>(samples) / rate);
 }
 
-// The samples of a PCM WAV file in memory (`file`), when they are in the device's own format
-// (rate, channels, 16 bits little-endian): the mixer can play them where they lie. Null otherwise.
-struct Samples {
-  const unsigned char* data = nullptr;
-  uint32_t bytes = 0;
-};
-Samples DeviceFormatSamples(const unsigned char* file, std::size_t size) {
+// Whether samples in `wav`'s format can be played by the device where they lie: its own rate and
+// channels, 16 bits little-endian.
+bool DeviceFormat(const AudioClip::WavFormat& wav) {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != AUDIO_S16LSB || size < 12 ||
-      std::string(reinterpret_cast<const char*>(file), 4) != "RIFF" || std::string(reinterpret_cast<const char*>(file) + 8, 4) != "WAVE")
-    return {};
-  bool matches = false;
-  for (std::size_t at = 12; at + 8 <= size;) {
-    const std::string id(reinterpret_cast<const char*>(file) + at, 4);
-    const uint32_t chunk = Le(file + at + 4, 4);
-    const std::size_t body = at + 8;
-    if (id == "fmt " && chunk >= 16 && body + 16 <= size) {
-      matches = Le(file + body, 2) == 1 && static_cast<int>(Le(file + body + 2, 2)) == channels &&
-                static_cast<int>(Le(file + body + 4, 4)) == frequency && Le(file + body + 14, 2) == 16;
-    } else if (id == "data") {
-      if (!matches) return {};
-      const std::size_t frame = 2u * static_cast<std::size_t>(channels);
-      std::size_t bytes = std::min<std::size_t>(chunk, size - body);
-      bytes -= bytes % frame;
-      if (bytes == 0 || body % 2 != 0) return {};
-      return {file + body, static_cast<uint32_t>(bytes)};
-    }
-    at = body + chunk + (chunk & 1);
-  }
-  return {};
+  return Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16LSB && wav.bits == 16 &&
+         wav.rate == frequency && wav.channels == channels && wav.dataAt % 2 == 0;
 }
 
 }  // namespace
@@ -125,21 +107,25 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
   Uint16 format = 0;
   const bool device = Mix_QuerySpec(&frequency, &format, &channels) != 0;
   // Throws for a broken file.
-  const float length = ogg ? OggLength(resourcePath, file) : WavLength(resourcePath, file);
-  return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, file, length, device));
+  const WavFormat wav = ogg ? WavFormat{} : ReadWav(resourcePath, file);
+  const float length = ogg ? OggLength(resourcePath, file) : static_cast<float>(wav.dataBytes) / static_cast<float>(wav.byteRate);
+  return std::shared_ptr<AudioClip>(new AudioClip(resourcePath, file, length, device, wav));
 }
 
-AudioClip::AudioClip(std::string resourcePath, std::string file, float length, bool device)
-    : resourcePath_(std::move(resourcePath)), file_(std::move(file)), length_(length), device_(device) {}
+AudioClip::AudioClip(std::string resourcePath, std::string file, float length, bool device, WavFormat wav)
+    : resourcePath_(std::move(resourcePath)), file_(std::move(file)), length_(length), device_(device), wav_(wav) {}
 
 Mix_Chunk* AudioClip::Chunk() const {
   if (!chunk_ && device_ && !tried_) {
     tried_ = true;
     // A long clip whose file holds the device's own format plays from the file's mapping, not
     // from a decoded copy in the program's memory (music: 5 MB a track).
-    if (IsLong() && (mapped_ = MappedFile::Open(file_))) {
-      if (const Samples s = DeviceFormatSamples(mapped_->data(), mapped_->size()); s.data)
-        chunk_.reset(Mix_QuickLoad_RAW(const_cast<Uint8*>(s.data), s.bytes));
+    if (IsLong() && wav_.byteRate && DeviceFormat(wav_) && (mapped_ = MappedFile::Open(file_))) {
+      const std::size_t frame = 2u * static_cast<std::size_t>(wav_.channels);
+      std::size_t bytes = mapped_->size() > wav_.dataAt ? std::min<std::size_t>(wav_.dataBytes, mapped_->size() - wav_.dataAt) : 0;
+      bytes -= bytes % frame;
+      if (bytes > 0)
+        chunk_.reset(Mix_QuickLoad_RAW(const_cast<Uint8*>(mapped_->data() + wav_.dataAt), static_cast<Uint32>(bytes)));
       if (!chunk_) mapped_.reset();
     }
     if (!chunk_) chunk_.reset(Mix_LoadWAV(file_.c_str()));

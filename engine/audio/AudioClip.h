@@ -10,6 +10,7 @@
 #include "engine/platform/SdlOwners.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,13 +43,22 @@ class AudioClip {
   // Whether Chunk has been asked for since the samples were last let go.
   bool Loaded() const { return tried_; }
 
+  // A PCM WAV file's format, as its header gives it, and where its samples lie in the file.
+  struct WavFormat {
+    int channels = 0, rate = 0, bits = 0;
+    uint32_t byteRate = 0;
+    std::size_t dataAt = 0;
+    uint32_t dataBytes = 0;
+  };
+
  private:
-  AudioClip(std::string resourcePath, std::string file, float length, bool device);
+  AudioClip(std::string resourcePath, std::string file, float length, bool device, WavFormat wav);
 
   std::string resourcePath_;
   std::string file_;
   float length_;
   bool device_;
+  WavFormat wav_;  // all zero for Ogg Vorbis
   mutable std::unique_ptr<MappedFile> mapped_;  // declared before chunk_: it outlives the chunk
   mutable ChunkPtr chunk_;
   mutable bool tried_ = false;
