@@ -1,5 +1,7 @@
 #include "game/common/TransformUtils.h"
 
+#include <stdexcept>
+
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -34,6 +36,18 @@ Tilora::Engine::Text* TransformUtils::GetTextRecursive(Node* parent, const std::
 Tilora::Engine::Button* TransformUtils::GetButtonRecursive(Node* parent, const std::string& name) {
   Node* n = GetTransformRecursive(parent, name);
   return n ? n->GetComponent<Tilora::Engine::Button>() : nullptr;
+}
+
+Tilora::Engine::Text* TransformUtils::RequireText(Node* parent, const std::string& name, const std::string& path) {
+  Tilora::Engine::Text* t = GetTextRecursive(parent, name);
+  if (!t) throw std::runtime_error("template \"" + path + "\" has no label \"" + name + "\"");
+  return t;
+}
+
+Tilora::Engine::Button* TransformUtils::RequireButton(Node* parent, const std::string& name, const std::string& path) {
+  Tilora::Engine::Button* b = GetButtonRecursive(parent, name);
+  if (!b) throw std::runtime_error("template \"" + path + "\" has no button \"" + name + "\"");
+  return b;
 }
 
 Tilora::Engine::Image* TransformUtils::GetImageRecursive(Node* parent, const std::string& name) {

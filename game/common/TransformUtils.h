@@ -24,6 +24,9 @@ class TransformUtils {
   static Tilora::Engine::Text* GetTextRecursive(Node* parent, const std::string& name);
   static Tilora::Engine::Button* GetButtonRecursive(Node* parent, const std::string& name);
   static Tilora::Engine::Image* GetImageRecursive(Node* parent, const std::string& name);
+  // The same, for what a template must hold: throws naming the template `path` when it is missing.
+  static Tilora::Engine::Text* RequireText(Node* parent, const std::string& name, const std::string& path);
+  static Tilora::Engine::Button* RequireButton(Node* parent, const std::string& name, const std::string& path);
 };
 
 }  // namespace Tilora::Game::Utils

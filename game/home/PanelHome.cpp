@@ -42,9 +42,7 @@ Engine::Button* DirectButton(Engine::Node* root, const std::string& name) {
 }
 
 Engine::Button* AnyButton(Engine::Node* root, const std::string& name) {
-  Engine::Button* b = TransformUtils::GetButtonRecursive(root, name);
-  if (!b) Missing(name);
-  return b;
+  return TransformUtils::RequireButton(root, name, PanelHome::PATH);
 }
 }  // namespace
 

@@ -41,11 +41,7 @@ constexpr float kBarShare = 0.7f;
 // Between the Daily tab's star icon and its figure, canvas units.
 constexpr float kStarGap = 6.f;
 
-Engine::Text* Label(Engine::Node* root, const std::string& name, const std::string& path) {
-  Engine::Text* t = Utils::TransformUtils::GetTextRecursive(root, name);
-  if (!t) throw std::runtime_error("template \"" + path + "\" has no label \"" + name + "\"");
-  return t;
-}
+constexpr auto Label = &Utils::TransformUtils::RequireText;
 
 Engine::RectTransform* Rect(Engine::Node* n) { return n->GetComponent<Engine::RectTransform>(); }
 

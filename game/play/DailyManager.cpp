@@ -34,16 +34,10 @@ using Common::GameManager;
 using Utils::TransformUtils;
 
 namespace {
-Text* NeedText(Node* root, const char* path, const std::string& name) {
-  Text* t = TransformUtils::GetTextRecursive(root, name);
-  if (!t) throw std::runtime_error(std::string(path) + ": no label \"" + name + "\"");
-  return t;
-}
+Text* NeedText(Node* root, const char* path, const std::string& name) { return TransformUtils::RequireText(root, name, path); }
 
 void Bind(Node* root, const char* path, const std::string& name, std::function<void()> action) {
-  Button* b = TransformUtils::GetButtonRecursive(root, name);
-  if (!b) throw std::runtime_error(std::string(path) + ": no button \"" + name + "\"");
-  ExtensionMethod::SetAction(b, std::move(action));
+  ExtensionMethod::SetAction(TransformUtils::RequireButton(root, name, path), std::move(action));
 }
 
 std::string Numbered(const char* what, int i) { return std::string(what) + std::to_string(i + 1); }
