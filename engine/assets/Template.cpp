@@ -134,10 +134,16 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, int depth) {
   return n;
 }
 
-struct Cache {
-  unsigned long long generation = 0;
-  std::map<std::string, Template::Ptr> templates;
-};
+// Loaded templates, for the asset roots of now.
+std::map<std::string, Template::Ptr>& Loaded() {
+  static unsigned long long generation = 0;
+  static std::map<std::string, Template::Ptr> templates;
+  if (generation != Resources::Generation()) {
+    templates.clear();
+    generation = Resources::Generation();
+  }
+  return templates;
+}
 
 // Every sprite a template's components name (members "sprite"), those of the templates it
 // includes too, to load them all at once. A template that does not load is skipped here: its
@@ -149,7 +155,10 @@ void SpritesNamed(const nlohmann::json& j, std::vector<std::string>& out, std::v
         out.push_back(it->get<std::string>());
       } else if (it.key() == "template" && it->is_string()) {
         const auto& path = it->get_ref<const std::string&>();
-        if (included.size() >= kMaxIncludes || std::find(included.begin(), included.end(), path) != included.end()) continue;
+        // One loaded already had its sprites loaded with it.
+        if (included.size() >= kMaxIncludes || Loaded().count(path) ||
+            std::find(included.begin(), included.end(), path) != included.end())
+          continue;
         included.push_back(path);
         try {
           SpritesNamed(Resources::LoadJson(path), out, included);
@@ -171,12 +180,8 @@ Template::Template(std::string path, nlohmann::json json)
 Template::~Template() = default;
 
 Template::Ptr Template::Load(const std::string& resourcePath) {
-  static Cache cache;
-  if (cache.generation != Resources::Generation()) {
-    cache.templates.clear();
-    cache.generation = Resources::Generation();
-  }
-  if (auto it = cache.templates.find(resourcePath); it != cache.templates.end()) return it->second;
+  auto& loaded = Loaded();
+  if (auto it = loaded.find(resourcePath); it != loaded.end()) return it->second;
 
   auto& loading = Loading();
   if (auto it = std::find(loading.begin(), loading.end(), resourcePath); it != loading.end())
@@ -194,7 +199,7 @@ Template::Ptr Template::Load(const std::string& resourcePath) {
     SpritesNamed(*t->m_json, sprites, included);
     Sprite::Prefetch(sprites);
     t->Build();  // fail at load, not at first use, for a broken template
-    cache.templates.emplace(resourcePath, t);
+    loaded.emplace(resourcePath, t);
     return t;
   } catch (const Error&) {
     throw;  // names its templates already
