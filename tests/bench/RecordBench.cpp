@@ -1,6 +1,7 @@
 // The game record on the game's own piece templates: replaying a 1,500-move Classic record on the
 // core, reading its text, and daily records read and replayed one after another as a server
 // verifies them (a day's deal made for each).
+#include "engine/platform/App.h"
 #include "game/common/GameManager.h"
 #include "game/rules/Policy.h"
 #include "game/rules/Record.h"
@@ -16,11 +17,16 @@ namespace {
 
 using namespace Tilora::Game;
 
+// The game's templates as it loads them, kept once the game booted to load them has shut down.
 const Rules::PieceCatalogue& GameCatalogue() {
-  static Tilora::Testing::TempDir dir;
-  static const bool booted = (Tilora::Testing::BootPlay(dir.path, Common::GameMod::Classic), true);
-  (void)booted;
-  return Common::GameManager::Instance()->Catalogue();
+  static const Rules::PieceCatalogue catalogue = [] {
+    Tilora::Testing::TempDir dir;
+    Tilora::Testing::BootPlay(dir.path, Common::GameMod::Classic);
+    Rules::PieceCatalogue c = Common::GameManager::Instance()->Catalogue();
+    Tilora::Engine::App::Instance().Shutdown();
+    return c;
+  }();
+  return catalogue;
 }
 
 // The greedy player's record of a game of `mode` (Daily: day `seed`), at most `maxMoves` moves.
