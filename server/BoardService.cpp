@@ -92,6 +92,7 @@ Reply BoardService::Submit(std::string_view date, std::string_view body, const s
   if (!names_.Normalise(name->get_ref<const std::string&>(), s.name, why)) return Fail(400, why);
 
   s.record = record->is_string() ? record->get<std::string>() : record->dump();
+  if (record->is_string() && NestingDepth(s.record) > MAX_DEPTH) return Fail(400, "The record nests too deep to be a game.");
   const Verdict verdict = verifier_.Verify(s.record, *day);
   switch (verdict.kind) {
     case Verdict::Kind::Proven: break;

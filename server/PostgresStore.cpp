@@ -105,12 +105,20 @@ std::int64_t Int(const PGresult* r, int row, int col) { return std::strtoll(PQge
 
 }  // namespace
 
-// A connection of the pool for one call; a broken one is reset before it goes back.
+// A connection of the pool for one call. A broken one is closed and its place left empty, so
+// the next call connects afresh (and prepares its queries again).
 class PostgresStore::Lease {
  public:
   explicit Lease(PostgresStore& s) : store_(s), c_(s.Take()) {}
   ~Lease() {
-    if (PQstatus(c_) != CONNECTION_OK) PQreset(c_);
+    if (PQstatus(c_) != CONNECTION_OK) {
+      {
+        std::lock_guard lock(store_.mutex_);
+        std::erase(store_.all_, c_);
+      }
+      PQfinish(c_);
+      c_ = nullptr;
+    }
     store_.Give(c_);
   }
   Lease(const Lease&) = delete;

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   http.set_payload_max_length(BoardService::MAX_BODY);
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(5);
+  http.set_tcp_nodelay(true);  // an answer goes out at once, not after the next segment's ACK
   http.set_read_timeout(5);
   http.set_write_timeout(5);
 

@@ -121,7 +121,13 @@ TEST_P(Board, LegalGameIsKeptWithTheReplayedScore) {
   EXPECT_EQ(b.body["players"], 1);
   EXPECT_EQ(b.body["top"], (json::array({{{"rank", 1}, {"name", "Zoë Ann"}, {"score", game.score}}})));
   EXPECT_EQ(b.body["you"]["rank"], 1);
+  EXPECT_EQ(b.body["you"]["beat"], 0.0);
   EXPECT_EQ(b.body["you"]["score"], game.score);
+  // The record may come as its text too.
+  const Answer asText = Submit(s, day, Game(KeyOf(3), "Bo", game.record.dump()));
+  EXPECT_EQ(asText.status, 200) << asText.body;
+  EXPECT_EQ(asText.body["score"], game.score);
+  EXPECT_EQ(asText.body["players"], 2);
   // Another player's view: the same board, no entry of theirs.
   EXPECT_TRUE(BoardOf(s, day, KeyOf(2)).body["you"].is_null());
   EXPECT_TRUE(BoardOf(s, day).body["you"].is_null());
@@ -252,6 +258,7 @@ TEST_P(Board, HostileInputsGetClearErrorsAndChangeNothing) {
       {"malformed JSON", R"({"player": "00", "name": )", 400},
       {"deep nesting", std::string(8000, '[') + std::string(8000, ']'), 400},
       {"nesting inside the record", with(KeyOf(1), "Ann", json::parse(std::string(20, '[') + std::string(20, ']'))), 400},
+      {"a record as text nesting deep", with(KeyOf(1), "Ann", json(std::string(5000, '[') + std::string(5000, ']'))), 400},
       {"not an object", "[1,2,3]", 400},
       {"no player", json{{"name", "Ann"}, {"record", game.record}}.dump(), 400},
       {"a short key", with(KeyOf(1).substr(1), "Ann", game.record), 400},

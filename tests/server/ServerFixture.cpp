@@ -145,6 +145,7 @@ ServerProcess::~ServerProcess() {
 httplib::Client ServerProcess::Client() const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(10);
+  client.set_tcp_nodelay(true);
   return client;
 }
 
