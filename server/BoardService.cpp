@@ -12,6 +12,8 @@ namespace Tilora::Server {
 namespace {
 
 using json = nlohmann::json;
+// A request keeps its members' order: a record's text starts with its format.
+using ordered = nlohmann::ordered_json;
 
 Reply Json(int status, const json& body) { return Reply{status, body.dump(-1, ' ', false, json::error_handler_t::replace), 0}; }
 Reply Fail(int status, std::string_view sentence) { return Reply{status, BoardService::Error(sentence), 0}; }
@@ -71,16 +73,16 @@ Reply BoardService::Submit(std::string_view date, std::string_view body, const s
     return Fail(409, "The board of " + std::string(date) + " does not take games now: only today's and yesterday's do.");
   if (body.size() > MAX_BODY) return Fail(413, "The request is larger than a game's record can be.");
   if (NestingDepth(body) > MAX_DEPTH) return Fail(400, "The request nests too deep to be a game.");
-  const json request = json::parse(body, nullptr, false);
+  const ordered request = ordered::parse(body, nullptr, false);
   if (request.is_discarded()) return Fail(400, "The request is not valid JSON.");
   if (!request.is_object()) return Fail(400, "The request is not a JSON object.");
-  auto field = [&](const char* name) -> const json* {
+  auto field = [&](const char* name) -> const ordered* {
     auto it = request.find(name);
     return it == request.end() ? nullptr : &*it;
   };
-  const json* player = field("player");
-  const json* name = field("name");
-  const json* record = field("record");
+  const ordered* player = field("player");
+  const ordered* name = field("name");
+  const ordered* record = field("record");
   if (!player || !player->is_string()) return Fail(400, "The request names no player key.");
   if (!name || !name->is_string()) return Fail(400, "The request names no player name.");
   if (!record || !(record->is_object() || record->is_string())) return Fail(400, "The request holds no game record.");

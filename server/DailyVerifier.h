@@ -1,9 +1,10 @@
-// Proves a daily game: reads its record, checks it is the game of the board's day, and replays
-// it on the rules core. The score that counts is the replay's, never one the client claims.
+// Proves a daily game: reads its record (the core's text form), checks it is the finished game of
+// the board's day, played by this server's rules and pieces, and replays it on the rules core. The score that counts is the replay's, never one the client claims.
 #pragma once
 
 #include "game/rules/Piece.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ class DailyVerifier {
 
  private:
   Game::Rules::PieceCatalogue catalogue_;
+  std::uint64_t catalogueHash_;
 };
 
 }  // namespace Tilora::Server

@@ -9,13 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ojson = nlohmann::ordered_json;  // a record keeps its members' order
 using namespace Tilora::ServerTest;
 using Tilora::Server::FormatDay;
 
@@ -60,13 +63,13 @@ class Board : public ::testing::TestWithParam<std::string> {
     servers_.push_back(std::make_unique<ServerProcess>(all));
     return *servers_.back();
   }
-  static Answer Submit(const ServerProcess& s, int day, const json& body) {
+  static Answer Submit(const ServerProcess& s, int day, const ojson& body) {
     return Submit(s, FormatDay(day), body.dump());
   }
   static Answer Submit(const ServerProcess& s, const std::string& date, const std::string& body) {
     return Ask(s.Client().Post(("/api/daily/" + date + "/games").c_str(), body, "application/json"));
   }
-  static json Game(const std::string& key, const std::string& name, const json& record) {
+  static ojson Game(const std::string& key, const std::string& name, const ojson& record) {
     return {{"player", key}, {"name", name}, {"record", record}};
   }
   static Answer BoardOf(const ServerProcess& s, int day, const std::string& key = "") {
@@ -92,11 +95,23 @@ std::vector<PlayedGame> DistinctGames(int day, std::size_t n) {
   return games;
 }
 
-TEST_P(Board, HealthNamesTheStore) {
-  const ServerProcess& s = Start();
+TEST_P(Board, ServesTheSiteAndTheApiOnOneOrigin) {
+  const fs::path site = fs::path(dir_.empty() ? fs::temp_directory_path() : fs::path(dir_)) / ("site-" + std::to_string(getpid()));
+  fs::create_directories(site);
+  { std::ofstream(site / "index.html") << "<!doctype html><title>Tilora</title>"; }
+  const ServerProcess& s = Start({"--site", site.string()});
   const Answer a = Ask(s.Client().Get("/api/health"));
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body, (json{{"ok", true}, {"db", GetParam()}}));
+  const auto page = s.Client().Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<title>Tilora</title>"), std::string::npos);
+  const Answer missing = Ask(s.Client().Get("/api/daily/2027-01-03/nothing"));
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_TRUE(missing.body["error"].is_string());
+  std::error_code ec;
+  fs::remove_all(site, ec);
 }
 
 TEST_P(Board, LegalGameIsKeptWithTheReplayedScore) {
@@ -104,10 +119,9 @@ TEST_P(Board, LegalGameIsKeptWithTheReplayedScore) {
   const int day = TodayUtc();
   PlayedGame game = PlayDaily(day, 0);
   ASSERT_GT(game.score, 0);
-  // A score the client claims, in the request and in the record, counts for nothing.
-  json body = Game(KeyOf(1), "  Zoë   Ann ", game.record);
+  // A score the client claims counts for nothing.
+  ojson body = Game(KeyOf(1), "  Zoë   Ann ", game.record);
   body["score"] = 999999;
-  body["record"]["score"] = 999999;
   const Answer a = Submit(s, day, body);
   ASSERT_EQ(a.status, 200) << a.body;
   EXPECT_EQ(a.body["score"], game.score);
@@ -139,25 +153,41 @@ TEST_P(Board, TamperedRecordIsRefusedNamingTheMove) {
   const PlayedGame game = PlayDaily(day, 0);
   ASSERT_GE(game.moves, 6);
   const int last = game.moves;
+  // Move k (from 1) of the record's entries, two base-36 digits of slot * 256 + column * 16 + row.
+  auto setMove = [](ojson& r, int k, int slot, int column, int row) {
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const int v = slot * 256 + column * 16 + row;
+    std::string entries = r["entries"];
+    entries[static_cast<std::size_t>(2 * (k - 1))] = digits[v / 36];
+    entries[static_cast<std::size_t>(2 * (k - 1) + 1)] = digits[v % 36];
+    r["entries"] = entries;
+  };
   struct Case {
     const char* what;
-    std::function<void(json&)> tamper;
+    std::function<void(ojson&)> tamper;
     int status;
     std::string says;
   };
   const std::vector<Case> cases = {
-      {"a piece moved off the board", [](json& r) { r["moves"][4][1] = 40; }, 422, "Move 5 "},
-      {"a piece from a slot past the tray", [](json& r) { r["moves"][2][0] = 7; }, 422, "Move 3 "},
-      {"a move after the end", [](json& r) { r["moves"].push_back(r["moves"][0]); }, 422, "Move " + std::to_string(last + 1) + " "},
-      {"the game cut short", [](json& r) { r["moves"].erase(r["moves"].size() - 1); }, 422, "not over"},
-      {"another day's game", [day](json& r) { r["day"] = day - 1; }, 422, "another day"},
-      {"another mode's game", [](json& r) { r["mode"] = "classic"; }, 422, "daily"},
-      {"moves that are not moves", [](json& r) { r["moves"][0] = "left"; }, 400, "Move 1 "},
-      {"no record at all", [](json& r) { r = json{{"moves", 3}}; }, 400, "record"},
+      {"a piece moved off the board", [&](ojson& r) { setMove(r, 5, 0, 15, 15); }, 422, "(move 5)"},
+      {"a piece from a slot past the tray", [&](ojson& r) { setMove(r, 3, 4, 0, 0); }, 422, "(move 3)"},
+      {"a move after the end", [](ojson& r) { r["entries"] = r["entries"].get<std::string>() + "00"; }, 422,
+       "(move " + std::to_string(last + 1) + ")"},
+      {"the game cut short", [](ojson& r) { std::string e = r["entries"]; r["entries"] = e.substr(0, e.size() - 2); }, 422, "not over"},
+      {"another day's game", [day](ojson& r) { r["date"] = FormatDay(day - 1); }, 422, FormatDay(day - 1)},
+      {"another mode's game", [](ojson& r) { r = ojson::parse(R"({"format":1,"rules":1,"mode":"classic","seed":"5","catalogue":")" +
+                                                               r["catalogue"].get<std::string>() + R"(","entries":"00"})"); },
+       422, "daily"},
+      {"other pieces", [](ojson& r) { r["catalogue"] = "0123456789abcdef"; }, 409, "pieces"},
+      {"other rules", [](ojson& r) { r["rules"] = 99; }, 409, "rules version 99"},
+      {"a newer format", [](ojson& r) { r["format"] = 2; }, 409, "format 2"},
+      {"a score claimed in the record", [](ojson& r) { r["score"] = 999999; }, 400, "cannot be read"},
+      {"entries that are not moves", [](ojson& r) { r["entries"] = "!!"; }, 400, "cannot be read"},
+      {"no record at all", [](ojson& r) { r = ojson{{"moves", 3}}; }, 400, "cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    json record = game.record;
+    ojson record = game.record;
     c.tamper(record);
     const Answer a = Submit(s, day, Game(KeyOf(1), "Mallory", record));
     EXPECT_EQ(a.status, c.status) << a.body;
@@ -220,7 +250,7 @@ TEST_P(Board, OrderRanksAndShares) {
 TEST_P(Board, OnlyTheOpenDaysTakeGames) {
   const ServerProcess& s = Start();
   const auto open = Tilora::Server::OpenDaysAt(std::chrono::system_clock::now());
-  for (int day : {open.first - 1, open.last + 1, open.first - 400}) {
+  for (int day : {open.first - 1, open.last + 1, open.first - 300}) {
     SCOPED_TRACE(FormatDay(day));
     const Answer a = Submit(s, day, Game(KeyOf(1), "Ann", PlayDaily(day, 0).record));
     EXPECT_EQ(a.status, 409) << a.body;
@@ -239,11 +269,11 @@ TEST_P(Board, HostileInputsGetClearErrorsAndChangeNothing) {
   const ServerProcess& s = Start();
   const int day = TodayUtc();
   const PlayedGame game = PlayDaily(day, 0);
-  json longRecord = game.record;
-  for (int i = 0; i < 100000; ++i) longRecord["moves"].push_back({0, 0, 0});
-  json lateMoves = game.record;  // many moves after the end, small enough to be read
-  for (int i = 0; i < 1000; ++i) lateMoves["moves"].push_back({0, 0, 0});
-  auto with = [&](const std::string& key, const std::string& name, const json& record) {
+  ojson longRecord = game.record;
+  longRecord["entries"] = std::string(200000, '0');
+  ojson lateMoves = game.record;  // many moves after the end, small enough to be read
+  lateMoves["entries"] = lateMoves["entries"].get<std::string>() + std::string(2000, '0');
+  auto with = [&](const std::string& key, const std::string& name, const ojson& record) {
     return Game(key, name, record).dump();
   };
   struct Case {
@@ -257,10 +287,10 @@ TEST_P(Board, HostileInputsGetClearErrorsAndChangeNothing) {
       {"a thousand moves after the end", with(KeyOf(1), "Ann", lateMoves), 422},
       {"malformed JSON", R"({"player": "00", "name": )", 400},
       {"deep nesting", std::string(8000, '[') + std::string(8000, ']'), 400},
-      {"nesting inside the record", with(KeyOf(1), "Ann", json::parse(std::string(20, '[') + std::string(20, ']'))), 400},
-      {"a record as text nesting deep", with(KeyOf(1), "Ann", json(std::string(5000, '[') + std::string(5000, ']'))), 400},
+      {"nesting inside the record", with(KeyOf(1), "Ann", ojson::parse(std::string(20, '[') + std::string(20, ']'))), 400},
+      {"a record as text nesting deep", with(KeyOf(1), "Ann", ojson(std::string(5000, '[') + std::string(5000, ']'))), 400},
       {"not an object", "[1,2,3]", 400},
-      {"no player", json{{"name", "Ann"}, {"record", game.record}}.dump(), 400},
+      {"no player", ojson{{"name", "Ann"}, {"record", game.record}}.dump(), 400},
       {"a short key", with(KeyOf(1).substr(1), "Ann", game.record), 400},
       {"a key that is not hexadecimal", with(std::string(32, 'g'), "Ann", game.record), 400},
       {"an empty name", with(KeyOf(1), "   ", game.record), 400},

@@ -2,6 +2,7 @@
 
 #include "game/rules/Daily.h"
 #include "game/rules/Policy.h"
+#include "game/rules/Record.h"
 #include "server/DayWindow.h"
 #include "sim/PieceFiles.h"
 
@@ -174,15 +175,16 @@ PlayedGame PlayDaily(int day, std::uint64_t policySeed) {
   const Rules::DailyDeal deal = Rules::MakeDailyDeal(day, Catalogue());
   Rules::GameState game = Rules::NewDailyGame(deal, Catalogue());
   Rules::PolicyStream policy(policySeed);
+  Rules::GameRecord record = Rules::NewDailyRecord(day, Catalogue());
   PlayedGame played;
-  played.record = {{"mode", "daily"}, {"day", day}, {"moves", nlohmann::json::array()}};
   while (game.end == Rules::EndReason::None) {
     const auto choice = policySeed == 0 ? Rules::ChooseGreedy(game) : Rules::ChooseRandom(game, policy);
     if (!choice) break;
-    played.record["moves"].push_back({choice->slot, choice->anchor.x, choice->anchor.y});
     Rules::DailyMove(game, day, choice->slot, choice->anchor, Catalogue());
+    record.entries.push_back(Rules::RecordEntry::MoveAt(choice->slot, choice->anchor));
     ++played.moves;
   }
+  played.record = nlohmann::ordered_json::parse(Rules::WriteRecord(record));
   played.score = game.score;
   return played;
 }

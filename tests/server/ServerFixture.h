@@ -49,9 +49,10 @@ class ServerProcess {
   int port_ = 0;
 };
 
-// A finished daily game: its record as the game sends it and the score the core gave it in play.
+// A finished daily game: its record as the game sends it (the core's text, its members in order)
+// and the score the core gave it in play.
 struct PlayedGame {
-  nlohmann::json record;
+  nlohmann::ordered_json record;
   int score = 0;
   int moves = 0;
 };

@@ -3,6 +3,7 @@
 // and the latency percentiles.
 #include "game/rules/Daily.h"
 #include "game/rules/Policy.h"
+#include "game/rules/Record.h"
 #include "server/DayWindow.h"
 #include "sim/PieceFiles.h"
 
@@ -47,14 +48,14 @@ std::vector<std::string> PlayGames(int day, int n) {
   for (int seed = 1; seed <= n; ++seed) {
     Rules::GameState game = Rules::NewDailyGame(deal, catalogue);
     Rules::PolicyStream policy(static_cast<std::uint64_t>(seed));
-    json record = {{"mode", "daily"}, {"day", day}, {"moves", json::array()}};
+    Rules::GameRecord record = Rules::NewDailyRecord(day, catalogue);
     while (game.end == Rules::EndReason::None) {
       const auto c = Rules::ChooseRandom(game, policy);
       if (!c) break;
-      record["moves"].push_back({c->slot, c->anchor.x, c->anchor.y});
       Rules::DailyMove(game, day, c->slot, c->anchor, catalogue);
+      record.entries.push_back(Rules::RecordEntry::MoveAt(c->slot, c->anchor));
     }
-    records.push_back(record.dump());
+    records.push_back(Rules::WriteRecord(record));
   }
   return records;
 }
