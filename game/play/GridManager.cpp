@@ -146,7 +146,7 @@ void GridManager::ShowCell(BlockController* cell, const Rules::Cell& c) {
   cell->SetBlockColor(c.color);
   switch (c.type) {
     case BlockType::ROCKET: cell->EnableRocketItem(); break;
-    case BlockType::TIME: cell->EnableTimeItem(c.remainingTime); break;
+    case BlockType::TIME: cell->EnableTimeItem(Rules::TicksToSeconds(c.remainingTicks)); break;
     case BlockType::BOMB: cell->EnableBombItem(c.cooldownBomb); break;
     default: break;
   }
@@ -165,7 +165,8 @@ void GridManager::LoadGrid(const std::vector<Model::RBlock>& listDataBlock) {
     if (r.blockColor < 0 || r.blockColor > 5) continue;
     const Common::Block at(r.x, r.y);
     board.Empty(at);
-    board.Restore(at, static_cast<BlockColor>(r.blockColor), static_cast<BlockType>(r.blockType), r.remainingTime, r.cooldownBomb);
+    board.Restore(at, static_cast<BlockColor>(r.blockColor), static_cast<BlockType>(r.blockType), Rules::SecondsToTicks(r.remainingTime),
+                  r.cooldownBomb);
     ShowCell(listBlock[r.x][r.y], board.At(at));
   }
 }
@@ -173,7 +174,7 @@ void GridManager::LoadGrid(const std::vector<Model::RBlock>& listDataBlock) {
 void GridManager::SetCell(Common::Block at, BlockColor color, BlockType type, float seconds, int bombMoves) {
   Rules::Board& board = Game().board;
   board.Empty(at);
-  board.Restore(at, color, type, seconds, bombMoves);
+  board.Restore(at, color, type, Rules::SecondsToTicks(seconds), bombMoves);
   ShowCell(listBlock[at.x][at.y], board.At(at));
 }
 
@@ -383,7 +384,7 @@ bool GridManager::GenerateItemOf(BlockType type) {
 
 void GridManager::CountDownAllTimeItem() {
   const Rules::Board& board = Game().board;
-  for (const Common::Block& at : board.TimeCells()) listBlock[at.x][at.y]->ShowTimeItem(board.At(at).remainingTime);
+  for (const Common::Block& at : board.TimeCells()) listBlock[at.x][at.y]->ShowTimeItem(Rules::TicksToSeconds(board.At(at).remainingTicks));
   // A time item the clock ran out goes; its cell stays filled. (A cell the clearing on screen has
   // yet to reach is empty on the board and breaks with its item.)
   for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)

@@ -193,7 +193,7 @@ bool PlayManager::LoadGame() {
 bool PlayManager::PlayMove(PuzzleController* piece, std::size_t slot, Common::Block anchor, Vec3 scoreAt) {
   // A clearing still on screen ends at once: the board shown is the game's before the next move.
   gridManager->FinishShowingMove();
-  const float timeBefore = game.time;
+  const std::int32_t clockBefore = game.clock;
   const Rules::MoveResult move = dailyManager ? Rules::DailyMove(game, dailyManager->Day(), slot, anchor, GameManager::Instance()->Catalogue())
                                               : Rules::Move(game, slot, anchor, GameManager::Instance()->Catalogue(), ItemStream());
   if (!move.placed) return false;
@@ -204,7 +204,7 @@ bool PlayManager::PlayMove(PuzzleController* piece, std::size_t slot, Common::Bl
   puzzleManager->ShowDealt();
   auto* audio = GameManager::InstanceAudio();
   audio->PlaySound(move.lines ? audio->clipDelete : audio->clipDroppedSuccess, 1.f);
-  if (timebarManager) timebarManager->BonusOnItsWay(game.time - timeBefore);
+  if (timebarManager) timebarManager->BonusOnItsWay(Rules::TicksToSeconds(game.clock - clockBefore));
   gridManager->ShowMove(move);
   scoreManager->ShowMoveScore(scoreAt, move.score);
   SaveAtEndOfFrame();
@@ -228,14 +228,14 @@ void PlayManager::SaveGame() {
   data.previousBest = popupManager->PreviousBest();
   data.rocketMoveCount = game.counters.rocketMoveCount;
   data.otherMoveCount = game.counters.otherMoveCount;
-  if (timebarManager) data.totalTime = game.time;
+  if (timebarManager) data.totalTime = Rules::TicksToSeconds(game.clock);
   const Rules::Board& board = game.board;
   for (int x = 0; x < board.Size(); ++x)
     for (int y = 0; y < board.Size(); ++y) {
       const Rules::Cell& c = board.At(x, y);
       if (c.status != BlockState::IS_CHECKED) continue;
       data.listBlock.emplace_back(x, y, static_cast<std::int32_t>(BlockState::IS_CHECKED), static_cast<std::int32_t>(c.color),
-                                  static_cast<std::int32_t>(c.type), c.remainingTime, c.cooldownBomb);
+                                  static_cast<std::int32_t>(c.type), Rules::TicksToSeconds(c.remainingTicks), c.cooldownBomb);
     }
   for (const Rules::Piece& piece : game.tray)
     data.listPuzzle.emplace_back(piece.levelId, piece.puzzleId, static_cast<std::int32_t>(piece.color), piece.angle);

@@ -65,17 +65,22 @@ TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManage
   ShowRemainingTime();
 }
 
-float TimebarManager::RemainingTime() const { return controller->Game().time; }
+float TimebarManager::RemainingTime() const { return Tilora::Game::Rules::TicksToSeconds(controller->Game().clock); }
 
 void TimebarManager::SetRemainingTime(float time) {
-  controller->Game().time = time;
+  controller->Game().clock = Tilora::Game::Rules::SecondsToTicks(time);
   ShowRemainingTime();
 }
 
 void TimebarManager::CountDown(const std::function<void()>& action) {
   Tilora::Game::Rules::GameState& game = controller->Game();
-  const float before = game.time;
-  Tilora::Game::Rules::PassTime(game, 1, Time::deltaTime());
+  const float before = RemainingTime();
+  // The game's clock runs in whole ticks of 1/60 s: the frame's time is counted out in them, what
+  // is left over carried to the next frame (a fixed 60 Hz frame is one tick).
+  tickDebt += Time::deltaTime() * static_cast<float>(Tilora::Game::Rules::TICKS_PER_SECOND);
+  const int ticks = static_cast<int>(std::floor(tickDebt + 1e-3f));
+  tickDebt = std::max(tickDebt - static_cast<float>(ticks), 0.f);
+  Tilora::Game::Rules::PassTime(game, ticks);
   if (game.end == Tilora::Game::Rules::EndReason::TimeUp) {
     if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
     if (auto* popups = controller->PopupManager()) {
@@ -98,7 +103,7 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
   }
   // Written each time the clock passes a whole second: a game killed in play gives back less
   // than a second of it.
-  if (std::ceil(game.time) < std::ceil(before)) controller->SaveAtEndOfFrame();
+  if (std::ceil(RemainingTime()) < std::ceil(before)) controller->SaveAtEndOfFrame();
   ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }

@@ -84,4 +84,6 @@ class TimebarManager {
   Tilora::Engine::Animator* animatorBonus = nullptr;
   int flights = 0;
   float timeInFlight = 0.f;
+  // The part of a tick of the game's clock the frames so far have run and not yet counted.
+  float tickDebt = 0.f;
 };

@@ -101,7 +101,7 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
     ++out.cleared;
     MoveEvent emptied = Event(MoveEventKind::Emptied, r.at, e.type);
     emptied.step = r.step;
-    emptied.seconds = e.remainingTime;
+    emptied.ticks = e.remainingTicks;
     out.events.push_back(emptied);
     if (e.type == BlockType::TIME) {
       out.timeBonusTicks += e.remainingTicks;

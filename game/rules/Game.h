@@ -37,7 +37,7 @@ enum class MoveEventKind : std::int32_t {
   Dealt,          // the tray's new piece went into its last slot
   Line,           // `line`: a row or column the piece completed
   Emptied,        // `at`: a cell the clearing emptied, `step` clearing steps after the drop, with
-                  // the item it held (`item`) and, for a time item, its seconds (`seconds`)
+                  // the item it held (`item`) and, for a time item, its ticks (`ticks`)
   ItemPlaced,     // `at`: an item `item` appeared on a filled cell
   BombCountedDown,  // `at`: a bomb one move nearer, `count` moves left
   Blast,          // `at`: a bomb reached zero and its cell emptied
@@ -52,7 +52,7 @@ struct MoveEvent {
   BlockType item = BlockType::NONE;
   std::int32_t step = 0;
   std::int32_t count = 0;
-  float seconds = 0.f;
+  std::int32_t ticks = 0;
 };
 
 // What a move did.

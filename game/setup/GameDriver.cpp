@@ -184,7 +184,7 @@ void GameFields(nlohmann::json& state, const PlayManager& play) {
       const Rules::Cell& c = game.board.At(x, y);
       if (c.status == BlockState::IS_CHECKED) {
         int count = 0;
-        if (c.type == BlockType::TIME) count = static_cast<int>(std::ceil(c.remainingTime));
+        if (c.type == BlockType::TIME) count = static_cast<int>(std::ceil(Rules::TicksToSeconds(c.remainingTicks)));
         else if (c.type == BlockType::BOMB) count = c.cooldownBomb;
         cells.push_back({x, y, static_cast<int>(c.status), static_cast<int>(c.color), static_cast<int>(c.type), count});
       } else if (grid && x < static_cast<int>(grid->ListBlock().size())) {
@@ -196,7 +196,7 @@ void GameFields(nlohmann::json& state, const PlayManager& play) {
   state["grid"] = {{"size", size}, {"cells", cells}};
   state["counters"] = {game.counters.rocketMoveCount, game.counters.otherMoveCount};
   if (play.TimebarManager())
-    state["time"] = game.time;
+    state["time"] = Rules::TicksToSeconds(game.clock);
   else
     state["time"] = nullptr;
 }

@@ -169,7 +169,8 @@ TEST_F(TimeModeTest, WarningStartsOnTheFrameThatBeginsAtTwentySeconds) {
     float start;
     bool warning;
   };
-  for (Case c : {Case{20.f, true}, Case{20.01f, false}, Case{5.f, true}}) {
+  // The clock counts whole ticks: a tick above 20 s starts without the warning.
+  for (Case c : {Case{20.f, true}, Case{20.f + kFrame, false}, Case{5.f, true}}) {
     SCOPED_TRACE(c.start);
     StartTime();
     bar()->SetRemainingTime(c.start);
@@ -177,7 +178,7 @@ TEST_F(TimeModeTest, WarningStartsOnTheFrameThatBeginsAtTwentySeconds) {
     EXPECT_EQ(bar()->IsPlayEffectTime(), c.warning);
     EXPECT_EQ(ClockTicking(), c.warning);
     EXPECT_EQ(bar()->AnimatorTime()->currentState(), c.warning ? "ClockWink" : "Idle");
-    EXPECT_NEAR(bar()->RemainingTime(), c.start - kFrame, 1e-5f);
+    EXPECT_NEAR(bar()->RemainingTime(), c.start - kFrame, 1e-4f);
   }
 }
 
@@ -222,13 +223,13 @@ TEST_F(TimeModeTest, GameEndsOnTheFirstFrameThatStartsAtZero) {
   Frames(1);
   ASSERT_TRUE(touch()->IsDragging());
 
-  // A frame that starts above zero still counts down, past zero: the label shows 0 and the bar,
-  // not clamped, is a hair below nothing.
-  bar()->SetRemainingTime(0.01f);
+  // A frame that starts with a tick left still counts it down: the label shows 0 and the bar is
+  // empty.
+  bar()->SetRemainingTime(kFrame);
   Frames(1);
   EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
-  EXPECT_LT(bar()->RemainingTime(), 0.f);
-  EXPECT_LT(bar()->Timebar()->size.x, 0.f);
+  EXPECT_EQ(bar()->RemainingTime(), 0.f);
+  EXPECT_EQ(bar()->Timebar()->size.x, 0.f);
   EXPECT_EQ(bar()->TxtTime()->text(), "0");
 
   // The next one ends the game: time up, the piece goes home, the hourglass freezes.
