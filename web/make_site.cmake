@@ -31,6 +31,21 @@ foreach(size 192 512)
   endif()
 endforeach()
 
+# The maskable icon (launchers cut it to their own shape): the backdrop to the edges, the blocks
+# inside the mask's safe circle.
+execute_process(COMMAND python3 ${SOURCE}/web/maskable_icon.py ${SOURCE}/assets/Resources/Ui/AppIcon.svg ${BUILD}/icon-maskable.svg
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "maskable_icon.py failed (${rc})")
+endif()
+foreach(size 192 512)
+  execute_process(COMMAND ${RSVG} -w ${size} -h ${size} -o ${SITE}/icons/icon-maskable-${size}.png ${BUILD}/icon-maskable.svg
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "rsvg-convert failed for the ${size} px maskable icon")
+  endif()
+endforeach()
+
 # The service worker, then the build's stamp and list of files (sizes and hashes) in the page's
 # script, the worker and files.json.
 file(COPY_FILE ${SOURCE}/web/sw.js.in ${SITE}/sw.js)

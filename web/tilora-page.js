@@ -224,7 +224,28 @@
     if (ctx && ctx.state === 'suspended') ctx.resume().catch(function () {});
   }
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
-    window.addEventListener(type, resumeAudio, {capture: true, passive: true});
+    window.addEventListener(type, function () { resumeAudio(); armBack(); }, {capture: true, passive: true});
+  });
+
+  // Back: once the player has touched the page (browsers skip history entries a page adds
+  // before that) the page keeps an entry of its own on top. Back with a popup or the pause panel
+  // open closes it, as Escape does, and keeps the entry; on the home screen with nothing open it
+  // leaves.
+  var BACK = {tilora: 'back'};
+  function armBack() {
+    if (driver || !started || (history.state && history.state.tilora)) return;
+    history.pushState(BACK, '');
+  }
+  window.addEventListener('popstate', function () {
+    if (driver || !started) return;
+    var s = null;
+    try { s = JSON.parse(run('state')); } catch (e) {}
+    if (!s || (s.scene === 'HomeScene' && !s.popup && !s.ad)) {
+      history.back();
+      return;
+    }
+    Module._tilora_back();
+    history.pushState(BACK, '');
   });
 
   // A new build the worker has ready takes over now, as the page starts and before any game: the
@@ -249,18 +270,50 @@
     play();
   } else {
     // One tab plays at a time (two would overwrite each other's saves); a second tab waits, and
-    // takes over once the first is closed.
+    // takes over once the first is closed. A tab that played and reloads gets the game back: the
+    // waiting tab, given the lock as the other one went, keeps it a moment and hands it back if
+    // that tab says it is back ('mine'; sessionStorage lives as long as its tab).
+    var GRACE_MS = 3000;
+    var tabs = window.BroadcastChannel ? new BroadcastChannel('tilora-tabs') : null;
+    var played = false, claimed = -Infinity;
+    try { played = sessionStorage.getItem('tilora-played') === '1'; } catch (e) {}
+    if (tabs) tabs.onmessage = function (e) { if (e.data === 'mine') claimed = Date.now(); };
+    var playHere = function () {
+      try { sessionStorage.setItem('tilora-played', '1'); } catch (e) {}
+      say('');
+      play();
+      return new Promise(function () {});  // held as long as this page lives
+    };
+    var waitForTurn = function () {
+      navigator.locks.request('tilora-game', function () {
+        if (!tabs) return playHere();
+        return new Promise(function (handBack) {
+          var since = Date.now();
+          var check = setInterval(function () {
+            if (claimed >= since - GRACE_MS) {
+              clearInterval(check);
+              claimed = -Infinity;
+              handBack();
+              setTimeout(waitForTurn, 0);
+            } else if (Date.now() - since >= GRACE_MS) {
+              clearInterval(check);
+              playHere();  // its promise is never settled: the lock stays with this page
+            }
+          }, 50);
+        });
+      });
+    };
     navigator.locks.request('tilora-game', {ifAvailable: true}, function (lock) {
-      if (lock) {
-        play();
-        return new Promise(function () {});  // held as long as this page lives
+      if (lock) return playHere();
+      if (played && tabs) {
+        tabs.postMessage('mine');
+        // Back in a moment, most likely: say nothing unless the wait goes on.
+        var told = setTimeout(function () { say('Tilora is open in another tab.', 'Play it there, or close it and this tab takes over.'); }, GRACE_MS);
+        navigator.locks.request('tilora-game', function () { clearTimeout(told); return playHere(); });
+        return undefined;
       }
       say('Tilora is open in another tab.', 'Play it there, or close it and this tab takes over.');
-      navigator.locks.request('tilora-game', function () {
-        say('');
-        play();
-        return new Promise(function () {});
-      });
+      waitForTurn();
       return undefined;
     });
   }

@@ -179,6 +179,20 @@ class Game {
     return j;
   }
 
+  // Taps `name` until `test(state)` holds (a screen still moving in or out may take the first
+  // tap); returns that state.
+  async tapUntil(name, test, what, tries = 5) {
+    for (let i = 0; i < tries; i++) {
+      await this.tap(name);
+      try {
+        return await this.until(test, what, 2000);
+      } catch (e) {
+        if (i === tries - 1) throw e;
+      }
+    }
+    return null;
+  }
+
   // The screenshot's pixels: px(x, y) is [r, g, b] at device pixel x, y.
   async pixels() {
     const png = await this.page.screenshot();
