@@ -152,20 +152,50 @@
   }
 
   // Where no worker has the site yet, the files the page fetched go to the cache it will fill
-  // (it keeps them rather than fetching them a second time), then the worker is registered.
-  function keepForOffline(files) {
+  // (it keeps them rather than fetching them a second time), then the worker is registered. The
+  // responses are made as the files arrive: the game lets go of its copies once it has them.
+  var TYPES = {'.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
+  var toKeep = [];
+  function keep(names, files) {
+    if (!OFFLINE || navigator.serviceWorker.controller || !('caches' in window)) return;
+    names.forEach(function (n) {
+      toKeep.push([n, new Response(files[n], {headers: {'Content-Type': TYPES[n.slice(n.lastIndexOf('.'))]}})]);
+    });
+  }
+  function keepForOffline() {
     if (!OFFLINE) return;
-    var types = {'.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
-    var kept = navigator.serviceWorker.controller || !('caches' in window) ? Promise.resolve() :
-      caches.open('tilora-' + BUILD).then(function (cache) {
-        return Promise.all(PROGRAM.map(function (n) {
-          return cache.put(n, new Response(files[n], {headers: {'Content-Type': types[n.slice(n.lastIndexOf('.'))]}}));
-        }));
-      });
-    kept.catch(function () {}).then(function () {
+    var kept = toKeep.splice(0);
+    var put = !kept.length ? Promise.resolve() : caches.open('tilora-' + BUILD).then(function (cache) {
+      return Promise.all(kept.map(function (k) { return cache.put(k[0], k[1]); }));
+    });
+    put.catch(function () {}).then(function () {
       // The whole site is kept for play without a network.
       return navigator.serviceWorker.register('sw.js');
     }).catch(function (e) { console.warn('offline cache: ' + e); });
+  }
+
+  // What the first frame does without (tilora-late.data), fetched and checked once it is on
+  // screen, and added to the game's files.
+  var LATE = ['tilora-late-data.js', 'tilora-late.data'];
+  function loadLate(list, packages) {
+    Promise.all(LATE.map(function (n) { return fetchChecked(n, list); })).then(function (bodies) {
+      if (bodies.indexOf(null) >= 0) {
+        console.warn('tilora-late.data could not be had');
+      } else {
+        var files = {'tilora-late-data.js': bodies[0], 'tilora-late.data': bodies[1]};
+        keep(LATE, files);
+        packages['tilora-late.data'] = bodies[1];
+        addScript(bodies[0]);
+      }
+      keepForOffline();
+    });
+  }
+
+  function addScript(body) {
+    var s = document.createElement('script');
+    s.src = URL.createObjectURL(new Blob([body], {type: 'text/javascript'}));
+    s.async = false;
+    document.body.appendChild(s);
   }
 
   function boot() {
@@ -176,7 +206,9 @@
     loadProgram(runProgram);
   }
 
-  function runProgram(files) {
+  function runProgram(files, list) {
+    var packages = {'tilora.data': files['tilora.data']};
+    var late = function () { late = function () {}; loadLate(list, packages); };
     var args = ['--data-dir', DATA_DIR];
     if (driver) args.unshift('--headless');
     if (seed !== null) args.push('--seed', seed);
@@ -189,14 +221,21 @@
       tiloraPublished: function () {
         started = true;
         startWaiters.splice(0).forEach(function (f) { f(); });
+        if (driver) late();  // the driver's page draws no frames
       },
+      tiloraFirstFrame: function () { late(); },
       tiloraPersist: persist,
       onRuntimeInitialized: function () { performance.mark('tilora-runtime'); },  // fetched and compiled; main runs next
       onAbort: failed,
       onExit: function (status) { if (status) failed(); },
       // The checked data and program, not fetched again.
       locateFile: function (path) { return path; },
-      getPreloadedPackage: function () { var d = files['tilora.data']; files['tilora.data'] = null; return d; },
+      getPreloadedPackage: function (name) {
+        name = name.slice(name.lastIndexOf('/') + 1);
+        var d = packages[name];
+        packages[name] = null;
+        return d;
+      },
       instantiateWasm: function (imports, receive) {
         WebAssembly.instantiate(files['tilora.wasm'], imports).then(function (r) {
           files['tilora.wasm'] = null;
@@ -205,14 +244,11 @@
         return {};
       },
     };
-    keepForOffline(files);
+    keep(PROGRAM, files);
+    files['tilora.data'] = null;
     // The data package first (it fills the file system before the game's main runs), then the game.
-    ['tilora-data.js', 'tilora.js'].forEach(function (n) {
-      var s = document.createElement('script');
-      s.src = URL.createObjectURL(new Blob([files[n]], {type: 'text/javascript'}));
-      s.async = false;
-      document.body.appendChild(s);
-    });
+    addScript(files['tilora-data.js']);
+    addScript(files['tilora.js']);
     canvas.focus();
   }
 
@@ -259,7 +295,7 @@
         if (!reloaded) { reloaded = true; location.reload(); }
       });
       reg.waiting.postMessage('take-over');
-      setTimeout(function () { if (!reloaded) { reloaded = true; start(); } }, 3000);  // it never took over: go on
+      setTimeout(function () { if (!reloaded) { reloaded = true; start(); } }, 8000);  // it never took over: go on
     }, function () { start(); });
   }
 
@@ -273,7 +309,7 @@
     // takes over once the first is closed. A tab that played and reloads gets the game back: the
     // waiting tab, given the lock as the other one went, keeps it a moment and hands it back if
     // that tab says it is back ('mine'; sessionStorage lives as long as its tab).
-    var GRACE_MS = 3000;
+    var GRACE_MS = 4000;
     var tabs = window.BroadcastChannel ? new BroadcastChannel('tilora-tabs') : null;
     var played = false, claimed = -Infinity;
     try { played = sessionStorage.getItem('tilora-played') === '1'; } catch (e) {}

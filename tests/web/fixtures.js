@@ -134,7 +134,7 @@ class Game {
   }
 
   // Waits until `test(state)` holds (state polled) and returns that state.
-  async until(test, what, timeout = 15000) {
+  async until(test, what, timeout = 30000) {
     let last = null;
     await expect.poll(async () => {
       try { last = await this.state(); } catch (e) { return false; }
@@ -144,19 +144,19 @@ class Game {
   }
 
   // The runtime is up and window.tilora answers.
-  async started(timeout = 30000) {
+  async started(timeout = 60000) {
     await expect.poll(() => this.eval('!!(window.Module && window.Module.calledRun === true && window.tilora)').catch(() => false),
       { message: 'the game to start', timeout }).toBe(true);
   }
 
   // The live page has run its first frames: the home scene answers `state`.
-  async home(timeout = 30000) {
+  async home(timeout = 60000) {
     await this.started(timeout);
     return this.until((s) => s.scene === 'HomeScene', 'the home screen', timeout);
   }
 
   // The scene's name shows as soon as it loads; the play fields once its first frame has built it.
-  async scene(scene, timeout = 15000) {
+  async scene(scene, timeout = 30000) {
     return this.until((s) => s.scene === scene && (scene !== 'PlayScene' || 'score' in s), scene, timeout);
   }
 

@@ -40,8 +40,10 @@ test.describe('on a small phone', () => {
     await game.reload();
     await game.home();
     await expect(page.locator('#notice')).toBeHidden();
-    // Past the moment the waiting tab would have taken it: still waiting, no game started there.
-    await expect.poll(() => waiting.eval('window.Module === undefined'), { timeout: 5000, intervals: [4000] }).toBe(true);
+    // Past the moment the waiting tab would have taken it (it keeps a lock it was handed 4 s
+    // before it plays): still waiting, no game started there.
+    await waiting.eval('new Promise((r) => setTimeout(r, 5000))');
+    expect(await waiting.eval('window.Module === undefined'), 'the waiting tab started no game').toBe(true);
     await expect(second.locator('#notice')).toContainText(OTHER_TAB);
     // And it takes over once the playing tab is closed.
     await page.close();
