@@ -18,7 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,65 @@ TEST_F(DailyTest, ASavedGameThatIsNotTheDaysStartsTheDayAfresh) {
     const json s = State();
     EXPECT_EQ(s["score"], c.restored ? 40 : 0);
     EXPECT_EQ(s["daily"]["piecesLeft"], c.restored ? 5 : 30);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The day's game continued at every count of pieces left, on an empty board: the tray holds what
+// the deck still has (fewer than three near the end, a short tray refilled from the deck), and a
+// game with one or two left can be finished.
+TEST_F(DailyTest, ADaysGameContinuesAtEveryCountOfPiecesLeft) {
+  struct Case {
+    int left;
+    int saved;  // pieces in the saved tray
+  };
+  std::vector<Case> cases;
+  for (int left = 0; left <= 30; ++left) cases.push_back({left, std::min(left, 3)});
+  cases.push_back({10, 1});  // a tray with empty slots and a deck to fill them
+  cases.push_back({2, 1});   // one short, and one left in the deck
+  cases.push_back({3, 0});   // an empty tray, three in the deck
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + " left, " + std::to_string(c.saved) + " in the tray");
+    StartHome("2026-01-16");
+    const int day = 15;
+    const auto& deal = Daily().Deal(day);
+    json puzzles = json::array();
+    const int first = 30 - c.left;
+    for (int i = 0; i < c.saved; ++i) {
+      const auto& p = deal.pieces[static_cast<std::size_t>(first + i)];
+      puzzles.push_back({{"levelId", p.levelId}, {"puzzleId", p.puzzleId}, {"color", static_cast<int>(p.color)}, {"angle", p.angle}});
+    }
+    const json record = {{"totalScore", 40},       {"life", 0},      {"totalTime", 0},          {"rocketMoveCount", 0},
+                         {"otherMoveCount", 0},    {"listBlock", json::array()}, {"listPuzzle", puzzles},
+                         {"date", "2026-01-16"},   {"piecesLeft", c.left}};
+    Prefs::SetString(DailyChallenge::SaveKey(day), record.dump());
+    OpenCalendar();
+    Driver("click btnPlayDaily");
+    Frames(2);
+    json s = State();
+    ASSERT_EQ(s["daily"]["date"], "2026-01-16");
+    EXPECT_EQ(s["score"], 40);
+    EXPECT_EQ(s["daily"]["piecesLeft"], c.left);
+    int inTray = 0;
+    for (const auto& slot : s["tray"]) inTray += !slot.is_null();
+    EXPECT_EQ(inTray, std::min(c.left, 3)) << "the tray takes what the deck still has";
+    if (!s["tray"].empty() && !s["tray"][0].is_null() && c.saved > 0) {
+      const auto& p = deal.pieces[static_cast<std::size_t>(first)];
+      EXPECT_EQ(s["tray"][0]["level"], p.levelId);
+      EXPECT_EQ(s["tray"][0]["id"], p.puzzleId);
+    }
+    if (c.left <= 2) {
+      // Every piece placed, far apart on the empty board: the game ends as finished.
+      for (int i = 0; i < c.left; ++i) Driver("drag 0 " + std::to_string(i * 5) + " " + std::to_string(i * 5));
+      Driver("wait 4");
+      EXPECT_TRUE(play()->Daily()->ResultShown());
+      EXPECT_EQ(State()["daily"]["piecesLeft"], 0);
+      EXPECT_TRUE(DailyChallenge::Played(day));
+      EXPECT_FALSE(DailyChallenge::HasSavedGame(day));
+    } else {
+      EXPECT_EQ(s["status"], 0) << "still playing";
+    }
     TearDown();
     SetUp();
   }
