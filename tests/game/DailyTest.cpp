@@ -13,6 +13,8 @@
 #include "game/play/DailyManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/ScoreManager.h"
+#include "game/rules/Daily.h"
+#include "game/rules/Policy.h"
 #include "game/setup/GameSetup.h"
 #include "support/PlayApp.h"
 
@@ -167,6 +169,34 @@ TEST_F(DailyTest, ASavedGameThatIsNotTheDaysStartsTheDayAfresh) {
     TearDown();
     SetUp();
   }
+}
+
+// The targets against players of every strength over October 2026 on the game's own pieces: the
+// year's calibration (README), with room for a month's smaller sample. Random play seldom earns a
+// star, first-legal-move play on fewer than half the days, the one-move greedy player one star on
+// most days and three on almost none, and the strong player that sets them three on every day.
+TEST_F(DailyTest, TheTargetsHoldTheirCalibrationOverAMonth) {
+  namespace R = Tilora::Game::Rules;
+  StartHome("2026-11-01");
+  const R::PieceCatalogue& cat = GameManager::Instance()->Catalogue();
+  const int from = R::DayNumber({2026, 10, 1}), days = 31;
+  int random = 0, first = 0, greedy = 0, greedyThree = 0, strongThree = 0;
+  for (int day = from; day < from + days; ++day) {
+    const R::DailyDeal& deal = Daily().Deal(day);
+    const auto& t = Daily().Targets(day);
+    R::PolicyStream stream(static_cast<std::uint64_t>(day) * 0x2545F4914F6CDD1Dull + 7);
+    random += R::StarsFor(R::PlayDaily(deal, cat, [&](const R::GameState& g) { return R::ChooseRandom(g, stream); }).score, t) >= 1;
+    first += R::StarsFor(R::PlayDaily(deal, cat, [](const R::GameState& g) { return R::ChooseFirst(g); }).score, t) >= 1;
+    const int g = R::StarsFor(R::GreedyDailyScore(deal, cat), t);
+    greedy += g >= 1;
+    greedyThree += g == 3;
+    strongThree += R::StarsFor(R::StrongDailyGame(deal, cat).score, t) == 3;
+  }
+  EXPECT_LE(random * 100, 20 * days) << random << " days";
+  EXPECT_LE(first * 100, 50 * days) << first << " days";
+  EXPECT_GE(greedy * 100, 70 * days) << greedy << " days";
+  EXPECT_LE(greedyThree * 100, 15 * days) << greedyThree << " days";
+  EXPECT_EQ(strongThree, days);
 }
 
 // The day's game continued at every count of pieces left, on an empty board: the tray holds what

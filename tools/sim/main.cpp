@@ -3,10 +3,12 @@
 //              [--think S] [--no-revive] [--max-moves N] [--resources DIR] [--json]
 //   tilora_sim table [--games N] [--seed S] [--jobs N] [--think S] [--out DIR] [--resources DIR]
 //   tilora_sim check [--games N] [--scene-games N] [--seed S] [--jobs N] [--tilora PATH] [--resources DIR]
+//   tilora_sim daily [--policy random|first|greedy|strong] [--from YYYY-MM-DD] [--days N] [--jobs N] [--json]
 // A game takes the continue offers while it has lives (as the bot does) unless --no-revive; in
 // Time mode every move spends --think seconds of the clock (default 2). Game i plays seed S + i,
 // the same deals as `tilora --seed S+i`.
 #include "Agreement.h"
+#include "DailySim.h"
 #include "PieceFiles.h"
 
 #include "game/rules/Game.h"
@@ -263,6 +265,16 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "daily") {
+    PieceCatalogue pieces;
+    try {
+      pieces = Sim::LoadPieceCatalogue(TILORA_SIM_RESOURCES);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tilora_sim: %s\n", e.what());
+      return 1;
+    }
+    return Sim::RunDaily({args.begin() + 1, args.end()}, pieces);
+  }
   std::string command;
   if (!args.empty() && (args[0] == "table" || args[0] == "check")) {
     command = args[0];
