@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace Tilora::Game::Common {
@@ -79,6 +80,21 @@ int DailyChallenge::FirstDay() {
   const int today = Today();
   if (!Prefs::HasKey(PREF_FIRST_DAY)) return today;
   return std::clamp(Prefs::GetInt(PREF_FIRST_DAY, today), today - kLongestLookBack, today);
+}
+
+int DailyChallenge::FirstCalendarDay() {
+  int first = FirstDay();
+  const int today = Today();
+  const std::string prefix = SaveKey(today).substr(0, SaveKey(today).size() - DateText(today).size());
+  for (const auto& entry : Prefs::All().items()) {
+    const std::string& key = entry.key();
+    if (key.compare(0, prefix.size(), prefix) != 0 || !entry.value().is_string() || entry.value().get<std::string>().empty()) continue;
+    const auto date = LocalDate::Parse(std::string_view(key).substr(prefix.size()));
+    if (!date) continue;
+    const int day = Rules::DayNumber({date->year, date->month, date->day});
+    if (day >= today - kLongestLookBack && day < first) first = day;
+  }
+  return first;
 }
 
 Rules::Streaks DailyChallenge::Streaks() { return Since(FirstDay()).streaks; }

@@ -47,6 +47,9 @@ class DailyChallenge {
   int Record(int day, int score);
   // The first day played; today when none has been.
   static int FirstDay();
+  // The calendar's first month begins at the first day played or the earliest day with a game
+  // in progress, whichever is earlier.
+  static int FirstCalendarDay();
   static Rules::Streaks Streaks();
 
   // A day with a finished game: it has a record.

@@ -54,7 +54,8 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
     Engine::Button* button = DirectButton(panel, row.homeButton);
     if (row.mode == GameMod::Daily) {
       ExtensionMethod::SetAction(button, [this] { onClickDaily(); });
-      ShowToday(button->node());
+      dailyEntry = button->node();
+      ShowToday(dailyEntry);
       continue;
     }
     ExtensionMethod::SetAction(button, [this, mode = row.mode] { onPlay(mode); });
@@ -78,8 +79,13 @@ void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules&
   text->SetText(BestScoreText(Engine::Prefs::GetInt(rules.bestScoreKey, 0)));
 }
 
+void PanelHome::FollowToday() {
+  if (dailyEntry && Common::DailyChallenge::Today() != shownDay) ShowToday(dailyEntry);
+}
+
 void PanelHome::ShowToday(Engine::Node* dailyButton) {
   const int today = Common::DailyChallenge::Today();
+  shownDay = today;
   if (Engine::Text* date = TransformUtils::GetTextRecursive(dailyButton, "txtDate"))
     date->SetText(Common::DailyChallenge::ShortDateText(today));
   const int stars = Common::DailyChallenge::Stars(today);

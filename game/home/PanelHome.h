@@ -38,6 +38,8 @@ class PanelHome {
 
   // The best score line under a mode's title.
   static std::string BestScoreText(int best);
+  // The Daily entry shows the day it is: after midnight, the new day's date and stars.
+  void FollowToday();
 
   HomeManager* controller;
   Engine::Node* panel = nullptr;
@@ -50,6 +52,8 @@ class PanelHome {
   void ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules);
   // Today's date and stars on the Daily entry.
   void ShowToday(Engine::Node* dailyButton);
+  Engine::Node* dailyEntry = nullptr;
+  int shownDay = 0;
 };
 
 }  // namespace Tilora::Game::Home

@@ -76,7 +76,7 @@ void PopupCalendar::Open(int day) {
 }
 
 bool PopupCalendar::CanGoBack() const {
-  const Rules::CivilDate first = Rules::DateOfDay(DailyChallenge::FirstDay());
+  const Rules::CivilDate first = Rules::DateOfDay(DailyChallenge::FirstCalendarDay());
   return MonthIndex(year, month) > MonthIndex(first.year, first.month);
 }
 

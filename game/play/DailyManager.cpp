@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -72,6 +73,11 @@ int DailyManager::PiecesLeft() const {
   const PuzzleManager* tray = controller->PuzzleManager();
   const int inTray = tray ? static_cast<int>(tray->ListPuzzles().size()) : 0;
   return static_cast<int>(deal->pieces.size()) - dealt + inTray;
+}
+
+std::vector<Rules::PieceChoice> DailyManager::ToCome() const {
+  const auto from = deal->pieces.begin() + std::min<std::ptrdiff_t>(dealt, static_cast<std::ptrdiff_t>(deal->pieces.size()));
+  return {from, deal->pieces.end()};
 }
 
 void DailyManager::StartGame() {

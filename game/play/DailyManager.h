@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 class Button;
@@ -36,6 +37,8 @@ class DailyManager {
   const std::array<int, 3>& Targets() const { return targets; }
   // Pieces not yet placed: the tray's and those still in the deck.
   int PiecesLeft() const;
+  // The deck's pieces not yet dealt to the tray, in the order they come.
+  std::vector<Rules::PieceChoice> ToCome() const;
 
   // A new game: the day's start blocks on the grid, then three pieces of the deck.
   void StartGame();

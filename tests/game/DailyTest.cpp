@@ -171,6 +171,65 @@ TEST_F(DailyTest, ASavedGameThatIsNotTheDaysStartsTheDayAfresh) {
   }
 }
 
+// A first day's game left unfinished keeps its month reachable: started on the 31st of January
+// (the first day ever played), put away after a move, the calendar of the 1st of February goes
+// back to January and offers to continue it.
+TEST_F(DailyTest, TheFirstMonthCountsADayWithAGameInProgress) {
+  StartHome("2026-01-31");
+  OpenCalendar();
+  Driver("click btnPlayDaily");
+  Frames(30);
+  bool moved = false;
+  for (int x = 0; x < 10 && !moved; ++x)
+    for (int y = 0; y < 10 && !moved; ++y) {
+      Driver("drag 0 " + std::to_string(x) + " " + std::to_string(y));
+      moved = State()["daily"]["piecesLeft"] == 29;
+    }
+  ASSERT_TRUE(moved);
+  Driver("pause");
+  ASSERT_FALSE(Prefs::HasKey(DailyChallenge::PREF_FIRST_DAY)) << "no game of any day has ended yet";
+
+  StartHome("2026-02-01");
+  OpenCalendar();
+  Tilora::Engine::Node* prev = TransformUtils::GetTransformRecursive(scene().root(), "btnPrevMonth");
+  ASSERT_NE(prev, nullptr);
+  EXPECT_TRUE(prev->activeSelf());
+  Driver("click btnPrevMonth");
+  EXPECT_EQ(TransformUtils::GetTextRecursive(scene().root(), "txtMonth")->text(), "January 2026");
+  Driver("click btnDay31");
+  EXPECT_EQ(State()["daily"]["piecesLeft"], 29);
+  EXPECT_EQ(TransformUtils::GetTextRecursive(scene().root(), "txtPlay")->text(), "Continue");
+  EXPECT_FALSE(TransformUtils::GetTransformRecursive(scene().root(), "btnPrevMonth")->activeSelf()) << "and no further back";
+}
+
+// The home screen left open across midnight: its Daily entry moves on to the new day, its date
+// and that day's stars, without a new visit.
+TEST_F(DailyTest, TheDailyEntryFollowsTheDateAcrossMidnight) {
+  StartHome("2026-12-25");
+  Daily().Record(kChristmas + 1, Daily().Targets(kChristmas + 1)[1]);  // the 26th already has two stars
+  StartHome("2026-12-25");
+  auto entryText = [&] { return TransformUtils::GetTextRecursive(TransformUtils::GetTransformRecursive(scene().root(), "btnDaily"), "txtDate")->text(); };
+  auto lit = [&] {
+    int n = 0;
+    for (int i = 1; i <= 3; ++i)
+      n += TransformUtils::GetImageRecursive(TransformUtils::GetTransformRecursive(scene().root(), "btnDaily"), "imgStar" + std::to_string(i))->sprite() ==
+           Tilora::Engine::Sprite::Load("Ui/Star");
+    return n;
+  };
+  EXPECT_EQ(entryText(), "Dec 25");
+  EXPECT_EQ(lit(), 0);
+  Driver("date 2026-12-26");
+  Frames(1);
+  EXPECT_EQ(entryText(), "Dec 26");
+  EXPECT_EQ(lit(), 2);
+  // Back from the background on a later day.
+  Driver("focus 0");
+  Driver("date 2026-12-27");
+  Driver("focus 1");
+  EXPECT_EQ(entryText(), "Dec 27");
+  EXPECT_EQ(lit(), 0);
+}
+
 // The targets against players of every strength over October 2026 on the game's own pieces: the
 // year's calibration (README), with room for a month's smaller sample. Random play seldom earns a
 // star, first-legal-move play on fewer than half the days, the one-move greedy player one star on
