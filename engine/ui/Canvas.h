@@ -23,6 +23,8 @@ class Canvas : public Component {
   // Width and height of the canvas in canvas units.
   Vec2 size() const;
   static Canvas* Of(const Node* node);  // the nearest canvas at or above `node`
+  // The place of `sortingLayer` back to front, looked up again only when the name changed.
+  int sortingLayerIndex() const;
   void FollowCamera();
 
  private:
@@ -32,6 +34,8 @@ class Canvas : public Component {
     bool screenSpace;
   };
   Fields m_seen{};
+  mutable std::string m_indexedLayer;
+  mutable int m_layerIndex = -1;
 };
 
 }  // namespace Tilora::Engine
