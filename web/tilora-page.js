@@ -111,6 +111,17 @@
     canvas.focus();
   }
 
+  // Browsers start sound only from a gesture (a touch that ends, a click, a key; a touch that
+  // starts is not one), and may suspend it again: every gesture resumes the audio context until
+  // it runs.
+  function resumeAudio() {
+    var sdl = window.Module && Module.SDL2, ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume().catch(function () {});
+  }
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, resumeAudio, {capture: true, passive: true});
+  });
+
   if (!driver && 'serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === '127.0.0.1' || location.hostname === 'localhost')) {
     // The whole site is kept for play without a network.
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('offline cache: ' + e); });
