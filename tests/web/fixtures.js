@@ -209,9 +209,21 @@ const test = base.test.extend({
     await use(site);
     await site.stop();
   },
-  context: async ({ context }, use) => {
+  // Every page has window.open stubbed; what the pages print and throw is shown when a case fails.
+  context: async ({ context }, use, testInfo) => {
     await context.addInitScript(STUB_OPEN);
+    const said = [];
+    const watch = (p) => {
+      p.on('console', (m) => said.push(`${m.type()}: ${m.text()}`));
+      p.on('pageerror', (e) => said.push(`error: ${e.message}`));
+    };
+    context.pages().forEach(watch);
+    context.on('page', watch);
     await use(context);
+    if (testInfo.status !== testInfo.expectedStatus && said.length) {
+      await testInfo.attach('console', { body: said.join('\n'), contentType: 'text/plain' });
+      console.log('the pages said:\n  ' + said.slice(-40).join('\n  '));
+    }
   },
   // A Game on the case's first page.
   game: async ({ page }, use) => { await use(new Game(page)); },
