@@ -72,8 +72,8 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
 int DailyManager::PiecesLeft() const { return Rules::PiecesLeft(controller->Game()); }
 
 std::vector<Rules::PieceChoice> DailyManager::ToCome() const {
-  const auto from = deal->pieces.begin() + std::min<std::ptrdiff_t>(dealt, static_cast<std::ptrdiff_t>(deal->pieces.size()));
-  return {from, deal->pieces.end()};
+  const auto& deck = controller->Game().deck;
+  return deck ? *deck : std::vector<Rules::PieceChoice>{};
 }
 
 void DailyManager::StartGame() {
