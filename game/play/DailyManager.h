@@ -53,6 +53,8 @@ class DailyManager {
 
   // The banner's text: every piece placed, or none fits.
   std::string EndReasonText() const;
+  // The result card's line saying why the game ended: "All 30 pieces placed", "No piece fits".
+  std::string EndCaption() const;
   // The game has ended: the day's best score and stars are kept (never lowered) at the end of
   // this frame, once the last move's points are in (LateUpdate).
   void GameEnded();
@@ -70,12 +72,17 @@ class DailyManager {
 
  private:
   Engine::Routine PopStars(int stars);
+  // The card's countdown to the next day's game, written when its minute changes.
+  void ShowCountdown();
 
   PlayManager* controller = nullptr;
   int day = 0;
   const Rules::DailyDeal* deal = nullptr;
   std::array<int, 3> targets{};
   bool ended = false;
+  // Begun on its own date (a game begun later, from the calendar, does not count in a streak).
+  bool onTime = true;
+  int countdownShown = -1;  // the minutes the card's countdown shows
   bool recordPending = false;
   int starsEarned = 0;
   Engine::Node* panelStrip = nullptr;

@@ -10,6 +10,7 @@
 #include "game/common/DailyChallenge.h"
 #include "game/common/GameManager.h"
 #include "game/common/TransformUtils.h"
+#include "game/home/PanelHome.h"
 #include "game/play/DailyManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/ScoreManager.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,120 @@ TEST_F(DailyTest, TheDailyEntryFollowsTheDateAcrossMidnight) {
   Driver("focus 1");
   EXPECT_EQ(entryText(), "Dec 27");
   EXPECT_EQ(lit(), 0);
+}
+
+// The streak counts days played on their own date: a missed day played later from the calendar
+// keeps its stars but does not mend the streak; a later on-time star on that day would.
+TEST_F(DailyTest, AMissedDayPlayedLaterKeepsItsStarsButDoesNotMendTheStreak) {
+  StartHome("2026-12-25");
+  for (int day : {kChristmas - 3, kChristmas - 1}) Daily().Record(day, Daily().Targets(day)[0]);
+  EXPECT_EQ(DailyChallenge::Streaks(), (Tilora::Game::Rules::Streaks{1, 1}));
+  // The 23rd, missed, played on the 25th.
+  Daily().Record(kChristmas - 2, Daily().Targets(kChristmas - 2)[2], false);
+  EXPECT_EQ(DailyChallenge::Stars(kChristmas - 2), 3) << "its stars are kept";
+  EXPECT_FALSE(DailyChallenge::StreakDay(kChristmas - 2));
+  EXPECT_EQ(DailyChallenge::Streaks(), (Tilora::Game::Rules::Streaks{1, 1})) << "the gap stays a gap";
+  EXPECT_EQ(DailyChallenge::Since(0).stars, 5) << "the statistics count every star";
+  // A late game on a day that already has its own date's star takes nothing away.
+  Daily().Record(kChristmas - 1, Daily().Targets(kChristmas - 1)[2], false);
+  EXPECT_TRUE(DailyChallenge::StreakDay(kChristmas - 1));
+  // Today's own game counts.
+  Daily().Record(kChristmas, Daily().Targets(kChristmas)[0]);
+  EXPECT_EQ(DailyChallenge::Streaks().current, 2);
+}
+
+// A day's game begun from the calendar after its date is recorded as late; the result card says
+// why the game ended and when the next one comes; Share gives the day's record (a worse replay
+// shares the best), and a past day's line carries no streak.
+TEST_F(DailyTest, ThePlayedGameRecordsWhenItWasBegunAndSharesTheDaysRecord) {
+  StartHome("2026-12-25");
+  Daily().Record(kChristmas - 1, Daily().Targets(kChristmas - 1)[1]);
+  const int best = DailyChallenge::BestScore(kChristmas - 1);
+  OpenCalendar();
+  Driver("click btnDay24");
+  Driver("click btnPlayDaily");
+  Frames(30);
+  ASSERT_EQ(State()["daily"]["date"], "2026-12-24");
+  EndTheGame();
+  ASSERT_TRUE(play()->Daily()->ResultShown());
+  EXPECT_LT(play()->ScoreManager()->TotalScore(), best) << "a worse replay";
+  EXPECT_EQ(TransformUtils::GetTextRecursive(play()->Daily()->Result(), "txtEndReason")->text(), "No piece fits");
+  EXPECT_EQ(TransformUtils::GetTextRecursive(play()->Daily()->Result(), "txtNextGame")->text().rfind("Next game in ", 0), 0u);
+  Driver("click btnShare");
+  EXPECT_EQ(State()["share"]["text"], DailyChallenge::ShareLine(kChristmas - 1, 2, best, std::nullopt));
+  EXPECT_EQ(State()["share"]["text"].get<std::string>().find("streak"), std::string::npos);
+  EXPECT_TRUE(DailyChallenge::StreakDay(kChristmas - 1)) << "the day's own star still counts";
+
+  // Today's line carries the streak; a star earned on a day played late does not count in it.
+  EXPECT_EQ(DailyChallenge::RecordLine(kChristmas), DailyChallenge::ShareLine(kChristmas, 0, 0, 1));
+  StartHome("2026-12-25");
+  Prefs::DeleteKey("daily_stars_2026-12-23");
+  Prefs::DeleteKey("daily_best_2026-12-23");
+  OpenCalendar();
+  Driver("click btnDay23");
+  Driver("click btnPlayDaily");
+  Frames(30);
+  // Put away: the save says the game was begun after its date.
+  Driver("pause");
+  EXPECT_FALSE(json::parse(Prefs::GetString(DailyChallenge::SaveKey(kChristmas - 2)))["onTime"].get<bool>());
+}
+
+TEST(DailyText, TheNextGameCountsDownInWholeMinutes) {
+  struct Case {
+    int seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{86400, "Next game in 24 h"}, Case{18720, "Next game in 5 h 12 min"}, Case{18661, "Next game in 5 h 12 min"},
+                        Case{3600, "Next game in 1 h"}, Case{59, "Next game in 1 min"}, Case{1, "Next game in 1 min"}}) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(DailyChallenge::NextGameText(c.seconds), c.text);
+  }
+  EXPECT_EQ(DailyChallenge::ShareLine(kChristmas, 3, 1240, std::nullopt), "Tilora Daily 2026-12-25 \u2605\u2605\u2605 1,240");
+}
+
+// The calendar tells a day played without a star from one not played (a look of its own, its
+// empty stars shown), shows the chosen day's best beside its targets, and marks a month with a
+// star on every day it has had.
+TEST_F(DailyTest, TheCalendarTellsPlayedDaysAndMarksAMonthOfStars) {
+  StartHome("2026-12-25");
+  Daily().Record(kChristmas - 4, 0);
+  Daily().Record(kChristmas - 3, 1234);
+  OpenCalendar();
+  auto cell = [&](int date) { return TransformUtils::GetTransformRecursive(scene().root(), "btnDay" + std::to_string(date)); };
+  auto look = [&](int date) { return cell(date)->GetComponent<Tilora::Engine::Image>()->sprite(); };
+  EXPECT_EQ(look(21), Tilora::Engine::Sprite::Load("Ui/DayCellPlayed"));
+  EXPECT_EQ(look(20), Tilora::Engine::Sprite::Load("Ui/DayCell"));
+  EXPECT_TRUE(TransformUtils::GetTransformRecursive(cell(21), "stars")->activeSelf());
+  EXPECT_FALSE(TransformUtils::GetTransformRecursive(cell(20), "stars")->activeSelf()) << "a day not played shows no stars";
+  Driver("click btnDay22");
+  EXPECT_EQ(TransformUtils::GetTextRecursive(scene().root(), "txtDayBest")->text(), "1,234");
+  Driver("click btnDay20");
+  EXPECT_EQ(TransformUtils::GetTextRecursive(scene().root(), "txtDayBest")->text(), "\u2013");
+  EXPECT_FALSE(TransformUtils::GetTransformRecursive(scene().root(), "imgMonthDone")->activeSelf());
+
+  // November with a star on each of its 30 days; December, not yet.
+  for (int day = Tilora::Game::Rules::DayNumber({2026, 11, 1}); day <= Tilora::Game::Rules::DayNumber({2026, 11, 30}); ++day)
+    Daily().Record(day, Daily().Targets(day)[0]);
+  Driver("click btnClose");
+  Driver("frames 20");
+  OpenCalendar();
+  EXPECT_FALSE(TransformUtils::GetTransformRecursive(scene().root(), "imgMonthDone")->activeSelf());
+  Driver("click btnPrevMonth");
+  EXPECT_TRUE(TransformUtils::GetTransformRecursive(scene().root(), "imgMonthDone")->activeSelf());
+}
+
+// The Daily entry's line: yesterday's result until today's game is played, then the countdown.
+TEST_F(DailyTest, TheDailyEntryShowsYesterdayUntilTodayIsPlayedThenTheCountdown) {
+  StartHome("2026-12-25");
+  EXPECT_EQ(Tilora::Game::Home::PanelHome::DailyNote(kChristmas, 3600), "Next game in 1 h") << "nothing played yesterday";
+  Daily().Record(kChristmas - 1, 412);
+  const int stars = DailyChallenge::Stars(kChristmas - 1);
+  EXPECT_EQ(Tilora::Game::Home::PanelHome::DailyNote(kChristmas, 3600),
+            "Yesterday 412 \u00B7 " + std::to_string(stars) + (stars == 1 ? " star" : " stars"));
+  StartHome("2026-12-25");
+  EXPECT_EQ(TransformUtils::GetTextRecursive(scene().root(), "txtNote")->text().rfind("Yesterday 412", 0), 0u);
+  Daily().Record(kChristmas, 5);
+  EXPECT_EQ(Tilora::Game::Home::PanelHome::DailyNote(kChristmas, 3600), "Next game in 1 h");
 }
 
 // The targets against players of every strength over October 2026 on the game's own pieces: the
