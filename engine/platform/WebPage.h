@@ -3,6 +3,8 @@
 // share sheet or clipboard, new tabs for links, and notices from the page. Browser build only.
 #pragma once
 
+#include "engine/render/Camera.h"
+
 #include <string>
 
 namespace Tilora::Engine {
@@ -26,6 +28,9 @@ class WebPage {
   static void WriteBehind();
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
   static void Share(const std::string& title, const std::string& text);
+  // The page's safe-area insets (`env(safe-area-inset-*)`, read off a probe element) in pixels
+  // at `density` pixels per CSS pixel; none where the browser has none.
+  static Screen::Insets SafeArea(float density);
   // Opens `url` in a new tab that cannot reach back to this page.
   static void OpenInNewTab(const std::string& url);
 };
