@@ -4,6 +4,9 @@
 // area at least 44 points where a phone is smallest, and a landscape phone's board side by side
 // with its tray, cells large enough to play.
 #include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "game/common/TransformUtils.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/common/GameManager.h"
@@ -184,6 +187,70 @@ TEST_F(ScreenShapeTest, TheDaysResultCardFitsEveryShape) {
     EndByNoMove();
     Driver("wait 4");
     ExpectWhole("the day's result card");
+    Again();
+  }
+}
+
+// A phone on its side, 390 points high: the board at the left, its tray and score bar beside it,
+// Classic's cells (the smallest board's) at least 32 points; portrait keeps the tray below.
+TEST_F(ScreenShapeTest, ALandscapePhonePlaysSideBySideWithCellsLargeEnoughToPlay) {
+  struct Case {
+    Shape shape;
+    bool sideBySide;
+    float leastCell;  // pixels
+  };
+  const Case cases[] = {{{"844x390", 844, 390}, true, 32.f},
+                        {{"2532x1170 notched, on its side", 2532, 1170, {0.f, 141.f, 63.f, 141.f}}, true, 96.f},
+                        {{"390x844", 390, 844}, false, 32.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    BootHome(c.shape);
+    Driver("click btnClassic");
+    Driver("wait 0.5");
+    const auto& cells = grid()->ListBlock();
+    auto centre = [](const BlockController* b) { return Camera::main()->WorldToScreenPoint(b->node()->position()); };
+    const float pitch = centre(cells[1][0]).x - centre(cells[0][0]).x;
+    EXPECT_GE(pitch, c.leastCell) << "a cell's side, pixels";
+    const Bounds board = Testing::DrawnFrame::Box("PanelGrid"), tray = Testing::DrawnFrame::Box("PanelPuzzleTaskbar");
+    const Bounds bar = Testing::DrawnFrame::Box("PanelScoreTaskbar");
+    if (c.sideBySide) {
+      EXPECT_GT(tray.min.x, board.max.x) << "the tray beside the board";
+      EXPECT_GT(bar.min.x, board.max.x) << "the score bar beside the board";
+      EXPECT_LT(bar.max.y, tray.min.y) << "the score bar above the tray";
+    } else {
+      EXPECT_GT(tray.min.y, board.max.y) << "the tray below the board";
+    }
+    Again();
+  }
+}
+
+// The ad screen's backdrop (its decorative blocks) keeps its own shape on every screen and still
+// covers it: in landscape it is cut, never stretched.
+TEST_F(ScreenShapeTest, TheAdScreensBackdropKeepsItsShapeAndCoversTheScreen) {
+  for (const Shape& s : {Shape{"844x390", 844, 390}, Shape{"390x844", 390, 844}, Shape{"1024x768", 1024, 768}}) {
+    SCOPED_TRACE(s.name);
+    BootHome(s);
+    Driver("click btnClassic");
+    Driver("wait 1");
+    EndByNoMove();
+    Frames(kToOffer);
+    Driver("wait 0.5");
+    Driver("click btnWatchVideo");
+    Driver("wait 1");
+    ASSERT_EQ(json::parse(Driver("state"))["ad"], "rewarded");
+    Node* backdrop = Utils::TransformUtils::GetTransformRecursive(SceneManager::PersistentRoot(), "imgBackdrop");
+    ASSERT_NE(backdrop, nullptr);
+    const auto* image = backdrop->GetComponent<Image>();
+    ASSERT_TRUE(image && image->sprite());
+    const Bounds drawn = TransformBounds(backdrop->LocalToWorld(), image->drawnRect());
+    const Vec2 art = image->sprite()->pixelSize();
+    EXPECT_NEAR(drawn.size().x / drawn.size().y, art.x / art.y, 0.01f) << "drawn at the art's own aspect";
+    const Vec3 lo = Camera::main()->ScreenToWorldPoint({0, 0, 0});
+    const Vec3 hi = Camera::main()->ScreenToWorldPoint({static_cast<float>(s.w), static_cast<float>(s.h), 0});
+    EXPECT_LE(drawn.min.x, lo.x + 1e-3f);
+    EXPECT_LE(drawn.min.y, lo.y + 1e-3f);
+    EXPECT_GE(drawn.max.x, hi.x - 1e-3f);
+    EXPECT_GE(drawn.max.y, hi.y - 1e-3f);
     Again();
   }
 }
