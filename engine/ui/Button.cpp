@@ -16,6 +16,7 @@ namespace Tilora::Engine {
 
 void Button::Load(const nlohmann::json& j) {
   if (j.contains("interactable")) interactable = j["interactable"].get<bool>();
+  if (j.contains("focusFirst")) focusFirst = j["focusFirst"].get<bool>();
 }
 
 void Button::Invoke() {

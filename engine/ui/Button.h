@@ -15,6 +15,9 @@ class Graphic;
 class Button : public Component {
  public:
   bool interactable = true;
+  // Where the keyboard's ring starts on its screen (the first choice); otherwise the ring starts
+  // on the button nearest the screen's middle.
+  bool focusFirst = false;
 
   void AddListener(std::function<void()> action) { m_listeners.push_back(std::move(action)); }
   void RemoveAllListeners() { m_listeners.clear(); }
