@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   // folder whose lock cannot be held at all is used without writing anything there.
   if (config.dataDir.empty()) config.dataDir = Tilora::Engine::Application::DefaultDataPath();
   std::string why;
-  switch (Tilora::Engine::DataFolderLock::Acquire(config.dataDir, &why)) {
+  switch (Tilora::Engine::DataFolderLock::Acquire(config.dataDir, &why, &config.notSaved)) {
     case Tilora::Engine::DataFolderLock::Result::HELD: break;
     case Tilora::Engine::DataFolderLock::Result::BUSY: {
       const std::string busy = "another copy of Tilora is using the data folder " + config.dataDir.string() + "; close it first";

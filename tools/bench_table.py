@@ -66,7 +66,7 @@ def add(figure, budget, measured, met):
 frame = bench("BM_BoardFrameLogic|BM_BoardSoftwareFrameBusy|BM_ProcessStartToFirstFrame|BM_onCheckAllPuzzles|BM_SaveFullBoard|"
               "BM_IdleClassicFrameLogic|BM_HomeFrameLogic|BM_HomeSoftwareFrame")
 logic = frame.get("BM_BoardFrameLogicTwoLinesAndRockets")
-add("one frame, logic only (busy board: two lines and a rocket chain)", "<= 0.05 ms", "%.4f ms" % logic, logic <= 0.05)
+add("one frame, logic only (busy board: two lines and a rocket chain)", "<= 0.03 ms", "%.4f ms" % logic, logic <= 0.03)
 home = frame.get("BM_HomeFrameLogic")
 add("one frame of the home screen, logic only (no budget)", "-", "%.4f ms" % home, None)
 idle = frame.get("BM_IdleClassicFrameLogic")
@@ -74,14 +74,14 @@ add("one frame of a game nobody touches, logic and the draw-or-not test (no budg
 homeDrawn = frame.get("BM_HomeSoftwareFrame720x1280")
 add("one drawn frame of the home screen at 720x1280, software renderer (no budget)", "-", "%.2f ms" % homeDrawn, None)
 soft = frame.get("BM_BoardSoftwareFrameBusy720x1280")
-add("one frame at 720x1280, software renderer, busy board", "<= 3 ms", "%.2f ms" % soft, soft <= 3)
+add("one frame at 720x1280, software renderer, busy board", "<= 2 ms", "%.2f ms" % soft, soft <= 2)
 start = frame.get("BM_ProcessStartToFirstFrame")
-add("start to first frame (headless, frames 1)", "<= 40 ms", "%.1f ms" % start, start <= 40)
+add("start to first frame (headless, frames 1)", "<= 30 ms", "%.1f ms" % start, start <= 30)
 checks = {k: v for k, v in frame.items() if k.startswith("BM_onCheckAllPuzzles")}
 worst = max(checks.values()) * 1000
-add("onCheckAllPuzzles, full tray, worst board", "<= 1 us", "%.3f us (worst of %d boards)" % (worst, len(checks)), worst <= 1)
+add("onCheckAllPuzzles, full tray, worst board", "<= 0.8 us", "%.3f us (worst of %d boards)" % (worst, len(checks)), worst <= 0.8)
 save = frame.get("BM_SaveFullBoardMainThread")
-add("one save of a full board, on the main thread (the write goes behind)", "<= 0.1 ms", "%.3f ms" % save, save <= 0.1)
+add("one save of a full board, on the main thread (the write goes behind)", "<= 0.05 ms", "%.3f ms" % save, save <= 0.05)
 disk = frame.get("BM_SaveFullBoardOnDisk")
 add("one save of a full board until it is on disk (writer thread; no budget)", "-", "%.2f ms" % disk, None)
 
@@ -89,8 +89,8 @@ add("one save of a full board until it is on disk (writer thread; no budget)", "
 moveRun = subprocess.run([BENCH, "--benchmark_filter=BM_RulesCoreMove", "--benchmark_format=json",
                           "--benchmark_min_time=0.5"], capture_output=True, text=True, env=env, check=True).stdout
 moveUs = [b["us_per_move"] for b in json.loads(moveRun)["benchmarks"] if "us_per_move" in b][0]
-add("a move on the rules core (placement, lines, rocket chain, score, items), busy board", "<= 5 us", "%.2f us" % moveUs,
-    moveUs <= 5)
+add("a move on the rules core with its list of what happened, busy board", "<= 3 us", "%.2f us" % moveUs,
+    moveUs <= 3)
 
 
 def sim(extra):
@@ -99,13 +99,13 @@ def sim(extra):
 
 
 one = sim(["--mode", "classic", "--games", "300"])
-add("greedy Classic on the rules core, one core", ">= 50,000 moves/s", "%.0f moves/s" % one["moves_per_second"],
-    one["moves_per_second"] >= 50000)
+add("greedy Classic on the rules core, one core", ">= 100,000 moves/s", "%.0f moves/s" % one["moves_per_second"],
+    one["moves_per_second"] >= 100000)
 cores = os.cpu_count() or 1
 many = {m: sim(["--mode", m, "--games", "10000", "--jobs", str(cores)]) for m in ("classic", "time", "bomb")}
 slowest = max(r["seconds"] for r in many.values())
-add("10,000 greedy games per mode on the rules core, %d cores" % cores, "<= 60 s",
-    ", ".join("%s %.1f s" % (m, r["seconds"]) for m, r in many.items()), slowest <= 60)
+add("10,000 greedy games per mode on the rules core, %d cores" % cores, "<= 20 s",
+    ", ".join("%s %.1f s" % (m, r["seconds"]) for m, r in many.items()), slowest <= 20)
 
 serial = bot([])
 jobs = min(8, os.cpu_count() or 1)
@@ -115,7 +115,7 @@ add("bot games through the driver, every animation frame, one at a time (proves 
     "%s a second (%s)" % (serial["all"]["games_per_s"], per_mode), None)
 add("bot games through the driver, %d at once (no budget)" % jobs, "-", "%s a second" % parallel["all"]["games_per_s"], None)
 peak = max(float(serial[m]["peak_rss_mb"]) for m in ("classic", "time", "bomb"))
-add("peak memory of a played game, headless (a whole bot game)", "<= 24 MB", "%.1f MB" % peak, peak <= 24)
+add("peak memory of a played game, headless (a whole bot game)", "<= 20 MB", "%.1f MB" % peak, peak <= 20)
 
 if window:
     neighbour = "/usr/games/quadrapassel"
@@ -129,17 +129,19 @@ if window:
         if len(f) == 5 and f[0] in ("home", "play", "quadrapassel"):
             seen[f[0]] = {"ms": float(f[1]), "rss": float(f[2]), "private": float(f[3]), "cpu": float(f[4])}
     if "home" in seen and "play" in seen:
-        add("private (anonymous) memory of the window build at home", "<= 16 MB", "%.1f MB" % seen["home"]["private"],
-            seen["home"]["private"] <= 16)
-        add("CPU of the window build, a game nobody touches", "<= 2 % of a core", "%.1f %%" % seen["play"]["cpu"],
-            seen["play"]["cpu"] <= 2)
-        add("CPU of the window build, the home screen", "<= 10 % of a core", "%.1f %%" % seen["home"]["cpu"],
-            seen["home"]["cpu"] <= 10)
+        add("private (anonymous) memory of the window build at home", "<= 12 MB", "%.1f MB" % seen["home"]["private"],
+            seen["home"]["private"] <= 12)
+        add("private (anonymous) memory of the window build in play", "<= 16 MB", "%.1f MB" % seen["play"]["private"],
+            seen["play"]["private"] <= 16)
+        add("CPU of the window build, a game nobody touches", "<= 0.5 % of a core", "%.1f %%" % seen["play"]["cpu"],
+            seen["play"]["cpu"] <= 0.5)
+        add("CPU of the window build, the home screen", "<= 1 % of a core", "%.1f %%" % seen["home"]["cpu"],
+            seen["home"]["cpu"] <= 1)
         ms = seen["home"]["ms"]
         other = seen.get("quadrapassel")
-        add("exec to first window (virtual X server), and ahead of quadrapassel", "<= 150 ms",
+        add("exec to first window (virtual X server), and 3x ahead of quadrapassel", "<= 60 ms",
             "%.0f ms (quadrapassel %s)" % (ms, "%.0f ms" % other["ms"] if other else "not installed"),
-            ms <= 150 and (other is None or ms < other["ms"]))
+            ms <= 60 and (other is None or 3 * ms <= other["ms"]))
     else:
         add("window figures", "-", "window-compare failed: " + (out.stderr or out.stdout).strip()[:80], False)
 

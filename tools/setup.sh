@@ -4,8 +4,9 @@
 # `tools/setup.sh --fuzz` adds clang and its sanitizer runtime, which only the fuzz command uses.
 # `tools/setup.sh --web` adds the browser build: emscripten, Chromium for its tests, the Ogg and
 # icon tools, Debian's source packages of the SDL family (a deb-src entry for the archive the
-# machine already uses), and builds those libraries into the web prefix (tools/web/prefix.sh),
-# reused when it is current.
+# machine already uses), builds those libraries into the web prefix (tools/web/prefix.sh),
+# reused when it is current, and installs the browser tests' Playwright from tests/web's lock
+# file into tests/web/node_modules (it drives Debian's Chromium: no browser of its own).
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 web=0
@@ -15,7 +16,9 @@ packages=(cmake g++ ninja-build pkg-config python3 libsdl2-dev libsdl2-image-dev
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --web) web=1; packages+=(emscripten chromium vorbis-tools librsvg2-bin dpkg-dev) ;;
+    --web) web=1; packages+=(emscripten chromium vorbis-tools librsvg2-bin dpkg-dev)
+           # npm comes with a nodejs of its own on some machines: Debian's only where there is none.
+           command -v npm >/dev/null || packages+=(npm) ;;
     *) echo "usage: tools/setup.sh [--fuzz] [--web]" >&2; exit 2 ;;
   esac
 done
@@ -58,5 +61,6 @@ fi
 
 if [ "$web" -eq 1 ]; then
   "$here/web/build_deps.sh"
+  (cd "$here/../tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 exit 0

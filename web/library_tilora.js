@@ -32,6 +32,15 @@ mergeInto(LibraryManager.library, {
     return parseFloat(v) || 0;
   },
 
+  // The pixel ratio SDL sizes the canvas's backing store by, at most 2: a phone at ratio 3 would
+  // draw 2.25 times the pixels of ratio 2 in every frame for little a player sees on a small
+  // screen. Text and art are still drawn at the backing store's own size, so they stay sharp.
+  emscripten_get_device_pixel_ratio__sig: 'd',
+  emscripten_get_device_pixel_ratio: function() {
+    var ratio = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
+    return Math.min(ratio, 2.0);
+  },
+
   tilora_js_first_frame: function() {
     if (window.performance && performance.mark) performance.mark('tilora-first-frame');
   },

@@ -22,6 +22,7 @@
 #include "engine/platform/WebPage.h"
 #endif
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsWriter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
@@ -105,7 +106,7 @@ void App::Boot(const AppConfig& config) {
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
   Application::Configure(m_config.headless, dataDir);
-  Prefs::Open(dataDir, m_config.dataWritable);
+  Prefs::Open(dataDir, m_config.dataWritable, m_config.notSaved);
   if (m_config.seed) Random::Seed(*m_config.seed);
   Screen::SetResolution(m_config.width, m_config.height);
   Screen::SetSafeArea({m_config.safeArea[0], m_config.safeArea[1], m_config.safeArea[2], m_config.safeArea[3]});
@@ -123,6 +124,15 @@ void App::Boot(const AppConfig& config) {
   m_booted = true;
   if (m_config.beforeStartScene) m_config.beforeStartScene();
   SceneManager::LoadSceneNow(m_config.startScene);
+  m_toldNotSaved = false;
+  if (!m_config.dataWritable) TellNotSaved();
+}
+
+void App::TellNotSaved() {
+  const std::string why = Prefs::NotSaved();
+  if (m_toldNotSaved || why.empty()) return;
+  m_toldNotSaved = true;
+  Toast::ShowLong("Not saved: " + why);
 }
 
 #ifndef __EMSCRIPTEN__  // the page's window and renderer are in AppWeb.cpp
@@ -155,6 +165,7 @@ void App::Frame(float dt) {
   SceneManager::RunUpdate();
   RoutineScheduler::Instance().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
   SceneManager::RunLateUpdate();
+  if (!m_toldNotSaved && PrefsWriter::Instance().Failing()) TellNotSaved();
   AudioPlayback::Instance().Update(Time::unscaledDeltaTime());
   // Drawn before the deferred destroys and a scene switch, so a new scene first shows once it
   // has run a frame.

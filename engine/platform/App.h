@@ -23,6 +23,7 @@ struct AppConfig {
   bool headless = false;
   std::filesystem::path dataDir;  // empty: SDL's per-user folder
   bool dataWritable = true;       // false: the data folder is read, and nothing is written there
+  std::string notSaved;           // not writable: why, in a few words for the player
   std::optional<std::uint64_t> seed;
   int width = 720, height = 1280;  // headless: the screen's size in pixels
   // Headless: the screen's safe-area insets in pixels, top, right, bottom, left (none by default;
@@ -108,6 +109,8 @@ class App {
   // Windowed only: refuses to run unseen, then opens the window as it was left.
   void OpenWindow(const std::filesystem::path& dataDir);
   void OrderlyQuit();
+  // Once a run: a toast when what the player does is not being saved.
+  void TellNotSaved();
   // The browser page (AppWeb.cpp): the animation frame's loop, or the driver's page; never returns.
   int RunInBrowser();
   void BrowserFrame();
@@ -137,6 +140,7 @@ class App {
   bool m_clockRestart = false;  // the next window frame starts its clock afresh
   bool m_vsync = false;         // the window renderer waits for the display on present
   bool m_presented = false;     // the last frame was drawn into the window
+  bool m_toldNotSaved = false;  // the player was told that nothing is being saved
   unsigned long long m_events = 0;  // events handled so far
 };
 

@@ -83,6 +83,7 @@ struct State {
   fs::path dir;
   fs::path file;
   bool writable = true;
+  std::string notSaved;
   nlohmann::json data = nlohmann::json::object();
 };
 State& S() {
@@ -133,13 +134,14 @@ Loaded Load(const fs::path& file) {
 
 }  // namespace
 
-void Prefs::Open(const fs::path& dataDir, bool writable) {
+void Prefs::Open(const fs::path& dataDir, bool writable, const std::string& notSaved) {
   auto& s = S();
   PrefsWriter& writer = PrefsWriter::Instance();
   writer.Flush();
   s.dir = dataDir;
   s.file = dataDir / "prefs.json";
   s.writable = writable;
+  s.notSaved = writable ? "" : (notSaved.empty() ? "this copy cannot write its data folder" : notSaved);
   const fs::path bak = s.file.string() + ".bak";
   if (writable) {
     std::error_code ec;
@@ -180,6 +182,14 @@ void Prefs::Open(const fs::path& dataDir, bool writable) {
 }
 
 const fs::path& Prefs::FilePath() { return S().file; }
+
+std::string Prefs::NotSaved() {
+  if (!S().notSaved.empty()) return S().notSaved;
+  if (PrefsWriter::Instance().Failing()) return "the data folder cannot be written";
+  return {};
+}
+
+void Prefs::SetNotSaved(const std::string& why) { S().notSaved = why; }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) {
   auto& d = S().data;

@@ -16,8 +16,15 @@ class Prefs {
   // missing file reads as an empty store. A file that cannot be read (bad bytes, truncated, not
   // one object of ints and strings) is reported on standard error, kept as prefs.json.bad at the
   // first write, and the store starts from prefs.json.bak when that one reads. Not `writable`
-  // (a folder this copy cannot lock): read as it is, and nothing is ever written or moved there.
-  static void Open(const std::filesystem::path& dataDir, bool writable = true);
+  // (a folder this copy cannot lock): read as it is, and nothing is ever written or moved there;
+  // `notSaved` says why in a few words for the player.
+  static void Open(const std::filesystem::path& dataDir, bool writable = true, const std::string& notSaved = "");
+  // Why what the player does is not being saved, in a few words for the screen ("the data
+  // folder is read-only"); empty while saving works. A write that failed counts until one
+  // goes through.
+  static std::string NotSaved();
+  // Where the platform itself keeps nothing (a browser without storage): the reason NotSaved gives.
+  static void SetNotSaved(const std::string& why);
   static const std::filesystem::path& FilePath();
 
   static int GetInt(const std::string& key, int defaultValue = 0);

@@ -163,6 +163,7 @@ void PrefsWriter::Target(const fs::path& file, std::string onDisk, bool keepAsid
   m_onDisk = std::move(onDisk);
   m_keepAside = keepAside;
   m_lastOk = true;
+  m_failing.store(false, std::memory_order_relaxed);
   m_reported = false;
   m_toldBackUp = m_toldAside = false;
 }
@@ -256,6 +257,7 @@ void PrefsWriter::WritePending(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   m_busy = false;
   m_lastOk = ok;
+  m_failing.store(!ok, std::memory_order_relaxed);
   if (!ok && !m_reported)
     std::fprintf(stderr, "prefs: cannot write %s (%s); the game goes on with its data in memory and tries again at the next change\n",
                  m_file.c_str(), error.c_str());

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,8 @@ class PrefsWriter {
   bool WriteQueued();
   // After a Flush: whether the last write reached the disk.
   bool LastOk();
+  // Without waiting: whether the last write done failed (cheap enough for every frame).
+  bool Failing() const { return m_failing.load(std::memory_order_relaxed); }
   // Flushes and ends the writing thread (before a fork, and at the end of tests); the next Queue
   // starts a new one.
   void Stop();
@@ -84,6 +87,7 @@ class PrefsWriter {
   std::string m_onDisk;
   bool m_keepAside = false;
   bool m_lastOk = true;
+  std::atomic<bool> m_failing{false};
   bool m_reported = false;
   bool m_toldBackUp = false;  // a back-up or set-aside step that failed is said once per file
   bool m_toldAside = false;

@@ -46,7 +46,7 @@ int ReadInt(const nlohmann::json& j, const char* what) {
 }
 
 void Renderable::Load(const nlohmann::json& j) {
-  if (j.contains("sortingLayer")) m_sortingLayer = j["sortingLayer"].get<std::string>();
+  if (j.contains("sortingLayer")) SetSortingLayerName(j["sortingLayer"].get<std::string>());
   if (j.contains("order")) m_sortingOrder = ReadInt(j["order"], "order");
   if (j.contains("color")) m_color = ReadColor(j["color"], m_color);
   if (j.contains("material")) m_material = Material::Load(j["material"].get<std::string>());

@@ -19,8 +19,10 @@ class Renderable : public Component {
 
   const std::string& sortingLayerName() const { return m_sortingLayer; }
   void SetSortingLayerName(const std::string& name) {
-    if (name != m_sortingLayer) Changed(), m_sortingLayer = name;
+    if (name != m_sortingLayer) Changed(), m_sortingLayer = name, m_sortingLayerIndex = SortingLayerIndex(name);
   }
+  // The sorting layer's place back to front (what the draw order compares).
+  int sortingLayerIndex() const { return m_sortingLayerIndex; }
   int sortingOrder() const { return m_sortingOrder; }
   void SetSortingOrder(int order) {
     if (order != m_sortingOrder) Changed(), m_sortingOrder = order;
@@ -41,7 +43,7 @@ class Renderable : public Component {
   virtual void Draw(RenderContext& ctx) = 0;
   // Key used to sort: UI graphics take their canvas's layer and order.
   virtual void SortKey(int& layer, int& order) const {
-    layer = SortingLayerIndex(m_sortingLayer);
+    layer = m_sortingLayerIndex;
     order = m_sortingOrder;
   }
   // World-space bounds of what is drawn.
@@ -56,6 +58,7 @@ class Renderable : public Component {
   // What is drawn changed (a redraw is asked for).
   static void Changed() { Redraw::Request(); }
   std::string m_sortingLayer = "Default";
+  int m_sortingLayerIndex = SortingLayerIndex("Default");
   int m_sortingOrder = 0;
   Color m_color{1, 1, 1, 1};
   Material::Ptr m_material;

@@ -75,3 +75,15 @@ Canvas* Canvas::Of(const Node* node) {
 }
 
 }  // namespace Tilora::Engine
+
+namespace Tilora::Engine {
+
+int Canvas::sortingLayerIndex() const {
+  if (m_layerIndex < 0 || sortingLayer != m_indexedLayer) {
+    m_indexedLayer = sortingLayer;
+    m_layerIndex = Renderable::SortingLayerIndex(sortingLayer);
+  }
+  return m_layerIndex;
+}
+
+}  // namespace Tilora::Engine

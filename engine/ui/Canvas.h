@@ -32,6 +32,8 @@ class Canvas : public Component {
   // area would not hold the layout.
   static float Fit();
   static Canvas* Of(const Node* node);  // the nearest canvas at or above `node`
+  // The place of `sortingLayer` back to front, looked up again only when the name changed.
+  int sortingLayerIndex() const;
   void FollowCamera();
 
  private:
@@ -41,6 +43,8 @@ class Canvas : public Component {
     bool screenSpace;
   };
   Fields m_seen{};
+  mutable std::string m_indexedLayer;
+  mutable int m_layerIndex = -1;
 };
 
 }  // namespace Tilora::Engine

@@ -17,7 +17,7 @@ void Graphic::Load(const nlohmann::json& j) {
 
 void Graphic::SortKey(int& layer, int& order) const {
   if (Canvas* c = Canvas::Of(node())) {
-    layer = SortingLayerIndex(c->sortingLayer);
+    layer = c->sortingLayerIndex();
     order = c->sortingOrder;
   } else {
     Renderable::SortKey(layer, order);

@@ -153,6 +153,7 @@ void DailyManager::ShowResult() {
   NeedText(panelResult, PATH_RESULT, "txtScore")->SetText(Common::NumberText::Grouped(score));
   NeedText(panelResult, PATH_RESULT, "txtStreak")
       ->SetText("Streak " + std::to_string(streaks.current) + "  \u00B7  Best " + std::to_string(streaks.best));
+  NeedText(panelResult, PATH_RESULT, "txtNotSaved")->SetText(Utils::ApplicationUtils::NotSavedLine());
   NeedText(panelResult, PATH_RESULT, "txtDayBest")->SetText("Day's best " + Common::NumberText::Grouped(DailyChallenge::BestScore(day)));
   for (int i = 0; i < 3; ++i) {
     NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));

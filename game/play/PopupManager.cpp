@@ -210,7 +210,10 @@ void PopupManager::onRevive() {
   tray->GenerateAllPuzzles(true);
   if (auto* bar = controller->TimebarManager()) bar->Refill();
   stage = EndStage::NONE;
+  // On disk before the revived game shows: a copy killed at once would otherwise come back at
+  // the offer, and the video would have to be watched again.
   controller->SaveGame();
+  Engine::Prefs::Flush();
 }
 
 void PopupManager::onClosePopup() {
@@ -238,6 +241,8 @@ void PopupManager::ShowPopupGameOver() {
   panelGameOver->SetAsLastSibling();
   ShowDim(dimGameOver);
   if (txtGameOverReason) txtGameOverReason->SetText(reason);
+  if (Text* notSaved = Utils::TransformUtils::GetTextRecursive(panelGameOver, "txtNotSaved"))
+    notSaved->SetText(Utils::ApplicationUtils::NotSavedLine());
 
   FinishGame();
   const int best = controller->PrefBestScore();

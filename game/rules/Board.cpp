@@ -75,19 +75,19 @@ void Board::SetFilledBit(Block b, bool on) {
 
 void Board::Fill(Block at, BlockColor color) {
   Cell& c = Mutable(at);
-  c = Cell{BlockState::IS_CHECKED, color, BlockType::NONE, 0.f, 0};
+  c = Cell{BlockState::IS_CHECKED, color, BlockType::NONE, 0, 0};
   SetFilledBit(at, true);
   m_filledEmpty.push_back(at);
 }
 
-void Board::Restore(Block at, BlockColor color, BlockType type, float remainingTime, std::int32_t cooldownBomb) {
+void Board::Restore(Block at, BlockColor color, BlockType type, std::int32_t remainingTicks, std::int32_t cooldownBomb) {
   Cell& c = Mutable(at);
-  c = Cell{BlockState::IS_CHECKED, color, type, 0.f, 0};
+  c = Cell{BlockState::IS_CHECKED, color, type, 0, 0};
   SetFilledBit(at, true);
   switch (type) {
     case BlockType::ROCKET: break;
     case BlockType::TIME:
-      c.remainingTime = remainingTime;
+      c.remainingTicks = remainingTicks;
       m_timeCells.push_back(at);
       break;
     case BlockType::BOMB:
@@ -101,7 +101,7 @@ void Board::Restore(Block at, BlockColor color, BlockType type, float remainingT
 Emptied Board::Empty(Block at) {
   Cell& c = Mutable(at);
   if (c.status != BlockState::IS_CHECKED) return {};
-  Emptied out{true, c.type, c.remainingTime};
+  Emptied out{true, c.type, c.remainingTicks};
   c.status = BlockState::UN_CHECK;
   SetFilledBit(at, false);
   switch (c.type) {
@@ -112,7 +112,7 @@ Emptied Board::Empty(Block at) {
   }
   // The colour stays until the cell is filled again.
   c.type = BlockType::NONE;
-  c.remainingTime = 0.f;
+  c.remainingTicks = 0;
   c.cooldownBomb = 0;
   return out;
 }
@@ -123,7 +123,7 @@ Block Board::PlaceItem(int index, BlockType type) {
   Cell& c = Mutable(at);
   c.type = type;
   if (type == BlockType::TIME) {
-    c.remainingTime = static_cast<float>(MAX_TIME_IN_BOX);
+    c.remainingTicks = TIME_ITEM_TICKS;
     m_timeCells.push_back(at);
   } else if (type == BlockType::BOMB) {
     c.cooldownBomb = MAX_COOLDOWN_BOMB_IN_BOX;
@@ -142,21 +142,21 @@ bool Board::CountDownBombs() {
     c.cooldownBomb = tick.cooldown;
     if (!tick.blast) continue;
     blast = true;
-    c = Cell{BlockState::UN_CHECK, c.color, BlockType::NONE, 0.f, 0};
+    c = Cell{BlockState::UN_CHECK, c.color, BlockType::NONE, 0, 0};
     SetFilledBit(at, false);
     m_bombCells.erase(m_bombCells.begin() + static_cast<std::ptrdiff_t>(i));
   }
   return blast;
 }
 
-void Board::CountDownTimeItems(float dt) {
+void Board::CountDownTimeItems() {
   for (std::size_t i = m_timeCells.size(); i-- > 0;) {
     if (i >= m_timeCells.size()) continue;
     const Block at = m_timeCells[i];
     Cell& c = Mutable(at);
-    if (CountDownTimeItem(c.remainingTime, dt)) continue;
+    if (CountDownTimeItem(c.remainingTicks)) continue;
     c.type = BlockType::NONE;
-    c.remainingTime = 0.f;
+    c.remainingTicks = 0;
     m_timeCells.erase(m_timeCells.begin() + static_cast<std::ptrdiff_t>(i));
     m_filledEmpty.push_back(at);
   }

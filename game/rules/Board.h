@@ -1,4 +1,4 @@
-// The board as plain values: each cell's state, colour and item (with a time item's seconds or a
+// The board as plain values: each cell's state, colour and item (with a time item's ticks or a
 // bomb's moves), and the ordered lists the items are drawn from and counted down in. Also the
 // board's questions that need no state of their own: where a piece lands, whether it fits
 // anywhere, the lines a set of cells completes and a rocket's four directions.
@@ -17,7 +17,7 @@ struct Cell {
   BlockState status = BlockState::UN_CHECK;
   BlockColor color = BlockColor::YELLOW;
   BlockType type = BlockType::NONE;
-  float remainingTime = 0.f;  // a time item's seconds
+  std::int32_t remainingTicks = 0;  // a time item's ticks of 1/60 s
   std::int32_t cooldownBomb = 0;  // a bomb's moves
   bool operator==(const Cell&) const = default;
 };
@@ -89,7 +89,7 @@ std::array<std::vector<Block>, 4> RocketPaths(Block rocket, int size);
 struct Emptied {
   bool wasFilled = false;
   BlockType type = BlockType::NONE;
-  float remainingTime = 0.f;  // a time item's seconds, bound for the clock
+  std::int32_t remainingTicks = 0;  // a time item's ticks, bound for the clock
 };
 
 class Board {
@@ -114,7 +114,7 @@ class Board {
   // A block of `color` lands on an empty cell; it joins the item-less filled cells.
   void Fill(Block at, BlockColor color);
   // A filled cell as a saved game holds it (the item lists follow the item).
-  void Restore(Block at, BlockColor color, BlockType type, float remainingTime, std::int32_t cooldownBomb);
+  void Restore(Block at, BlockColor color, BlockType type, std::int32_t remainingTicks, std::int32_t cooldownBomb);
   // Empties a filled cell (nothing happens to any other cell, even for a rocket: its directions
   // are the caller's) and says what it held.
   Emptied Empty(Block at);
@@ -123,9 +123,9 @@ class Board {
   // Every bomb one move nearer, from the last placed to the first; a bomb at zero blasts and
   // its cell empties. True when one blasted.
   bool CountDownBombs();
-  // Every time item runs `dt` seconds down, from the last placed to the first; one already at
-  // zero goes, its cell staying filled and free for a new item.
-  void CountDownTimeItems(float dt);
+  // One tick of every time item, from the last placed to the first; one already at zero goes,
+  // its cell staying filled and free for a new item.
+  void CountDownTimeItems();
 
   bool operator==(const Board&) const = default;
 

@@ -1,9 +1,11 @@
 // Time mode's arithmetic: the countdown, its warning, the seconds it shows and the bonuses that
-// refill it, never above the full time.
+// refill it, never above the full time. The core's clock counts whole ticks (AddBonusTicks); the
+// float forms serve a clock kept in seconds.
 #pragma once
 
 #include "game/rules/RuleConfig.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Tilora::Game::Rules {
@@ -19,6 +21,11 @@ constexpr float ClockTick(float remaining, float dt) { return remaining - dt; }
 constexpr float AddTimeBonus(float remaining, float bonus) {
   const float t = remaining + bonus;
   return t < static_cast<float>(GAME_TIME) ? t : static_cast<float>(GAME_TIME);
+}
+// A bonus of `bonus` ticks lands on a clock of `remaining` ticks, up to the full time.
+constexpr std::int32_t AddBonusTicks(std::int32_t remaining, std::int32_t bonus) {
+  const long long t = static_cast<long long>(remaining) + bonus;
+  return t < GAME_TICKS ? static_cast<std::int32_t>(t) : GAME_TICKS;
 }
 // The whole seconds the clock shows: the nearest, a half going to the even neighbour (19.5
 // shows 20, 18.5 shows 18, 0.4 shows 0).

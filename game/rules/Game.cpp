@@ -57,8 +57,8 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
     if (!e.wasFilled) continue;
     ++out.cleared;
     if (e.type == BlockType::TIME) {
-      out.timeBonus += e.remainingTime;
-      g.time = AddTimeBonus(g.time, e.remainingTime);
+      out.timeBonusTicks += e.remainingTicks;
+      g.clock = AddBonusTicks(g.clock, e.remainingTicks);
     }
     if (e.type != BlockType::ROCKET) continue;
     ++out.rockets;
@@ -90,19 +90,20 @@ bool OfferContinue(GameState& g) {
 void Revive(GameState& g, const PieceCatalogue& catalogue, RandomStream& random) {
   g.tray.clear();
   for (std::size_t i = 0; i < TRAY_SLOTS; ++i) g.tray.push_back(DealPiece(g.level, catalogue, true, random));
-  g.time = static_cast<float>(GAME_TIME);
+  g.clock = GAME_TICKS;
   g.end = EndReason::None;
 }
 
-void PassTime(GameState& g, int frames, float dt) {
+void PassTime(GameState& g, int ticks) {
   if (!RuleOf(g.mode).countdown) return;
-  for (int f = 0; f < frames && g.end == EndReason::None; ++f) {
-    if (ClockRunOut(g.time)) {
+  for (int t = 0; t < ticks && g.end == EndReason::None; ++t) {
+    ++g.ticks;
+    if (g.clock <= 0) {
       g.end = EndReason::TimeUp;
       return;
     }
-    g.time = ClockTick(g.time, dt);
-    g.board.CountDownTimeItems(dt);
+    --g.clock;
+    g.board.CountDownTimeItems();
   }
 }
 

@@ -1,5 +1,5 @@
 // A whole game on plain values: the board, the tray, the score and level, the lives, the move
-// counters and Time's clock; a move as one call (place, lines, every cell the clearing empties
+// counters and Time's clock in whole ticks; a move as one call (place, lines, every cell the clearing empties
 // with rocket chains, score with combo, level, the deal, items and countdowns, the end), the
 // continue offer and the revive, and play time passing.
 #pragma once
@@ -23,7 +23,8 @@ struct GameState {
   GameLevel level = GameLevel::VERY_EASY;
   std::int32_t life = LIFE;
   MoveCounters counters;
-  float time = static_cast<float>(GAME_TIME);  // Time mode's clock
+  std::int32_t clock = GAME_TICKS;  // Time mode's clock: ticks of 1/60 s left
+  std::int32_t ticks = 0;  // Time mode: ticks of play passed, the one that found the clock empty included
   EndReason end = EndReason::None;  // set when the game stops; a revive clears it
   // A game dealt from a fixed deck (the daily game): the pieces still to come, in order. The tray
   // is not refilled once the deck is empty, and the game ends when its last piece is placed.
@@ -37,7 +38,7 @@ struct MoveResult {
   int score = 0;    // the move's points
   int cleared = 0;  // cells the clearing emptied, lines and rockets together
   int rockets = 0;  // rockets set off
-  float timeBonus = 0.f;  // seconds the cleared time items gave the clock
+  std::int32_t timeBonusTicks = 0;  // what the cleared time items held for the clock (before the cap at full)
   bool blast = false;
 };
 
@@ -52,8 +53,11 @@ MoveResult Move(GameState& game, std::size_t slot, Block anchor, const PieceCata
 bool OfferContinue(GameState& game);
 // A continue taken: three one-block pieces, the clock full; the board and score stay.
 void Revive(GameState& game, const PieceCatalogue& catalogue, RandomStream& random);
-// `frames` frames of play of `dt` seconds each: in Time mode the clock and the time items run,
-// and a frame that starts with no time left ends the game.
-void PassTime(GameState& game, int frames, float dt = 1.f / 60.f);
+// `ticks` ticks of play of 1/60 s each (the game's frames): in Time mode each one counts in
+// `GameState::ticks`, and runs the clock and the time items down one tick, or, when it starts with
+// no time left, ends the game. Stops at the end; nothing happens outside Time mode.
+void PassTime(GameState& game, int ticks);
+// Time mode's clock in seconds, for what shows it.
+constexpr float SecondsLeft(const GameState& game) { return TicksToSeconds(game.clock); }
 
 }  // namespace Tilora::Game::Rules

@@ -52,6 +52,12 @@ constexpr bool CountDownTimeItem(float& remaining, float dt) {
   remaining -= dt;
   return true;
 }
+// The same on the core's whole ticks: one tick off while above zero; false once it has run out.
+constexpr bool CountDownTimeItem(std::int32_t& remainingTicks) {
+  if (remainingTicks <= 0) return false;
+  --remainingTicks;
+  return true;
+}
 // The seconds a time item (or a bonus on its way to the clock) shows: the whole part plus one,
 // so 19.99 shows 20 and 0.4 shows 1.
 int TimeItemSeconds(float remaining);

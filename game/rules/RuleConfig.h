@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace Tilora::Game::Rules {
 
@@ -18,6 +19,18 @@ inline constexpr int MAX_MOVE_TO_CREATE_BOMB_ITEM = 5;
 inline constexpr int MAX_COOLDOWN_BOMB_IN_BOX = 9;
 // Seconds left at which the clock starts warning.
 inline constexpr int WARNING_TIME = 20;
+// Time mode's clock and its time items count whole ticks of 1/60 s, the same on every platform.
+inline constexpr int TICKS_PER_SECOND = 60;
+inline constexpr std::int32_t GAME_TICKS = GAME_TIME * TICKS_PER_SECOND;
+inline constexpr std::int32_t TIME_ITEM_TICKS = MAX_TIME_IN_BOX * TICKS_PER_SECOND;
+constexpr float TicksToSeconds(std::int32_t ticks) { return static_cast<float>(ticks) / static_cast<float>(TICKS_PER_SECOND); }
+// The nearest whole tick to `seconds` (a saved game's float seconds), within the int32 range.
+constexpr std::int32_t SecondsToTicks(float seconds) {
+  const double t = static_cast<double>(seconds) * TICKS_PER_SECOND;
+  if (!(t > -2147483647.0)) return t > 0 ? 2147483647 : -2147483647;  // NaN and below the range
+  if (t >= 2147483647.0) return 2147483647;
+  return static_cast<std::int32_t>(t < 0 ? t - 0.5 : t + 0.5);
+}
 inline constexpr const char* NO_MOVE = "No Move !!!";
 inline constexpr const char* TIME_UP = "Time Up !!!";
 inline constexpr const char* BOMB_BLAST = "Bomb Blast !!!";

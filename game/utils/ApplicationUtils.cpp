@@ -2,6 +2,7 @@
 
 #include "engine/assets/Settings.h"
 #include "engine/platform/AndroidBridge.h"
+#include "engine/prefs/Prefs.h"
 #include "game/play/PlayManager.h"
 
 namespace Tilora::Game::Utils {
@@ -47,6 +48,11 @@ Engine::Color ApplicationUtils::GetColor(Common::BlockColor color) {
     case Common::BlockColor::RED: return play->Red();
   }
   return {1.f, 1.f, 1.f, 1.f};
+}
+
+std::string ApplicationUtils::NotSavedLine() {
+  const std::string why = Engine::Prefs::NotSaved();
+  return why.empty() ? std::string() : "Not saved: " + why;
 }
 
 }  // namespace Tilora::Game::Utils

@@ -31,6 +31,9 @@ class ApplicationUtils {
   static void ShowLongToast(const std::string& msg);
   // A short toast for `type` 0 or less, a long one for 1 or more.
   static void _ShowToast(const std::string& msg, int type);
+  // "Not saved: <why>" when what the player does is not being saved, else empty: the line the
+  // result cards carry.
+  static std::string NotSavedLine();
 
   // The store's app-details address for `packageName`, on the "storeHost" of the settings.
   static std::string ShareText(const std::string& packageName);

@@ -14,7 +14,9 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -36,6 +38,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace Tilora::Game::Play {
@@ -291,6 +295,39 @@ TEST_F(GameOverTest, TheBoardNeverFlashesBrighterFromTheEndToTheCard) {
     EXPECT_TRUE(popups()->PanelGameOver()->activeInHierarchy());
     App::Instance().Shutdown();
   }
+}
+
+// The data folder goes while the game runs (a file takes its place): the first save that fails
+// says so in a toast, and the card says the game was not saved; a folder that takes writes
+// again clears the card's line.
+TEST_F(GameOverTest, AGameThatCannotBeSavedSaysSoInAToastAndOnTheCard) {
+  StartGame();
+  Frames(1);
+  EXPECT_TRUE(json::parse(Driver("state"))["toast"].is_null());
+  popups()->ShowPopupGameOver();
+  EXPECT_EQ(Label("txtNotSaved"), "");
+  SceneManager::LoadSceneNow("PlayScene");
+  Frames(1);
+
+  std::filesystem::remove_all(dataDir);
+  { std::ofstream(dataDir) << "not a folder"; }
+  Driver("pause");
+  Driver("resume");
+  Prefs::Flush();
+  Frames(1);
+  EXPECT_EQ(json::parse(Driver("state"))["toast"], "Not saved: the data folder cannot be written");
+  popups()->ShowPopupGameOver();
+  EXPECT_EQ(Label("txtNotSaved"), "Not saved: the data folder cannot be written");
+  EXPECT_TRUE(Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), "txtNotSaved")->node()->activeInHierarchy());
+
+  std::filesystem::remove(dataDir);
+  SceneManager::LoadSceneNow("PlayScene");
+  Frames(1);
+  Driver("pause");
+  Driver("resume");
+  Prefs::Flush();
+  popups()->ShowPopupGameOver();
+  EXPECT_EQ(Label("txtNotSaved"), "");
 }
 
 }  // namespace

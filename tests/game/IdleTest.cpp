@@ -5,6 +5,8 @@
 #include "engine/core/Redraw.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Toast.h"
+#include "game/common/GameManager.h"
+#include "game/setup/GameSetup.h"
 #include "support/PlayApp.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,27 @@ TEST_F(IdleTest, ACountdownAToastOrAFingerDownKeepTheFramesComing) {
   EXPECT_EQ(FramesToIdle(120), -1);
   Driver("up");
   EXPECT_GT(FramesToIdle(120), 0);
+}
+
+// The home screen's logo breathes a few times and rests: from then on the untouched screen asks
+// for no frames (the window sleeps, the page draws nothing), and a popup opened and closed
+// brings it back to rest.
+TEST_F(IdleTest, TheHomeScreenRestsOnceItsLogoHasBreathed) {
+  Common::GameManager::DestroyInstance();
+  Common::GameSetup::Register();
+  Boot("HomeScene");
+  Driver("frames 1");
+  Drawn();
+  const int settle = FramesToIdle(900);
+  EXPECT_GT(settle, 5 * 60) << "the logo breathes first";
+  EXPECT_LT(settle, 10 * 60) << "at rest within ten seconds";
+  ExpectNothingHappens(600);
+
+  Driver("click btnSetting");
+  EXPECT_TRUE(App::Instance().AnythingScheduled()) << "the popup comes in";
+  Driver("click btnClose");
+  EXPECT_GT(FramesToIdle(120), 0);
+  ExpectNothingHappens(300);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsWriter.h"
 #include "engine/ui/Text.h"
 #include "game/common/GameConfig.h"
 #include "game/model/GameDataModel.h"
@@ -600,6 +601,32 @@ TEST_F(SaveGameTest, ARevivedGameSurvivesAKillAndAnEndWithNoOfferLeftLeavesNone)
   Restart(GameMod::Classic);
   EXPECT_EQ(State()["score"], 0);
   EXPECT_EQ(State()["best"], 90);
+}
+
+// A copy killed the moment the revive shows comes back revived, not at the offer: the revive's
+// save is on disk in the frame the video closes, before anything after that frame could write it.
+TEST_F(SaveGameTest, ARevivesSaveIsOnDiskInTheFrameTheVideoCloses) {
+  StartGame(GameMod::Classic);
+  Frames(60);
+  tray()->RemoveAllOldPuzzles();
+  grid()->EndOfMove();
+  Frames(kToOffer);
+  Driver("click btnWatchVideo");
+  Driver("wait 5");
+  // From here nothing reaches the disk by itself (as a page's write after its frame).
+  PrefsWriter::Instance().WriteLater([] {});
+  struct WriterBack {
+    ~WriterBack() { PrefsWriter::Instance().WriteLater(nullptr); }
+  } writerBack;
+  Driver("click btnCloseAd");
+  ASSERT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
+  const json onDisk = json::parse(std::ifstream(dataDir / "prefs.json"));
+  const auto record = GameDataModel::FromJson(onDisk.value("pref_classical", ""));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_FALSE(record->gameOver) << "the offer's save, not the revive's";
+  EXPECT_EQ(record->life, 1);
+  ASSERT_EQ(record->listPuzzle.size(), 3u);
+  for (const RPuzzle& p : record->listPuzzle) EXPECT_EQ(std::pair(p.levelId, p.puzzleId), std::pair(0, 0)) << "a single block";
 }
 
 // The clock is written as it runs, not only with moves: a Time game killed at any frame of play

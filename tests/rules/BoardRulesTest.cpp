@@ -73,7 +73,7 @@ TEST(BoardRules, ItemListsFollowFillingPlacingEmptyingAndCountdowns) {
   EXPECT_EQ(b.PlaceItem(1, BlockType::TIME), Block(1, 0));
   EXPECT_EQ(b.PlaceItem(2, BlockType::BOMB), Block(3, 0));  // entry 2 of what is left
   EXPECT_EQ(b.FilledEmpty(), (std::vector<Block>{{0, 0}, {2, 0}}));
-  EXPECT_EQ(b.At(1, 0).remainingTime, 20.f);
+  EXPECT_EQ(b.At(1, 0).remainingTicks, 20 * 60);
   EXPECT_EQ(b.At(3, 0).cooldownBomb, 9);
 
   // A cleared time item hands over its seconds; a cleared bomb is defused.
@@ -81,7 +81,7 @@ TEST(BoardRules, ItemListsFollowFillingPlacingEmptyingAndCountdowns) {
   const Emptied t = cleared.Empty({1, 0});
   EXPECT_TRUE(t.wasFilled);
   EXPECT_EQ(t.type, BlockType::TIME);
-  EXPECT_EQ(t.remainingTime, 20.f);
+  EXPECT_EQ(t.remainingTicks, 20 * 60);
   cleared.Empty({3, 0});
   EXPECT_TRUE(cleared.TimeCells().empty());
   EXPECT_TRUE(cleared.BombCells().empty());
@@ -89,9 +89,10 @@ TEST(BoardRules, ItemListsFollowFillingPlacingEmptyingAndCountdowns) {
 
   // A time item run out leaves its block, which joins the end of the free list.
   Board timed = b;
-  timed.CountDownTimeItems(20.f);  // to zero
+  for (int tick = 0; tick < 20 * 60; ++tick) timed.CountDownTimeItems();  // to zero
   EXPECT_EQ(timed.At(1, 0).type, BlockType::TIME);
-  timed.CountDownTimeItems(0.1f);
+  EXPECT_EQ(timed.At(1, 0).remainingTicks, 0);
+  timed.CountDownTimeItems();
   EXPECT_EQ(timed.At(1, 0).type, BlockType::NONE);
   EXPECT_TRUE(timed.Filled(1, 0));
   EXPECT_EQ(timed.FilledEmpty().back(), Block(1, 0));

@@ -32,7 +32,7 @@ Piece Bar(int length) {
 }
 
 // A game on a board of `rows` (top row first: '#' a block, 'R' a rocket, 'B' a bomb with one move
-// left, 'T' a time item with 7.5 s, '.' empty) and the given tray.
+// left, 'T' a time item with 7.5 s (450 ticks), '.' empty) and the given tray.
 GameState Game(GameMod mode, const std::vector<std::string>& rows, std::vector<Piece> tray) {
   GameState g;
   g.mode = mode;
@@ -45,7 +45,7 @@ GameState Game(GameMod mode, const std::vector<std::string>& rows, std::vector<P
       if (ch == '#') g.board.Restore(at, BlockColor::BLUE, BlockType::NONE, 0, 0);
       if (ch == 'R') g.board.Restore(at, BlockColor::BLUE, BlockType::ROCKET, 0, 0);
       if (ch == 'B') g.board.Restore(at, BlockColor::BLUE, BlockType::BOMB, 0, 1);
-      if (ch == 'T') g.board.Restore(at, BlockColor::BLUE, BlockType::TIME, 7.5f, 0);
+      if (ch == 'T') g.board.Restore(at, BlockColor::BLUE, BlockType::TIME, 450, 0);
     }
   g.tray = std::move(tray);
   return g;
@@ -146,14 +146,15 @@ TEST(Move, BombBlastEndsTheGameBeforeTheFitTest) {
 
 TEST(Move, ClearedTimeItemFillsTheClockUpToFull) {
   GameState g = Game(GameMod::Time, {"....", "....", "....", "T##."}, {Single(), Single(), Single()});
-  g.time = 100.f;
+  g.clock = 6000;
   ScriptedStream random;
-  EXPECT_FLOAT_EQ(Move(g, 0, {3, 0}, Catalogue(), random).timeBonus, 7.5f);
-  EXPECT_FLOAT_EQ(g.time, 107.5f);
+  EXPECT_EQ(Move(g, 0, {3, 0}, Catalogue(), random).timeBonusTicks, 450);
+  EXPECT_EQ(g.clock, 6450);
+  EXPECT_FLOAT_EQ(SecondsLeft(g), 107.5f);
   GameState full = Game(GameMod::Time, {"....", "....", "....", "T##."}, {Single(), Single(), Single()});
-  full.time = 175.f;
+  full.clock = 175 * 60;
   Move(full, 0, {3, 0}, Catalogue(), random);
-  EXPECT_FLOAT_EQ(full.time, 180.f);
+  EXPECT_EQ(full.clock, GAME_TICKS);
 }
 
 TEST(Move, ItemsComeOnTheirMoveOnBlocksWithoutOne) {
@@ -173,7 +174,7 @@ TEST(Move, ItemsComeOnTheirMoveOnBlocksWithoutOne) {
 TEST(Move, NoMoveThenTwoOffersAndRevivesWithSingleBlocks) {
   // A checkerboard: no two empty cells side by side.
   GameState g = Game(GameMod::Time, {"#.#.", ".#.#", "#.#.", ".#.#"}, {Bar(2), Bar(2), Single()});
-  g.time = 12.f;
+  g.clock = 12 * 60;
   ScriptedStream random({0, 1, 0, 0});  // the new piece: a bar of 2
   const GameState before = g;
   EXPECT_FALSE(Move(g, 0, {0, 0}, Catalogue(), random).placed);  // does not fit: nothing changes
@@ -187,7 +188,7 @@ TEST(Move, NoMoveThenTwoOffersAndRevivesWithSingleBlocks) {
   EXPECT_EQ(g.life, 1);
   Revive(g, Catalogue(), random);
   EXPECT_EQ(g.end, EndReason::None);
-  EXPECT_FLOAT_EQ(g.time, 180.f);
+  EXPECT_EQ(g.clock, GAME_TICKS);
   EXPECT_EQ(g.board, board);
   for (const Piece& p : g.tray) EXPECT_EQ(p.blocks, (std::vector<Block>{{0, 0}}));
   g.end = EndReason::NoMove;
@@ -196,19 +197,23 @@ TEST(Move, NoMoveThenTwoOffersAndRevivesWithSingleBlocks) {
   EXPECT_EQ(g.life, 0);
 }
 
-TEST(Move, TheClockRunsOutOnTheFrameThatStartsAtZero) {
+TEST(Move, TheClockRunsOutOnTheTickThatStartsAtZero) {
   GameState g = Game(GameMod::Time, {"....", "....", "....", "T..."}, {Single(), Single(), Single()});
-  g.time = 0.5f;
+  g.clock = 30;
   PassTime(g, 30);  // 0.5 s: down to zero, not yet out
   EXPECT_EQ(g.end, EndReason::None);
-  EXPECT_NEAR(g.board.At(0, 0).remainingTime, 7.f, 1e-4f);
-  PassTime(g, 1);
+  EXPECT_EQ(g.clock, 0);
+  EXPECT_EQ(g.board.At(0, 0).remainingTicks, 420);
+  PassTime(g, 5);  // the first tick finds it empty and ends the game; the rest do not pass
   EXPECT_EQ(g.end, EndReason::TimeUp);
+  EXPECT_EQ(g.ticks, 31);
+  EXPECT_EQ(g.board.At(0, 0).remainingTicks, 420);
   // Classic has no clock.
   GameState classic = Game(GameMod::Classic, {"...."}, {});
-  classic.time = 0.f;
+  classic.clock = 0;
   PassTime(classic, 5);
   EXPECT_EQ(classic.end, EndReason::None);
+  EXPECT_EQ(classic.ticks, 0);
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ TEST(RuleTables, ClockShowsNearestSecondHalvesToEven) {
   EXPECT_FLOAT_EQ(AddTimeBonus(175.f, 6.2f), 180.f);
   EXPECT_FLOAT_EQ(AddTimeBonus(170.f, 6.2f), 176.2f);
   EXPECT_FLOAT_EQ(AddTimeBonus(15.f, 6.2f), 21.2f);
+  // The core's clock in whole ticks: the same cap; a saved game's seconds to the nearest tick.
+  EXPECT_EQ(AddBonusTicks(GAME_TICKS - 60, 372), GAME_TICKS);
+  EXPECT_EQ(AddBonusTicks(900, 372), 1272);
+  for (const auto& [seconds, ticks] : {std::pair{6.2f, 372}, {37.5f, 2250}, {0.f, 0}, {-0.01f, -1}, {1e30f, 2147483647}})
+    EXPECT_EQ(SecondsToTicks(seconds), ticks) << seconds;
+  EXPECT_FLOAT_EQ(TicksToSeconds(2250), 37.5f);
 }
 
 TEST(RuleTables, BombCountsDownAndShakesFasterNearZero) {

@@ -260,7 +260,9 @@ def grid():
 # ---- particles ----------------------------------------------------------------
 
 def particles():
-    s = Svg(32, 32)
+    # Smooth art: where a GPU scales it, the Bomb blast's flash and glow (a screen across) are
+    # drawn from a small raster.
+    s = Svg(32, 32, max_scale=4)
     s.circle(16, 16, 16, fill=s.rad([(0, '#FFFFFF'), (0.25, '#FFFFFF', 0.85), (1, '#FFFFFF', 0)]))
     s.save("Fx/Spark")
 
@@ -274,7 +276,7 @@ def particles():
     s.path(sparkle_path(16, 16, 15.5, 0.2), fill='#FFFFFF')
     s.save("Fx/Star")
 
-    s = Svg(64, 64)
+    s = Svg(64, 64, max_scale=2)
     puff = [(0, '#FFFFFF', 0.75), (0.55, '#F2F2F2', 0.45), (1, '#E6E6E6', 0)]
     for cx, cy, r in ((24, 36, 20), (40, 34, 20), (32, 24, 19), (32, 40, 22)):
         s.circle(cx, cy, r, fill=s.rad(puff))

@@ -35,7 +35,7 @@ const char* ModeName(GameMod m) { return m == GameMod::Classic ? "classic" : m =
 
 // The count of a cell as the driver reports it: a time item's seconds rounded up, a bomb's moves.
 int CountOf(const Cell& c) {
-  return c.type == BlockType::TIME ? static_cast<int>(std::ceil(c.remainingTime)) : c.type == BlockType::BOMB ? c.cooldownBomb : 0;
+  return c.type == BlockType::TIME ? (c.remainingTicks + TICKS_PER_SECOND - 1) / TICKS_PER_SECOND : c.type == BlockType::BOMB ? c.cooldownBomb : 0;
 }
 
 Bot::Board OracleBoard(const Board& b) {

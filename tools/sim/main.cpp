@@ -1,16 +1,22 @@
 // tilora_sim: seeded games of any mode played on the rules core alone, without the scene.
-//   tilora_sim [--mode classic|time|bomb] [--policy greedy|random] [--games N] [--seed S] [--jobs N]
-//              [--think S] [--no-revive] [--max-moves N] [--resources DIR] [--json]
+//   tilora_sim [--mode classic|time|bomb|daily] [--policy greedy|random] [--games N] [--seed S] [--jobs N]
+//              [--think S] [--no-revive] [--max-moves N] [--records DIR] [--resources DIR] [--json]
 //   tilora_sim table [--games N] [--seed S] [--jobs N] [--think S] [--out DIR] [--resources DIR]
 //   tilora_sim check [--games N] [--scene-games N] [--seed S] [--jobs N] [--tilora PATH] [--resources DIR]
+//   tilora_sim replay FILE|- [--resources DIR]
 // A game takes the continue offers while it has lives (as the bot does) unless --no-revive; in
 // Time mode every move spends --think seconds of the clock (default 2). Game i plays seed S + i,
-// the same deals as `tilora --seed S+i`.
+// the same deals as `tilora --seed S+i`; in daily mode it plays day S + i (day 0 is 2026-01-01).
+// --records writes each game's record to DIR/<mode>-<seed>.json (daily: daily-<date>.json).
+// `replay` reads a game record (from standard input for -), replays it on the core and prints
+// {"score":N,"moves":N,"end":"…"}; a record that is not a legal game is refused on standard error,
+// naming the entry, with exit status 1.
 #include "Agreement.h"
 #include "PieceFiles.h"
 
 #include "game/rules/Game.h"
 #include "game/rules/Policy.h"
+#include "game/rules/Record.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -46,15 +54,18 @@ struct Options {
   std::string out = "docs";
   int sceneGames = 0;
   std::string tilora = TILORA_BINARY;
+  std::string records;  // a folder for each game's record; none when empty
+  std::string replay;   // `replay`: the record's file, - for standard input
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::fprintf(stderr,
                "tilora_sim: %s\n"
-               "usage: tilora_sim [--mode classic|time|bomb] [--policy greedy|random] [--games N] [--seed S] [--jobs N]\n"
-               "                  [--think S] [--no-revive] [--max-moves N] [--resources DIR] [--json]\n"
+               "usage: tilora_sim [--mode classic|time|bomb|daily] [--policy greedy|random] [--games N] [--seed S] [--jobs N]\n"
+               "                  [--think S] [--no-revive] [--max-moves N] [--records DIR] [--resources DIR] [--json]\n"
                "       tilora_sim table [--games N] [--seed S] [--jobs N] [--think S] [--out DIR] [--resources DIR]\n"
-               "       tilora_sim check [--games N] [--scene-games N] [--seed S] [--jobs N] [--tilora PATH] [--resources DIR]\n",
+               "       tilora_sim check [--games N] [--scene-games N] [--seed S] [--jobs N] [--tilora PATH] [--resources DIR]\n"
+               "       tilora_sim replay FILE|- [--resources DIR]\n",
                why.c_str());
   std::exit(2);
 }
@@ -66,14 +77,14 @@ long long Whole(const std::string& v, const std::string& flag, long long min) {
   return n;
 }
 
-const char* ModeName(GameMod m) { return m == GameMod::Classic ? "classic" : m == GameMod::Time ? "time" : "bomb"; }
+const char* ModeName(GameMod m) { return RecordModeName(m); }
 const char* PolicyName(PolicyKind p) { return p == PolicyKind::Greedy ? "greedy" : "random"; }
 const char* EndName(EndReason r) {
-  return r == EndReason::NoMove ? "no_move" : r == EndReason::TimeUp ? "time_up" : r == EndReason::BombBlast ? "bomb_blast" : "move_cap";
+  return r == EndReason::None ? "move_cap" : EndReasonName(r);
 }
 constexpr const char* kLevelNames[] = {"very_easy", "easy", "medium", "hard", "extreme"};
 
-struct GameRecord {
+struct GameTally {
   int score = 0;
   int moves = 0;
   int level = 0;
@@ -83,13 +94,17 @@ struct GameRecord {
   int dealsFitNowhere = 0; // deals after which no tray piece fits anywhere
 };
 
-GameRecord PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint64_t seed) {
+// One game; its record goes to `o.records` when that is set. A daily game plays day `seed`.
+GameTally PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint64_t seed) {
+  const bool daily = o.mode == GameMod::Daily;
+  const int day = static_cast<int>(seed);
   SeededStream random(seed);
   PolicyStream policy(seed * 0x2545F4914F6CDD1Dull + 1);
-  GameState g = NewGame(o.mode, catalogue, random);
-  GameRecord r;
+  GameState g = daily ? NewDailyGame(MakeDailyDeal(day, catalogue), catalogue) : NewGame(o.mode, catalogue, random);
+  GameRecord record = daily ? NewDailyRecord(day, catalogue) : NewRecord(o.mode, seed, catalogue);
+  GameTally r;
   r.deals = 3;
-  const int thinkFrames = static_cast<int>(std::lround(o.think * 60.0));
+  const int thinkFrames = static_cast<int>(std::lround(o.think * TICKS_PER_SECOND));
   for (;;) {
     while (g.end == EndReason::None && r.moves < o.maxMoves) {
       PassTime(g, thinkFrames);
@@ -99,7 +114,9 @@ GameRecord PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint
         g.end = EndReason::NoMove;  // a restored tray may fit nowhere; a played one ends by the move
         break;
       }
-      Move(g, choice->slot, choice->anchor, catalogue, random);
+      if (daily) DailyMove(g, day, choice->slot, choice->anchor, catalogue);
+      else Move(g, choice->slot, choice->anchor, catalogue, random);
+      record.entries.push_back(RecordEntry::MoveAt(choice->slot, choice->anchor, g.ticks));
       ++r.moves;
       ++r.deals;
       if (g.end == EndReason::NoMove) ++r.dealsFitNowhere;
@@ -107,24 +124,64 @@ GameRecord PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint
     if (g.end == EndReason::None) break;  // the move cap
     if (!o.revive || !OfferContinue(g)) break;
     Revive(g, catalogue, random);
+    record.entries.push_back(RecordEntry::ReviveAt(g.ticks));
     r.deals += 3;
     ++r.revives;
   }
   r.score = g.score;
   r.level = static_cast<int>(g.level);
   r.end = g.end;
+  if (!o.records.empty()) {
+    record.ticks = g.ticks;
+    const std::string name = std::string(ModeName(o.mode)) + "-" + (daily ? DayText(day) : std::to_string(seed)) + ".json";
+    std::ofstream(std::filesystem::path(o.records) / name) << WriteRecord(record) << "\n";
+  }
   return r;
+}
+
+// `tilora_sim replay`: the record's replay as one line of JSON, or the reason it is refused.
+int RunReplay(const Options& o, const PieceCatalogue& catalogue) {
+  std::string text;
+  {
+    std::ifstream file;
+    if (o.replay != "-") {
+      file.open(o.replay, std::ios::binary);
+      if (!file) {
+        std::fprintf(stderr, "tilora_sim replay: cannot read %s\n", o.replay.c_str());
+        return 1;
+      }
+    }
+    std::istream& in = o.replay == "-" ? std::cin : file;
+    // One byte past the largest record a reader takes: anything longer is refused unread.
+    text.resize(MAX_RECORD_TEXT + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  std::string error;
+  const auto record = ReadRecord(text, error);
+  if (!record) {
+    std::fprintf(stderr, "tilora_sim replay: %s\n", error.c_str());
+    return 1;
+  }
+  const ReplayResult result = Replay(*record, catalogue);
+  if (!result.ok) {
+    std::fprintf(stderr, "tilora_sim replay: %s\n", result.error.c_str());
+    return 1;
+  }
+  std::printf("{\"score\":%d,\"moves\":%d,\"end\":\"%s\"}\n", result.score, result.moves, EndReasonName(result.end));
+  return 0;
 }
 
 struct Summary {
   Options options;
-  std::vector<GameRecord> games;
+  std::vector<GameTally> games;
   double seconds = 0;
   long long moves = 0;
 };
 
 Summary Run(const Options& o, const PieceCatalogue& catalogue) {
-  Summary s{o, std::vector<GameRecord>(static_cast<std::size_t>(o.games)), 0, 0};
+  Summary s{o, std::vector<GameTally>(static_cast<std::size_t>(o.games)), 0, 0};
+  if (!o.records.empty()) std::filesystem::create_directories(o.records);
   std::atomic<int> next{0};
   const auto start = std::chrono::steady_clock::now();
   auto worker = [&] {
@@ -264,11 +321,16 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string command;
-  if (!args.empty() && (args[0] == "table" || args[0] == "check")) {
+  if (!args.empty() && (args[0] == "table" || args[0] == "check" || args[0] == "replay")) {
     command = args[0];
     args.erase(args.begin());
   }
   Options o;
+  if (command == "replay") {
+    if (args.empty() || (args[0].size() > 1 && args[0][0] == '-')) Usage("replay needs a record's file, or - for standard input");
+    o.replay = args[0];
+    args.erase(args.begin());
+  }
   if (command == "table") o.games = 10000;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -281,7 +343,8 @@ int main(int argc, char** argv) {
       if (m == "classic") o.mode = GameMod::Classic;
       else if (m == "time") o.mode = GameMod::Time;
       else if (m == "bomb") o.mode = GameMod::Bomb;
-      else Usage("--mode takes classic, time or bomb");
+      else if (m == "daily") o.mode = GameMod::Daily;
+      else Usage("--mode takes classic, time, bomb or daily");
     } else if (a == "--policy") {
       const std::string p = value();
       if (p == "greedy") o.policy = PolicyKind::Greedy;
@@ -302,8 +365,11 @@ int main(int argc, char** argv) {
     else if (a == "--out") o.out = value();
     else if (a == "--scene-games") o.sceneGames = static_cast<int>(Whole(value(), a, 0));
     else if (a == "--tilora") o.tilora = value();
+    else if (a == "--records") o.records = value();
     else Usage("unknown flag " + a);
   }
+  if (o.mode == GameMod::Daily && o.seed + static_cast<std::uint64_t>(o.games) - 1 > static_cast<std::uint64_t>(LastRecordDay()))
+    Usage("daily games play days 0 to " + std::to_string(LastRecordDay()) + ": --seed plus --games reaches past them");
   PieceCatalogue catalogue;
   try {
     catalogue = Sim::LoadPieceCatalogue(o.resources);
@@ -311,6 +377,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tilora_sim: %s\n", e.what());
     return 1;
   }
+  if (command == "replay") return RunReplay(o, catalogue);
   if (command == "table") return RunTable(o, catalogue);
   if (command == "check") return Sim::RunAgreement(catalogue, {o.games, o.sceneGames, o.seed, o.jobs, o.tilora});
   const Summary s = Run(o, catalogue);

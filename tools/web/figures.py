@@ -28,9 +28,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+sys.path.insert(0, HERE)
 import cdp  # noqa: E402
-import web_test  # noqa: E402
+import pages as web_test  # noqa: E402
 
 SEED = 5
 WARM_MOVES = 40   # the game's first moves, played before the timing starts in each build
