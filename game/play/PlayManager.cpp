@@ -78,6 +78,13 @@ void PlayManager::Awake() {
     const Vec2 area = PlayArea(Screen::width(), Screen::height(), cam->orthographicSize);
     camWidth = area.x;
     camHeight = area.y;
+    // Upright, the play area is the safe area's part of the view: clear of a notch and the bars.
+    const Screen::Insets in = Screen::safeArea();
+    const float perPixel = 2.f * cam->orthographicSize / static_cast<float>(std::max(Screen::height(), 1));
+    const float viewWidth = perPixel * static_cast<float>(Screen::width());
+    camHeight -= (in.top + in.bottom) * perPixel;
+    camWidth = std::min(camWidth, viewWidth - 2.f * std::max(in.left, in.right) * perPixel);
+    playCentreY = (in.bottom - in.top) * perPixel / 2.f;
     sideLayout = SideBySide(Screen::width(), Screen::height(), cam->orthographicSize, Screen::safeArea());
     if (sideLayout) camWidth = sideLayout->boardSide;  // what the bars fit in: the column
   }

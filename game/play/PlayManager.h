@@ -84,9 +84,12 @@ class PlayManager : public Engine::Component {
   bool IsPlayEffect() const { return isPlayEffect; }
   void SetIsPlayEffect(bool on) { isPlayEffect = on; }
   // The play area, in world units: the camera's view, at most 3:4 wide (see PlayArea).
-  // Side by side, the width is the column's.
+  // Side by side, the width is the column's. Both keep inside the screen's safe area.
   float CamWidth() const { return camWidth; }
   float CamHeight() const { return camHeight; }
+  // The play area's middle, world y: 0, or off the view's middle where the safe area's insets
+  // at the top and the bottom differ.
+  float PlayCentreY() const { return playCentreY; }
 
   // The play area of a screen of `screenWidth` × `screenHeight` pixels seen by a camera of
   // `orthographicSize`: the whole view on a portrait screen; on a wider one (square, landscape)
@@ -188,6 +191,7 @@ class PlayManager : public Engine::Component {
   std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;
   float camWidth = 0.f;
   std::optional<SideBySideLayout> sideLayout;
+  float playCentreY = 0.f;
   float camHeight = 0.f;
   int life = 0;
   bool isPlayEffect = false;

@@ -38,7 +38,8 @@ PuzzleManager::PuzzleManager(Node* mainView, PlayManager* controller_) : control
   const Play::GridManager* grid = controller->GridManager();
   Vec3 p = puzzleTaskbar->position();
   p.z = 0.f;
-  p.y = -0.5f * (controller->CamHeight() * 0.5f - grid->MinLimit().y - GameConfig::PUZZLE_TASKBAR_MARGIN_BOT);
+  const float mid = controller->PlayCentreY();
+  p.y = mid - 0.5f * (controller->CamHeight() * 0.5f - (grid->MinLimit().y - mid) - GameConfig::PUZZLE_TASKBAR_MARGIN_BOT);
   if (const auto& side = controller->SideLayout()) {
     // In the column at the board's right, a little below its middle: the score bar above it.
     p.x = side->columnX;

@@ -79,7 +79,7 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
   }
   controller->FitToPlayWidth(scoreTaskbar);
   Vec3 barPos = scoreTaskbar->position();
-  barPos.y = (camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
+  barPos.y = (controller->PlayCentreY() + camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
   if (const auto& side = controller->SideLayout()) {
     // At the top of the column beside the board, level with the board's top, larger than on a
     // squat portrait screen: the column is as wide as the board.
@@ -147,7 +147,8 @@ void ScoreManager::BuildModeTag() {
       if (auto* sr = strip->GetComponent<SpriteRenderer>()) trayBottom = sr->bounds().min.y;
   Vec3 p = modeTag->position();
   // Side by side, between the tray and the safe area's bottom.
-  const float bottom = controller->SideLayout() ? controller->SideLayout()->bottom : -controller->CamHeight() * 0.5f;
+  const float bottom = controller->SideLayout() ? controller->SideLayout()->bottom
+                                                : controller->PlayCentreY() - controller->CamHeight() * 0.5f;
   modeTag->SetPosition({scoreTaskbar->position().x, (trayBottom + bottom) * 0.5f, p.z});
 }
 
