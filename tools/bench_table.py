@@ -92,6 +92,12 @@ moveUs = [b["us_per_move"] for b in json.loads(moveRun)["benchmarks"] if "us_per
 add("a move on the rules core with its list of what happened, busy board", "<= 3 us", "%.2f us" % moveUs,
     moveUs <= 3)
 
+record = bench("BM_RecordReplayClassic1500|BM_RecordVerifyDaily")
+replay = record.get("BM_RecordReplayClassic1500")
+add("replaying a 1,500-move Classic record on the core", "<= 5 ms", "%.2f ms" % replay, replay <= 5)
+daily = 1000.0 / record.get("BM_RecordVerifyDaily")
+add("daily records read and replayed on the core, one core", ">= 10,000 /s", "%.0f /s" % daily, daily >= 10000)
+
 
 def sim(extra):
     out = subprocess.run([SIM, "--json"] + extra, capture_output=True, text=True, check=True).stdout

@@ -31,18 +31,10 @@ foreach(size 192 512)
   endif()
 endforeach()
 
-# The service worker caches every file; its version is the files' hash, so a new build replaces
-# the old cache.
-file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
-list(SORT files)
-set(all "")
-set(list "'./'")
-foreach(f ${files})
-  file(SHA256 ${SITE}/${f} h)
-  string(APPEND all "${f} ${h}\n")
-  string(APPEND list ", '${f}'")
-endforeach()
-string(SHA256 version "${all}")
-string(SUBSTRING ${version} 0 16 TILORA_SITE_VERSION)
-set(TILORA_SITE_FILES ${list})
-configure_file(${SOURCE}/web/sw.js.in ${SITE}/sw.js @ONLY)
+# The service worker, then the build's stamp and list of files (sizes and hashes) in the page's
+# script, the worker and files.json.
+file(COPY_FILE ${SOURCE}/web/sw.js.in ${SITE}/sw.js)
+execute_process(COMMAND python3 ${SOURCE}/web/site_list.py ${SITE} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "site_list.py failed (${rc})")
+endif()

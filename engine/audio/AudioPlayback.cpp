@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -245,7 +248,21 @@ nlohmann::json AudioPlayback::StateJson() const {
   nlohmann::json playing = nlohmann::json::array();
   for (const auto& audio : playing_)
     if (audio->IsAudible()) playing.push_back(audio->Clip()->ResourcePath());
-  return {{"musicDb", db("MusicVolume")}, {"soundDb", db("SoundVolume")}, {"playing", playing}};
+  return {{"musicDb", db("MusicVolume")}, {"soundDb", db("SoundVolume")}, {"playing", playing}, {"context", ContextState()}};
+}
+
+const char* AudioPlayback::ContextState() const {
+  if (!device_) return "suspended";  // no device: nothing is heard
+#ifdef __EMSCRIPTEN__
+  // The browser's audio context (SDL's), which runs only once a gesture on the page allowed it.
+  const int running = EM_ASM_INT({
+    var sdl = Module['SDL2'];
+    return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
+  });
+  return running ? "running" : "suspended";
+#else
+  return "running";
+#endif
 }
 
 }  // namespace Tilora::Engine

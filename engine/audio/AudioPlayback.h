@@ -29,6 +29,9 @@ class AudioPlayback {
   // Stops everything and closes the device.
   void Shutdown();
   bool HasDevice() const { return device_; }
+  // What is heard: "running" while the output plays (in the page, the browser's audio context,
+  // which a phone starts only after a gesture), "suspended" otherwise and without a device.
+  const char* ContextState() const;
 
   // Each returns the new audio's id, or -1 when nothing was created (no clip).
   int PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, bool persist,
@@ -75,7 +78,8 @@ class AudioPlayback {
   bool Changing() const;
   // Playing audio, oldest first.
   std::vector<const Audio*> Playing() const;
-  // {"musicDb", "soundDb", "playing": resource paths of the audible or fading audio, oldest first}.
+  // {"musicDb", "soundDb", "playing": resource paths of the audible or fading audio, oldest first,
+  //  "context": ContextState()}.
   nlohmann::json StateJson() const;
 
  private:

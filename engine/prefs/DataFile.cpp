@@ -41,7 +41,7 @@ DataFile::Result DataFile::Read(const std::filesystem::path& file, std::string& 
   const std::string tooBig = "it is larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
   if (static_cast<unsigned long long>(st.st_size) > kMaxBytes) {
     why = tooBig;
-    return Result::REFUSED;
+    return Result::TOO_BIG;
   }
   // O_NONBLOCK: should a FIFO take the name between the look and the open, the open does not wait.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -66,7 +66,7 @@ DataFile::Result DataFile::Read(const std::filesystem::path& file, std::string& 
       break;
     } else if (text.size() + static_cast<std::size_t>(n) > kMaxBytes) {
       why = tooBig;
-      result = Result::REFUSED;
+      result = Result::TOO_BIG;
     } else {
       text.append(buf, static_cast<std::size_t>(n));
     }

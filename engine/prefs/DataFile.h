@@ -15,7 +15,8 @@ class DataFile {
   enum class Result {
     ABSENT,   // nothing under the name (a link to nothing counts as something: REFUSED)
     READ,     // `text` holds the whole file
-    REFUSED,  // not read: `why` says why ("it is not a regular file", "it is larger than 4 MiB", ...)
+    REFUSED,  // not read: `why` says why ("it is not a regular file", "cannot read it: ...")
+    TOO_BIG,  // a regular file larger than kMaxBytes, not read: `why` says so
   };
   static Result Read(const std::filesystem::path& file, std::string& text, std::string& why);
 };

@@ -2,12 +2,17 @@
 
 #include "engine/prefs/DataFile.h"
 #include "engine/prefs/PrefsWriter.h"
+#include "engine/prefs/StoreSalvage.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Tilora::Engine {
 namespace fs = std::filesystem;
@@ -84,6 +89,8 @@ struct State {
   fs::path file;
   bool writable = true;
   std::string notSaved;
+  std::set<std::string> toldTooLong;
+  std::function<void()> openCheck;  // keys whose too long value was refused (said once each)
   nlohmann::json data = nlohmann::json::object();
 };
 State& S() {
@@ -100,11 +107,43 @@ struct Loaded {
   std::string why;
 };
 
+// "a, b and 3 more" of the keys left out.
+std::string Named(const std::vector<std::string>& keys) {
+  std::string out;
+  const std::size_t shown = std::min<std::size_t>(keys.size(), 3);
+  for (std::size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + keys[i];
+  if (keys.size() > shown) out += " and " + std::to_string(keys.size() - shown) + " more";
+  return out;
+}
+
+std::string Dropped(const std::vector<std::string>& keys) {
+  return std::to_string(keys.size()) + (keys.size() == 1 ? " entry" : " entries") + " over " +
+         std::to_string(Prefs::kMaxValueBytes >> 10) + " KiB or unreadable left out: " + Named(keys);
+}
+
+bool Fits(const std::string& key, const nlohmann::json& v) {
+  return key.size() <= Prefs::kMaxKeyBytes && (!v.is_string() || v.get_ref<const std::string&>().size() <= Prefs::kMaxValueBytes);
+}
+
 Loaded Load(const fs::path& file) {
   Loaded l;
   switch (DataFile::Read(file, l.text, l.why)) {
     case DataFile::Result::ABSENT: return l;
     case DataFile::Result::REFUSED: l.kind = Loaded::BAD; return l;
+    case DataFile::Result::TOO_BIG: {
+      // Too large to take whole: every entry that fits is kept, the file set aside.
+      l.kind = Loaded::BAD;
+      StoreSalvage::Result salvaged = StoreSalvage::Read(file, Prefs::kMaxKeyBytes, Prefs::kMaxValueBytes);
+      for (auto& [k, v] : salvaged.members.items()) {
+        const std::string key = Encode(Decode(k));
+        nlohmann::json value = v.is_string() ? nlohmann::json(Encode(Decode(v.get<std::string>()))) : v;
+        if (Fits(key, value)) l.data[key] = std::move(value);
+        else salvaged.dropped.push_back(k.substr(0, 40));
+      }
+      if (!salvaged.dropped.empty()) l.why += "; " + Dropped(salvaged.dropped);
+      if (!salvaged.whole) l.why += "; the rest of it does not read";
+      return l;
+    }
     case DataFile::Result::READ: l.kind = Loaded::BAD; break;
   }
   nlohmann::json j;
@@ -122,19 +161,46 @@ Loaded Load(const fs::path& file) {
     return l;
   }
   bool all = true;
+  std::vector<std::string> tooLong;
   for (auto& [k, v] : j.items()) {
-    if (v.is_number_integer()) l.data[Encode(Decode(k))] = v;
-    else if (v.is_string()) l.data[Encode(Decode(k))] = Encode(Decode(v.get<std::string>()));
-    else all = false;
+    const std::string key = Encode(Decode(k));
+    nlohmann::json value;
+    if (v.is_number_integer()) value = v;
+    else if (v.is_string()) value = Encode(Decode(v.get<std::string>()));
+    else {
+      all = false;
+      continue;
+    }
+    if (Fits(key, value)) l.data[key] = std::move(value);
+    else tooLong.push_back(k.substr(0, 40));
   }
-  if (all) l.kind = Loaded::GOOD;
-  else l.why = "it holds values that are neither integers nor strings";
+  if (!all) l.why = "it holds values that are neither integers nor strings";
+  if (!tooLong.empty()) l.why += (l.why.empty() ? "" : "; ") + Dropped(tooLong);
+  if (l.why.empty()) l.kind = Loaded::GOOD;
   return l;
 }
 
 }  // namespace
 
+namespace {
+// A key or value past the caps is refused, the store as it was, and said once a key.
+bool Refused(const std::string& key, std::size_t valueBytes) {
+  if (key.size() <= Prefs::kMaxKeyBytes && valueBytes <= Prefs::kMaxValueBytes) return false;
+  if (S().toldTooLong.insert(key.substr(0, 40)).second)
+    std::fprintf(stderr, "prefs: %s not stored: an entry holds a key of at most %zu bytes and a value of at most %zu KiB (%zu bytes)\n",
+                 key.substr(0, 40).c_str(), Prefs::kMaxKeyBytes, Prefs::kMaxValueBytes >> 10, valueBytes);
+  return true;
+}
+}  // namespace
+
+void Prefs::SetOpenCheck(std::function<void()> check) { S().openCheck = std::move(check); }
+
 void Prefs::Open(const fs::path& dataDir, bool writable, const std::string& notSaved) {
+  OpenFile(dataDir, writable, notSaved);
+  if (S().openCheck) S().openCheck();
+}
+
+void Prefs::OpenFile(const fs::path& dataDir, bool writable, const std::string& notSaved) {
   auto& s = S();
   PrefsWriter& writer = PrefsWriter::Instance();
   writer.Flush();
@@ -204,6 +270,7 @@ int Prefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
+  if (Refused(Encode(key), 0)) return;
   S().data[Encode(key)] = value;
   Write();
 }
@@ -215,8 +282,38 @@ std::string Prefs::GetString(const std::string& key, const std::string& defaultV
   return Decode(it->get_ref<const std::string&>());
 }
 
+
 void Prefs::SetString(const std::string& key, const std::string& value) {
-  S().data[Encode(key)] = Encode(value);
+  std::string encoded = Encode(value);
+  if (Refused(Encode(key), encoded.size())) return;
+  S().data[Encode(key)] = std::move(encoded);
+  Write();
+}
+
+void Prefs::SetAside(const std::string& key, const std::string& why) {
+  auto& s = S();
+  const auto it = s.data.find(Encode(key));
+  if (it == s.data.end()) return;
+  std::string kept = "not kept: this copy writes nothing to its data folder";
+  if (s.writable && !s.file.empty()) {
+    // One object of what was set aside, newest last; an older entry of the same key stays.
+    const fs::path aside = s.dir / "prefs.aside.json";
+    std::string text, error;
+    nlohmann::json all = nlohmann::json::object();
+    if (DataFile::Read(aside, text, error) == DataFile::Result::READ) {
+      all = nlohmann::json::parse(text, nullptr, false);
+      if (!all.is_object()) all = nlohmann::json::object();
+    }
+    std::string name = it.key();
+    for (int n = 2; all.contains(name); ++n) name = it.key() + "#" + std::to_string(n);
+    all[name] = *it;
+    text = all.dump();
+    if (text.size() > (1u << 20)) kept = "not kept: prefs.aside.json is full";
+    else if (!PrefsWriter::WriteAtomic(aside, text, error)) kept = "not kept: " + error;
+    else kept = "kept in prefs.aside.json";
+  }
+  std::fprintf(stderr, "prefs: %s set aside (%s); %s\n", it.key().substr(0, 80).c_str(), why.c_str(), kept.c_str());
+  s.data.erase(it);
   Write();
 }
 

@@ -5,13 +5,21 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Tilora::Engine {
 
 class Prefs {
  public:
+  // The most an entry may hold: the largest one the game writes, a full board's saved game, is
+  // under 10 KB, and a few KB more for anything to come. A longer value is refused when it is
+  // written (the old one stays), and left out when a file is read. Keys are short names.
+  static constexpr std::size_t kMaxValueBytes = 64u << 10;
+  static constexpr std::size_t kMaxKeyBytes = 256;
+
   // Uses `dataDir`/prefs.json and reads it now, after the last folder's writes are on disk. A
   // missing file reads as an empty store. A file that cannot be read (bad bytes, truncated, not
   // one object of ints and strings) is reported on standard error, kept as prefs.json.bad at the
@@ -33,6 +41,13 @@ class Prefs {
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
+  // Takes `key` out of the store, keeps its value in prefs.aside.json beside the store (as long
+  // as that file stays under 1 MiB) and says so on standard error with `why`. The game calls it
+  // for an entry it cannot use.
+  static void SetAside(const std::string& key, const std::string& why);
+  // Runs at the end of every Open: the game's look over its own entries (it sets aside what it
+  // cannot use). Empty: none.
+  static void SetOpenCheck(std::function<void()> check);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   // The whole store as one JSON object, as the file holds it (bytes that are not UTF-8 appear
@@ -46,6 +61,7 @@ class Prefs {
   static bool LastWriteOk();
 
  private:
+  static void OpenFile(const std::filesystem::path& dataDir, bool writable, const std::string& notSaved);
   static void Write();
 };
 

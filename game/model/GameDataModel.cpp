@@ -236,7 +236,7 @@ std::optional<DataSaved> GameDataModel::GetData(const std::string& keyPref) {
   const std::string text = Engine::Prefs::GetString(keyPref, "");
   if (text.empty()) return std::nullopt;
   auto data = FromJson(text);
-  if (!data) Engine::Prefs::SetString(keyPref, "");
+  if (!data) Engine::Prefs::SetAside(keyPref, "not a saved game");
   return data;
 }
 

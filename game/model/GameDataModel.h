@@ -18,7 +18,7 @@ class GameDataModel {
   // Stores the JSON text of `data` under `keyPref`.
   static void SaveData(const std::string& keyPref, const DataSaved& data);
   // The record under `keyPref`; none when the key is absent or empty. The text stays stored:
-  // a game is kept until it is replaced or discarded. Text that is not a record is discarded.
+  // a game is kept until it is replaced or discarded. Text that is not a record is set aside.
   static std::optional<DataSaved> GetData(const std::string& keyPref);
 
   // The largest score and move counter a record may hold: far above any game played, and far

@@ -182,9 +182,12 @@ bool PlayManager::LoadGame() {
   const Common::ModeRules& rules = Common::ModeTable::Current();
   std::vector<std::size_t> groupSizes;
   for (const auto& group : GameManager::Instance()->ListAllPuzzle()) groupSizes.push_back(group.size());
-  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes) ||
-      (dailyManager && !dailyManager->Restore(text, record->listPuzzle.size()))) {
-    Prefs::SetString(key, "");
+  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes)) {
+    Prefs::SetAside(key, std::string("not a game that ") + rules.name + " can play");
+    return false;
+  }
+  if (dailyManager && !dailyManager->Restore(text, record->listPuzzle.size())) {
+    Prefs::SetAside(key, "not this day's game, or its pieces left are out of range");
     return false;
   }
   scoreManager->LoadScore(record->totalScore);

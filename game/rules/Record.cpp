@@ -442,6 +442,8 @@ ReplayResult Replay(const GameRecord& r, const PieceCatalogue& catalogue) {
       }
       if (e.kind == RecordEntry::Kind::Revive) {
         if (g.end == EndReason::None) return fail("no continue is offered: the game has not ended");
+        // The clock stands still from the end to the revive.
+        if (clock && e.tick != g.ticks) return fail("its tick " + std::to_string(e.tick) + " is past the end of play at " + std::to_string(g.ticks));
         if (!OfferContinue(g)) return fail("no continue is offered: no life is left");
         Revive(g, catalogue, random);
         continue;
@@ -461,6 +463,10 @@ ReplayResult Replay(const GameRecord& r, const PieceCatalogue& catalogue) {
         return refuse("the record ends at tick " + std::to_string(r.ticks) + ", before its last entry's " + std::to_string(g.ticks));
       }
       PassTime(g, r.ticks - g.ticks);
+      if (g.ticks != r.ticks) {
+        sync();
+        return refuse("the record ends at tick " + std::to_string(r.ticks) + ", past the end of play at " + std::to_string(g.ticks));
+      }
     }
     sync();
     out.ok = true;

@@ -119,7 +119,9 @@ struct ReplayResult {
 // entry in order, Time's clock passing up to each entry's tick and at last up to `ticks`. Refuses
 // a format or rules version other than this one, another catalogue's hash, a day outside the
 // record's dates, an empty or out-of-range slot, a piece that does not fit, a move after the end
-// (or after Time's clock ran out), a revive with no continue offered, a tick that goes back.
+// (or after Time's clock ran out), a revive with no continue offered, a tick that goes back, and
+// in Time a tick past the end of play (ticks stand still from the end to a revive: a revive's tick
+// is the one that ended the game, and `ticks` of a record that ends in time_up is where it ran out).
 ReplayResult Replay(const GameRecord& record, const PieceCatalogue& catalogue);
 
 // Names as the text and the tools write them: "classic", "time", "bomb", "daily"; "none",

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
@@ -28,6 +29,7 @@
 #include "game/play/TextComboController.h"
 #include "game/play/TimeBonusController.h"
 #include "game/play/TouchController.h"
+#include "game/stats/StoreCheck.h"
 
 #include <algorithm>
 #include <string>
@@ -54,6 +56,8 @@ void BuildStage(Scene& scene) {
 }  // namespace
 
 void GameSetup::Register() {
+  // What the game stores is looked over each time the store is read.
+  Prefs::SetOpenCheck(Stats::StoreCheck::Run);
   // Component types templates name.
   ComponentRegistry::Register<Home::HomeManager>("HomeManager");
   ComponentRegistry::Register<Play::PlayManager>("PlayManager");

@@ -85,11 +85,13 @@ std::string ModeStats::ToJson() const {
   return j.dump();
 }
 
-ModeStats ModeStats::FromJson(const std::string& text) {
-  if (text.empty()) return {};
+ModeStats ModeStats::FromJson(const std::string& text) { return Parse(text).value_or(ModeStats{}); }
+
+std::optional<ModeStats> ModeStats::Parse(const std::string& text) {
+  if (text.empty()) return std::nullopt;
   try {
     const json j = json::parse(text);
-    if (!j.is_object()) return {};
+    if (!j.is_object()) return std::nullopt;
     ModeStats s;
     s.games = Figure(j, "games");
     s.best = Figure(j, "best");
@@ -97,24 +99,24 @@ ModeStats ModeStats::FromJson(const std::string& text) {
     s.longestCombo = Figure(j, "combo");
     s.seconds = Figure(j, "seconds");
     const json& last = j.at("last");
-    if (!last.is_array()) return {};
+    if (!last.is_array()) return std::nullopt;
     const std::size_t skip = last.size() > LAST_KEPT ? last.size() - LAST_KEPT : 0;
     for (std::size_t i = skip; i < last.size(); ++i) s.last.push_back(Whole(last[i]));
     if (const auto it = j.find("open"); it != j.end()) {
-      if (!it->is_object()) return {};
+      if (!it->is_object()) return std::nullopt;
       OpenGame o;
       o.figures.score = Figure(*it, "score");
       o.figures.lines = Figure(*it, "lines");
       o.figures.longestCombo = Figure(*it, "combo");
       o.figures.seconds = Time(*it, "seconds");
       const auto counted = it->find("counted");
-      if (counted == it->end() || !counted->is_boolean()) return {};
+      if (counted == it->end() || !counted->is_boolean()) return std::nullopt;
       o.counted = counted->get<bool>();
       s.open = o;
     }
     return s;
   } catch (const std::exception&) {
-    return {};
+    return std::nullopt;
   }
 }
 

@@ -58,6 +58,8 @@ class ModeStats {
   // The record `text` holds. No text, or text that is not such a record (a figure missing,
   // negative or not a whole number), reads as no statistics.
   static ModeStats FromJson(const std::string& text);
+  // The record `text` holds, or none when it is not one (empty text included).
+  static std::optional<ModeStats> Parse(const std::string& text);
 
   bool operator==(const ModeStats&) const = default;
 

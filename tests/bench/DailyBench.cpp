@@ -1,5 +1,6 @@
 // What opening a day costs the first time: its deal (start board and deck) and the greedy
 // player's whole game that sets its targets, on the game's own piece templates.
+#include "engine/platform/App.h"
 #include "game/common/GameManager.h"
 #include "game/rules/Daily.h"
 #include "support/HeadlessApp.h"
@@ -20,6 +21,8 @@ void BM_DailyTargets(benchmark::State& state) {
     const Rules::DailyDeal deal = Rules::MakeDailyDeal(day++ % 3650, catalogue);
     benchmark::DoNotOptimize(Rules::DailyTargets(deal, catalogue));
   }
+  // The scene is torn down here, not by the exit's destructors after the engine's own have run.
+  Tilora::Engine::App::Instance().Shutdown();
 }
 BENCHMARK(BM_DailyTargets)->Unit(benchmark::kMillisecond);
 

@@ -228,7 +228,7 @@ TEST_F(AudioPlaybackTest, SilencedGroupMutesTheLoopWithoutStoppingIt) {
   Frames(30);
   ASSERT_NE(playback_.GetAudio(tick), nullptr);
   EXPECT_EQ(playback_.GetAudio(tick)->EffectiveVolume(), 0.f);
-  EXPECT_EQ(playback_.StateJson().dump(), R"({"musicDb":0,"playing":["Test/MusicA"],"soundDb":-80})");
+  EXPECT_EQ(playback_.StateJson().dump(), R"({"context":"suspended","musicDb":0,"playing":["Test/MusicA"],"soundDb":-80})");
 
   mixer_->SetFloat("SoundVolume", 0.f);
   EXPECT_FLOAT_EQ(playback_.GetAudio(tick)->EffectiveVolume(), 1.f);
@@ -264,6 +264,7 @@ TEST_F(AudioPlaybackTest, SuspendHoldsWhatPlaysAndWhatStartsThenResumesOnlyThat)
   SDL_SetHint("SDL_AUDIODRIVER", "dummy");  // a real mixer with no sound card
   playback_.Init(false);
   ASSERT_TRUE(playback_.HasDevice());
+  EXPECT_EQ(playback_.StateJson()["context"], "running") << "an open device is heard";
   ClipPtr music = AudioClip::Load("Test/MusicA"), tick = AudioClip::Load("Test/Tick");
   ASSERT_NE(music->Chunk(), nullptr);
   // Music takes the first music channel, sounds the channels after the music's.

@@ -136,6 +136,63 @@ TEST(PrefsTest, AnUnreadableFileIsKeptAsideAndTheGenerationBeforeItUsed) {
   EXPECT_EQ(Prefs::GetInt("star_count"), 2);
 }
 
+// No entry needs more than a few KB: a longer one is refused when written, and one found in a
+// file is left out while every other entry is kept, the file set aside whole, in one line. A file
+// over the 4 MiB cap is read in pieces and keeps every entry that fits.
+TEST(PrefsTest, EntriesPastTheCapAreRefusedWhenWrittenAndLeftOutWhenRead) {
+  TempDir dir;
+  Prefs::Open(dir.path);
+  Prefs::SetString("stats_classic", "small");
+  testing::internal::CaptureStderr();
+  Prefs::SetString("stats_classic", std::string(Prefs::kMaxValueBytes + 1, 's'));
+  Prefs::SetString("stats_classic", std::string(Prefs::kMaxValueBytes + 2, 's'));
+  Prefs::SetString(std::string(Prefs::kMaxKeyBytes + 1, 'k'), "v");
+  Prefs::Flush();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(err, "stats_classic not stored"), 1) << err;
+  EXPECT_EQ(Count(err, "\n"), 2) << err;
+  EXPECT_EQ(Prefs::GetString("stats_classic"), "small") << "the old value stays";
+  EXPECT_EQ(ReadJson(dir.path / "prefs.json").size(), 1u);
+  Prefs::SetString("pref_daily", std::string(Prefs::kMaxValueBytes, 'd'));
+  EXPECT_EQ(Prefs::GetString("pref_daily").size(), Prefs::kMaxValueBytes) << "the cap itself fits";
+
+  const std::string huge(7u << 20, '7');  // a million scores, or a board of 100,000 blocks
+  struct Case {
+    const char* what;
+    std::string text;
+    nlohmann::json kept;
+    const char* said;
+  };
+  const std::vector<Case> cases{
+      {"one entry too long in a small file",
+       R"({"star_count":4,"pref_time":")" + std::string(Prefs::kMaxValueBytes + 1, 't') + R"(","1best_score":9})",
+       {{"star_count", 4}, {"1best_score", 9}}, "1 entry over 64 KiB or unreadable left out: pref_time"},
+      {"a file over the cap",
+       R"({"star_count":4, "stats_classic" : ")" + huge + R"(", "odd":[1,"x]",{"a":"}"}],"pref_bomb":"g\"ame","0best_score":-7})",
+       {{"star_count", 4}, {"pref_bomb", "g\"ame"}, {"0best_score", -7}},
+       "it is larger than 4 MiB; 2 entries over 64 KiB or unreadable left out: stats_classic, odd"},
+      {"a file over the cap cut short", R"({"star_count":4,"pref_daily_2026-12-25":")" + huge + R"(","0best_score":3,"pref_ti)",
+       {{"star_count", 4}, {"0best_score", 3}}, "the rest of it does not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    WriteFile(d.path / "prefs.json", c.text);
+    testing::internal::CaptureStderr();
+    Prefs::Open(d.path);
+    Prefs::SetInt("is_music_on", 1);
+    Prefs::Flush();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(err, "\n"), 1) << err;
+    EXPECT_EQ(Count(err, c.said), 1) << err;
+    nlohmann::json expected = c.kept;
+    expected["is_music_on"] = 1;
+    EXPECT_EQ(Prefs::All(), expected);
+    EXPECT_EQ(ReadJson(d.path / "prefs.json"), expected);
+    EXPECT_EQ(ReadFile(d.path / "prefs.json.bad"), c.text) << "set aside whole";
+  }
+}
+
 TEST(PrefsTest, IntegersOutsideTheIntRangeReadAsTheDefault) {
   TempDir dir;
   WriteFile(dir.path / "prefs.json",

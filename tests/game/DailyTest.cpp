@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -162,6 +164,69 @@ TEST_F(DailyTest, ASavedGameThatIsNotTheDaysStartsTheDayAfresh) {
     const json s = State();
     EXPECT_EQ(s["score"], c.restored ? 40 : 0);
     EXPECT_EQ(s["daily"]["piecesLeft"], c.restored ? 5 : 30);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Every daily and statistics entry is range checked when the store is read: what is out of range
+// is set aside (kept in prefs.aside.json, named on standard error), the rest kept; the first day
+// played is worked out again from the day records.
+TEST_F(DailyTest, TheStoresDailyAndStatisticsEntriesOutOfRangeAreSetAsideWhenRead) {
+  const json record = {{"totalScore", 40}, {"life", 0},          {"totalTime", 0},
+                       {"rocketMoveCount", 0}, {"otherMoveCount", 0}, {"listBlock", json::array()},
+                       {"listPuzzle", json::array({{{"levelId", 0}, {"puzzleId", 0}, {"color", 1}, {"angle", 0}}})}};
+  auto save = [&](const char* date, int left) {
+    json r = record;
+    r["date"] = date;
+    r["piecesLeft"] = left;
+    return r.dump();
+  };
+  const std::string stats = R"({"games":2,"best":9,"lines":1,"combo":1,"seconds":30,"last":[4,9]})";
+  const json kept = {{"daily_best_2026-12-22", 1'000'000'000}, {"daily_stars_2026-12-22", 1}, {"daily_stars_2026-12-23", 3},
+                     {"daily_best_2026-12-23", 0},           {"stats_classic", stats},     {"stats_daily_from", kChristmas - 10},
+                     {"2best_score", 7},                     {"pref_daily_2026-12-25", save("2026-12-25", 5)}};
+  const json spoilt = {{"daily_best_2026-12-20", -5},
+                       {"daily_best_2026-12-21", 1'000'000'001},
+                       {"daily_best_2026-02-30", 10},
+                       {"daily_stars_2026-12-19", 4},
+                       {"daily_stars_2026-12-18", "3"},
+                       {"stats_time", R"({"games":-1,"best":9,"lines":1,"combo":1,"seconds":30,"last":[]})"},
+                       {"stats_bomb", "not a record"},
+                       {"stats_daily_from", "x"},
+                       {"1best_score", -1},
+                       {"pref_daily_2026-12-24", save("2026-12-23", 5)},
+                       {"pref_daily_2026-12-17", save("2026-12-17", 31)},
+                       {"pref_daily_2026-12-16", save("2026-12-16", 0)}};
+  for (const json& first : {json("2026-12-01"), json(2147483647), json(kChristmas - 3), json(nullptr)}) {
+    SCOPED_TRACE(first.dump());
+    json store = kept;
+    store.update(spoilt);
+    store["stats_daily_from"] = "x";
+    if (!first.is_null()) store["daily_first"] = first;
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "prefs.json") << store.dump();
+    testing::internal::CaptureStderr();
+    StartHome("2026-12-25");
+    const std::string err = testing::internal::GetCapturedStderr();
+    json expected = kept;
+    expected.erase("stats_daily_from");
+    expected["daily_first"] = kChristmas - 3;  // 2026-12-22, the first day with a record
+    json now = Prefs::All();
+    for (const char* k : {"is_music_on", "is_sound_on"}) now.erase(k);
+    EXPECT_EQ(now, expected);
+    const json aside = json::parse(std::ifstream(dataDir / "prefs.aside.json"));
+    for (const auto& [key, value] : spoilt.items()) {
+      if (key == "stats_daily_from") continue;
+      EXPECT_EQ(err.find(key + " set aside"), err.rfind(key + " set aside")) << key << " named once";
+      EXPECT_NE(err.find(key + " set aside"), std::string::npos) << key << "\n" << err;
+      EXPECT_EQ(aside.value(key, json()), value) << key;
+    }
+    EXPECT_EQ(err.find("daily_first set aside") != std::string::npos, first.is_string() || first == 2147483647) << err;
+    const DailyChallenge::Totals totals = DailyChallenge::Since(0);
+    EXPECT_EQ(totals.daysPlayed, 2);
+    EXPECT_EQ(totals.stars, 4);
+    EXPECT_EQ(DailyChallenge::SavedPiecesLeft(kChristmas), 5);
     TearDown();
     SetUp();
   }

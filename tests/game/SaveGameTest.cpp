@@ -405,6 +405,8 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
       {"ended by the clock outside Time", GameMod::Bomb, ended(GameConfig::TIME_UP, 1)},
       {"ended by a bomb outside Bomb", GameMod::Time, ended(GameConfig::BOMB_BLAST, 1)},
       {"ended for no known reason", GameMod::Classic, ended("Tired !!!", 2)},
+      // Past an entry's cap and the file's: left out when the store is read, the rest kept.
+      {"a board of 100,000 blocks", GameMod::Bomb, [](DataSaved& d) { d.listBlock.assign(100'000, Cell(1, 1, 1)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,7 +424,14 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
     json prefs{{"pref_classical", "classic's"}, {"pref_time", "time's"}, {"pref_bomb", "bomb's"}};
     prefs[KeyOf(c.mode)] = text;
     Seed(prefs);
+    std::filesystem::remove(dataDir / "prefs.aside.json");
+    testing::internal::CaptureStderr();
     StartGame(c.mode);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(KeyOf(c.mode)), std::string::npos) << "named on standard error: " << err;
+    if (text.size() <= Prefs::kMaxValueBytes) {
+      EXPECT_EQ(json::parse(std::ifstream(dataDir / "prefs.aside.json")).value(KeyOf(c.mode), ""), text) << "kept aside";
+    }
     json s = State();
     EXPECT_EQ(s["score"], 0);
     EXPECT_EQ(s["life"], 2);
@@ -430,7 +439,7 @@ TEST_F(SaveGameTest, ARecordThatCannotBeAGameIsDiscardedAndANewGameStarts) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(s["tray"][i].is_null());
     EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
     for (GameMod m : {GameMod::Classic, GameMod::Time, GameMod::Bomb})
-      EXPECT_EQ(Saved(m), m == c.mode ? std::string() : prefs[KeyOf(m)].get<std::string>());
+      EXPECT_EQ(Saved(m), m == c.mode ? "absent" : prefs[KeyOf(m)].get<std::string>()) << "set aside";
     App::Instance().Shutdown();
   }
 

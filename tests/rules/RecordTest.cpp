@@ -118,9 +118,13 @@ TEST(Record, TimeRecordsCarryEachEntrysTickAndTheTicksPlayed) {
   const ReplayResult r = Replay(*ReadRecord(text, error), Catalogue());
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.score, g.score);
-  // Played on until the clock runs out, the record ends in time_up.
-  later.ticks = 1'000'000;
+  // Played on until the clock runs out, the record ends in time_up where it ran out, and not a
+  // tick later: the clock stands still at the end.
+  const int out = 600 + p.game.clock + 1;
+  later.ticks = out;
   EXPECT_EQ(Replay(later, Catalogue()).end, EndReason::TimeUp);
+  later.ticks = out + 1;
+  EXPECT_NE(Replay(later, Catalogue()).error.find("past the end of play at " + std::to_string(out)), std::string::npos);
 }
 
 TEST(Record, RecordsThatAreNotLegalGamesAreRefusedNamingTheEntry) {
@@ -131,6 +135,8 @@ TEST(Record, RecordsThatAreNotLegalGamesAreRefusedNamingTheEntry) {
   ASSERT_GT(classic.record.entries.size(), 10u);
   ASSERT_GT(time.record.entries.size(), 10u);
   ASSERT_EQ(classic.record.entries.size() - static_cast<std::size_t>(Moves(classic.record)), 2u);  // both continues taken
+  int firstRevive = 0;
+  while (time.record.entries.at(static_cast<std::size_t>(firstRevive)).kind != RecordEntry::Kind::Revive) ++firstRevive;
   struct Case {
     const char* name;
     const Played& base;
@@ -156,6 +162,10 @@ TEST(Record, RecordsThatAreNotLegalGamesAreRefusedNamingTheEntry) {
        static_cast<int>(daily.record.entries.size()), "a move after the game ended"},
       {"a tick going back", time, [](GameRecord& r) { r.entries[3].tick = r.entries[2].tick - 1; }, 3, "entry 4 (move 4): its tick"},
       {"a move after the clock ran out", time, [](GameRecord& r) { r.entries[5].tick += GAME_TICKS + 1; }, 5, "a move after the clock ran out"},
+      {"a revive after the clock stood still", time, [](GameRecord& r) {
+         for (RecordEntry& e : r.entries)
+           if (e.kind == RecordEntry::Kind::Revive) e.tick += 1;
+       }, firstRevive, "(revive): its tick"},
       {"an end before the last entry", time, [](GameRecord& r) { r.ticks = r.entries.back().tick - 1; }, -1, "the record ends at tick"},
       {"another catalogue", classic, [](GameRecord& r) { r.catalogueHash ^= 1; }, -1, "the piece catalogue differs"},
       {"newer rules", classic, [](GameRecord& r) { r.rulesVersion = RULES_VERSION + 1; }, -1, "rules version 2 is not this game's"},

@@ -97,8 +97,32 @@ class Site {
 class Game {
   constructor(page) { this.page = page; }
 
+  // The value of `expression` in the page. Unlike page.evaluate (which Playwright runs as a user
+  // gesture, so that the page may play sound from then on) it is no gesture: the page keeps what
+  // a phone's autoplay rule allows it.
+  async eval(expression) {
+    const r = await (await this.cdp()).send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture: false });
+    if (r.exceptionDetails) throw new Error(`${expression.slice(0, 80)}: ${r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text}`);
+    return r.result.value;
+  }
+
+  // Navigates to `url` (and reload() reloads) as a typed address does, no gesture: Playwright's
+  // page.goto and page.reload give the page a user activation, which a phone's player has not.
+  async open(url) {
+    const loaded = this.page.waitForEvent('load');
+    const r = await (await this.cdp()).send('Page.navigate', { url });
+    if (r.errorText) throw new Error(`${url}: ${r.errorText}`);
+    await loaded;
+  }
+
+  async reload() {
+    const loaded = this.page.waitForEvent('load');
+    await (await this.cdp()).send('Page.reload', {});
+    await loaded;
+  }
+
   async command(text) {
-    return this.page.evaluate((t) => Promise.resolve(window.tilora.command(t)), String(text));
+    return this.eval(`Promise.resolve(window.tilora.command(${JSON.stringify(String(text))}))`);
   }
 
   async state() { return JSON.parse(await this.command('state')); }
@@ -121,7 +145,8 @@ class Game {
 
   // The runtime is up and window.tilora answers.
   async started(timeout = 30000) {
-    await this.page.waitForFunction(() => window.Module && window.Module.calledRun === true && !!window.tilora, null, { timeout });
+    await expect.poll(() => this.eval('!!(window.Module && window.Module.calledRun === true && window.tilora)').catch(() => false),
+      { message: 'the game to start', timeout }).toBe(true);
   }
 
   // The live page has run its first frames: the home scene answers `state`.
@@ -184,9 +209,21 @@ const test = base.test.extend({
     await use(site);
     await site.stop();
   },
-  context: async ({ context }, use) => {
+  // Every page has window.open stubbed; what the pages print and throw is shown when a case fails.
+  context: async ({ context }, use, testInfo) => {
     await context.addInitScript(STUB_OPEN);
+    const said = [];
+    const watch = (p) => {
+      p.on('console', (m) => said.push(`${m.type()}: ${m.text()}`));
+      p.on('pageerror', (e) => said.push(`error: ${e.message}`));
+    };
+    context.pages().forEach(watch);
+    context.on('page', watch);
     await use(context);
+    if (testInfo.status !== testInfo.expectedStatus && said.length) {
+      await testInfo.attach('console', { body: said.join('\n'), contentType: 'text/plain' });
+      console.log('the pages said:\n  ' + said.slice(-40).join('\n  '));
+    }
   },
   // A Game on the case's first page.
   game: async ({ page }, use) => { await use(new Game(page)); },

@@ -7,7 +7,10 @@
 // (the build re-runs cmake when a spec file changes). Fixtures: `site` serves build/web/site on 127.0.0.1 (stop(),
 // start(), once() for a broken answer, lastModified, root), `page` and `context` are Playwright's,
 // with window.open stubbed (window.__tiloraOpened lists what was opened), `game` wraps the page:
-// command(), state(), find(), tap(), touch(), until(), home(), scene(), pixels(). A phone shape:
+// command(), eval(), state(), find(), tap(), touch(), until(), home(), scene(), pixels(). Playwright's
+// page.goto, page.reload, page.evaluate and waitForFunction count as a user gesture (the page may
+// play sound from then on); game.open, game.reload, game.eval and game.command do not, as a phone's
+// page has none until its player touches it: use those. A phone shape:
 // `test.use(phone('iPhone 13'))` inside a test.describe. Wait on conditions (game.until,
 // expect.poll, page.waitForFunction), never on fixed sleeps. Run one case by hand:
 //   cd tests/web && node_modules/.bin/playwright test -g ' my_case$'
@@ -27,7 +30,7 @@ test.describe('on a tablet-sized page at ratio 2', () => {
   // The home screen drawn on a canvas at the device's pixel ratio: its night-blue background and
   // the three mode buttons' colours where the buttons are; Share and the settings' links.
   test('home', async ({ site, page, game, context }) => {
-    await page.goto(site.url());
+    await game.open(site.url());
     await game.home();
     await page.waitForFunction(() => document.getElementById('canvas').width === 800);
     expect(await page.evaluate(() => document.getElementById('canvas').height)).toBe(1600);
@@ -117,14 +120,25 @@ test.describe('on a phone', () => {
 
   // A real touch drag on the live page places a piece (the touch events of a phone).
   test('touch', async ({ site, page, game }) => {
-    await page.goto(site.url());
+    await game.open(site.url());
     await game.home();
     await playOneTouchMove(game);
   });
 
+  // Under a phone's autoplay rule there is no sound before a gesture, and one tap starts it: the
+  // game reports the browser's audio context, running after the tap.
+  test('touch_sound', async ({ site, page, game }) => {
+    await game.open(site.url());
+    const home = await game.home();
+    expect(home.audio.context, 'no sound before a gesture').toBe('suspended');
+    await game.touch('touchStart', 12, 420);  // the backdrop at the screen's left edge
+    await game.touch('touchEnd');
+    await game.until((s) => s.audio.context === 'running', 'the audio context to run after one tap');
+  });
+
   // A reload brings the game back as it was after the last settled move.
   test('reload', async ({ site, page, game }) => {
-    await page.goto(site.url());
+    await game.open(site.url());
     await game.home();
     const played = await playOneTouchMove(game);
     // The move's save reaches the data folder by itself once its frame is over.
@@ -135,7 +149,7 @@ test.describe('on a phone', () => {
       } catch (e) { return false; }
     }, played.score, { timeout: 5000 });
     await page.evaluate(() => window.tilora.flushed());
-    await page.reload();
+    await game.reload();
     await game.home();
     await game.tap('btnClassic');
     const back = await game.until((s) => s.scene === 'PlayScene' && 'score' in s && s.tray.every((p) => !p || p.selectable !== undefined), 'the game back');
@@ -145,7 +159,7 @@ test.describe('on a phone', () => {
   // A hidden tab runs nothing: a Time game's clock stands still behind another tab, and the game
   // was saved as the tab went.
   test('hidden', async ({ site, page, game }) => {
-    await page.goto(site.url());
+    await game.open(site.url());
     await game.home();
     await game.tap('btnTime');
     await game.scene('PlayScene');
@@ -169,7 +183,7 @@ test.describe('on a phone', () => {
   // Where the browser keeps no storage the game plays on in memory and says so, once.
   test('no_storage', async ({ site, page, game }) => {
     await page.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }));
-    await page.goto(site.url());
+    await game.open(site.url());
     await game.home();
     const told = await game.until((s) => s.toast !== null, 'the toast');
     expect(told.toast).toContain('keeps no saves');
@@ -240,26 +254,27 @@ test.describe('on a phone on its side', () => {
 // A second tab of the game says that it is open in another tab and starts nothing (so it writes
 // nothing); once the first tab closes, it takes over.
 test('second_tab', async ({ site, page, game, context }) => {
-  await page.goto(site.url());
+  await game.open(site.url());
   await game.home();
   const second = await context.newPage();
-  await second.goto(site.url());
+  const other = new Game(second);
+  await other.open(site.url());
   await expect(second.locator('#notice')).toContainText('open in another tab');
   expect(await second.evaluate(() => window.Module === undefined), 'the second tab started no game').toBe(true);
   await page.close();
-  await new Game(second).home(20000);
+  await other.home(20000);
   await expect(second.locator('#notice')).toBeHidden();
 });
 
 // After one visit the service worker serves the whole site with the server stopped: the game
 // starts, its house ad shows and a game starts.
 test('offline', async ({ site, page, game }) => {
-  await page.goto(site.url());
+  await game.open(site.url());
   await game.home();
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
   await page.evaluate(() => navigator.serviceWorker.ready);
   await site.stop();
-  await page.reload();
+  await game.reload();
   await game.home();
   expect(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the page came from the service worker').toBe(true);
   await expect.poll(async () => JSON.parse(await game.command('find PanelNativeAd')).active, { message: 'the house ad on the home screen' }).toBe(true);
@@ -359,7 +374,7 @@ test('driver', async ({ site, page, game }) => {
   const modes = ['btnClassic', 'btnTime', 'btnBomb'];
   for (let n = 0; n < modes.length; n++) {
     const mode = modes[n], seed = 11 + n;
-    await page.goto(site.url(`index.html?driver&seed=${seed}`));
+    await game.open(site.url(`index.html?driver&seed=${seed}`));
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tilora-driver-'));
     const driver = new DesktopDriver(desktop, seed, data);
     let state = null, linesCleared = 0, moves = 0;

@@ -24,7 +24,9 @@ module.exports = defineConfig({
   reporter: [['list']],
   use: {
     browserName: 'chromium',
-    trace: 'retain-on-failure',
+    // The trace's DOM snapshots would run as user gestures (the page could then play sound without
+    // a touch): its screenshots and actions only.
+    trace: { mode: 'retain-on-failure', snapshots: false, screenshots: true, sources: true },
     screenshot: 'only-on-failure',
     launchOptions: {
       executablePath: chromium(),
