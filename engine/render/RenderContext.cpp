@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tilora::Engine {
@@ -46,7 +47,20 @@ void RenderContext::DrawTexture(SDL_Texture* tex, int texW, int texH, const Affi
   Blit(tex, texW, texH, xform, rect, tint, {{0, 0}, {1, 1}});
 }
 
+void RenderContext::DrawRegion(SDL_Texture* tex, const SDL_Rect& src, const Affine& xform, Bounds rect, Color tint) {
+  tint.a *= m_groupAlpha;
+  if (!tex || tint.a <= 0.002f || src.w <= 0 || src.h <= 0) return;
+  Blit(tex, src, xform, rect, tint);
+}
+
 void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint, Bounds uv) {
+  const SDL_Rect src{static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
+                     std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
+                     std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
+  Blit(tex, src, xform, rect, tint);
+}
+
+void RenderContext::Blit(SDL_Texture* tex, const SDL_Rect& src, const Affine& xform, Bounds rect, Color tint) {
   Vec2 c = WorldToPixel(xform.Apply(rect.center()));
   float w = std::fabs(rect.size().x * xform.ScaleX() * m_ppu);
   float h = std::fabs(rect.size().y * xform.ScaleY() * m_ppu);
@@ -60,10 +74,7 @@ void RenderContext::Blit(SDL_Texture* tex, int texW, int texH, const Affine& xfo
   op.blend = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(tex, &op.blend);
   if (op.blend == SDL_BLENDMODE_NONE && tint.a < 0.998f) op.blend = SDL_BLENDMODE_BLEND;
-  op.src = {static_cast<int>(uv.min.x * texW), static_cast<int>((1.f - uv.max.y) * texH),
-            std::max(1, static_cast<int>(std::lround(uv.size().x * texW))),
-            std::max(1, static_cast<int>(std::lround(uv.size().y * texH)))};
-  const SDL_Rect& src = op.src;
+  op.src = src;
   SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
   int flip = SDL_FLIP_NONE;
   if (xform.a * xform.d - xform.b * xform.c < 0) flip |= SDL_FLIP_HORIZONTAL;

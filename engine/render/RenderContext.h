@@ -5,6 +5,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace Tilora::Engine {
 
@@ -23,6 +24,8 @@ class RenderContext {
                   Bounds uv = {{0, 0}, {1, 1}});
   // Draws a texture of texW × texH pixels over the rectangle, unscaled by the cache's buckets.
   void DrawTexture(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint);
+  // Draws the part `src` (pixels, origin top-left) of a texture over the rectangle.
+  void DrawRegion(SDL_Texture* tex, const SDL_Rect& src, const Affine& xform, Bounds rect, Color tint);
   // The opacity of the group being drawn (its nodes' alpha): every tint's alpha is multiplied by it.
   void SetGroupAlpha(float a) { m_groupAlpha = a; }
   float groupAlpha() const { return m_groupAlpha; }
@@ -32,6 +35,7 @@ class RenderContext {
 
  private:
   void Blit(SDL_Texture* tex, int texW, int texH, const Affine& xform, Bounds rect, Color tint, Bounds uv);
+  void Blit(SDL_Texture* tex, const SDL_Rect& src, const Affine& xform, Bounds rect, Color tint);
   SDL_Renderer* m_renderer;
   Vec2 m_camPos;
   float m_ppu;

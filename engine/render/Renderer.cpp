@@ -39,8 +39,18 @@ void Renderer::CollectDrawOrder(std::vector<Renderable*>& out) {
   for (auto& it : items) out.push_back(it.r);
 }
 
+namespace {
+std::vector<void (*)()>& ReleaseHooks() {
+  static auto* hooks = new std::vector<void (*)()>();
+  return *hooks;
+}
+}  // namespace
+
+void Renderer::OnReleaseTextures(void (*release)()) { ReleaseHooks().push_back(release); }
+
 void Renderer::ReleaseTextures() {
   Sprite::ReleaseTextures();
+  for (auto release : ReleaseHooks()) release();
   for (Component* c : SceneManager::ActiveComponents())
     if (auto* r = dynamic_cast<Renderable*>(c)) r->ReleaseTextures();
 }

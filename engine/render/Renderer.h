@@ -18,6 +18,8 @@ class Renderer {
   // Frees every texture kept between frames (sprites' and renderables' own): before a renderer
   // goes, which takes its textures with it.
   static void ReleaseTextures();
+  // `release` runs with ReleaseTextures, for textures kept by a part the renderer does not know.
+  static void OnReleaseTextures(void (*release)());
 };
 
 }  // namespace Tilora::Engine

@@ -1,11 +1,12 @@
 // A UI text label (SDL2_ttf, Comfortaa), drawn in its layout rectangle at the pixel size it has
-// on screen, with an optional weight, outline and soft shadow.
+// on screen, with an optional weight, outline and soft shadow, from the glyphs of GlyphAtlas.
 #pragma once
 
-#include "engine/platform/SdlOwners.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 
@@ -47,10 +48,14 @@ class Text : public Graphic {
     int weightPx = 0;
     int shadowX = 0, shadowY = 0;  // y down
     bool shadow = false;
+    bool outlined = false;  // an outline is drawn (its width and its colour show)
   };
-  // The text's pixels: the glyphs with their weight, outline and shadow on one surface. Null
-  // when there is nothing to draw, or when SDL cannot make them, with SDL's reason in `why`.
-  virtual SurfacePtr Rasterise(const Raster& r, std::string& why) const;
+  // The strokes the text is drawn in, widest last: the plain glyphs, then the weight's, then
+  // the outline's (weight and outline together).
+  static std::vector<int> Strokes(const Raster& r);
+  // The text laid out in glyphs for `renderer` at `r`'s sizes, one list of pieces per stroke of
+  // Strokes. False when they cannot be made, with the reason in `why` (empty: told already).
+  virtual bool LayOut(SDL_Renderer* renderer, const Raster& r, GlyphAtlas::Line& line, std::string& why) const;
 
  private:
   struct Look {
@@ -65,21 +70,27 @@ class Text : public Graphic {
     bool operator==(const Look&) const = default;
   };
   Raster RasterAt(float pxPerUnit) const;
-  // Everything the texture is made from.
-  std::string CacheKey(const Raster& r) const;
-  // The texture for `key` made for `renderer`; false (said once on stderr for a failure) when
-  // there is none to draw.
-  bool MakeTexture(SDL_Renderer* renderer, const Raster& r, std::string key);
-  // Draws the texture in the layout rectangle: aligned horizontally, centred vertically.
-  void Place(RenderContext& ctx, const Affine& world, float pxPerUnit) const;
+  // Screen pixels per unit to lay the text out at, for a label drawn at `pxPerUnit`: its own
+  // while it keeps its size, a step of a few from frame to frame while it grows or shrinks (the
+  // renderer scales those), so that a label that pops rasterises no glyphs in every frame.
+  float LayoutScale(float pxPerUnit);
+  // Draws the laid-out line in the layout rectangle (aligned horizontally, centred vertically),
+  // `layoutPxPerUnit` pixels of it to a unit: the shadow, then each stroke from the widest in.
+  void Place(RenderContext& ctx, const Affine& world, float layoutPxPerUnit, const Raster& r) const;
   void Release();
 
   Look m_seen{};
   std::string m_text;
-  TexturePtr m_texture;  // null after a failure for the key and renderer below
-  std::string m_cachedKey;
-  const SDL_Renderer* m_textureOwner = nullptr;
-  int m_texW = 0, m_texH = 0;
+  // The line as laid out last, and what it was laid out from.
+  GlyphAtlas::Line m_line;
+  bool m_laid = false;  // false after a failure for the key below
+  std::string m_laidKey;
+  const SDL_Renderer* m_laidFor = nullptr;
+  unsigned long long m_laidGeneration = 0;
+  // The scale it was drawn at last, and in which frame.
+  float m_lastPxPerUnit = 0.f;
+  long long m_lastFrame = -2;
+  bool m_stepped = false;  // drawn last at a size step rather than its own size
 };
 
 }  // namespace Tilora::Engine

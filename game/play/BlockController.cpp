@@ -200,10 +200,7 @@ bool BlockController::DeleteBox() {
     if (effectVirtualBlock->activeSelf()) effectVirtualBlock->SetActive(false);  // restart a break still playing
     effectVirtualBlock->SetActive(true);
   }
-  if (type == BlockType::NONE) {
-    gridMng->RemoveListFilledBlockEmpty(this);
-    return false;
-  }
+  if (type == BlockType::NONE) return false;
   const bool rocket = type == BlockType::ROCKET;
   if (rocket) gridMng->LaunchRocket(node()->position(), id);
   if (type == BlockType::TIME)
@@ -227,13 +224,9 @@ void BlockController::EnableTimeItem(float time) {
   if (animatorItem) animatorItem->Play("Appear");
 }
 
-void BlockController::CountDownTimeItem() {
-  if (Rules::CountDownTimeItem(remainingTime, Time::deltaTime())) {
-    SetCountText(std::to_string(Rules::TimeItemSeconds(remainingTime)));
-  } else {
-    DisableItem(true);
-    gridMng->AddListFilledBlockEmpty(this);
-  }
+void BlockController::ShowTimeItem(float time) {
+  remainingTime = time;
+  SetCountText(std::to_string(Rules::TimeItemSeconds(remainingTime)));
 }
 
 void BlockController::EnableBombItem(int cooldown) {
@@ -264,14 +257,13 @@ void BlockController::EnableEffectBoom() {
   if (effectLight) effectLight->Play();
 }
 
-void BlockController::CountDownBombItem() {
-  const Rules::BombTick tick = Rules::CountDownBomb(cooldownBomb);
-  cooldownBomb = tick.cooldown;
+void BlockController::CountDownBombItem(int cooldown) {
+  cooldownBomb = cooldown;
   SetCountText(std::to_string(cooldownBomb));
   ShowCountLook();
   EnableEffectBoom();
-  if (!tick.blast) return;
-  // The blast empties the cell and ends the game.
+  if (cooldown > 0) return;
+  // The blast: the cell empties with a bang (the game's end is the grid's to show).
   status = BlockState::UN_CHECK;
   if (sprBlock) {
     sprBlock->SetSprite(nullptr);
@@ -283,13 +275,6 @@ void BlockController::CountDownBombItem() {
   }
   Common::GameManager::InstanceAudio()->playExplosion();
   DisableItem(false);
-  // A game already ending (another bomb this move) is not ended twice.
-  PlayManager* play = PlayManager::Instance();
-  auto* popups = play->PopupManager();
-  if (popups && play->GameStatus() != Common::GameState::IS_GAME_OVER) {
-    popups->SetReason(GameConfig::BOMB_BLAST);
-    StartRoutine(popups->ShowGameOverReason());
-  }
 }
 
 void BlockController::DisableItem(bool desapwnBombFX) {
@@ -301,9 +286,6 @@ void BlockController::DisableItem(bool desapwnBombFX) {
       ObjectPool::Despawn(effectBomb);
       effectBomb = nullptr;
     }
-    gridMng->RemoveListBlockBomb(this);
-  } else if (type == BlockType::TIME) {
-    gridMng->RemoveListBlockTime(this);
   }
   type = BlockType::NONE;
   remainingTime = 0.f;

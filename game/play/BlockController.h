@@ -56,16 +56,19 @@ class BlockController : public Engine::Component {
   void onCheckCanDelete(Common::BlockColor c);
   // Back to the cell's own look after a line preview.
   void onReturnCheckedBox();
-  // Clears a filled cell (break effect, item handed on); true when it launched a rocket.
+  // A filled cell breaks (its effect; a rocket flies off, a time item's seconds fly to the bar);
+  // true when it launched a rocket.
   bool DeleteBox();
 
   // Items.
   void EnableRocketItem();
   void EnableTimeItem(float time);
-  void CountDownTimeItem();
+  // The seconds the game's clock has left a time item.
+  void ShowTimeItem(float time);
   void EnableBombItem(int cooldown);
   void EnableEffectBoom();
-  void CountDownBombItem();
+  // A bomb one move nearer, `cooldown` moves left: its count and shake; at zero it blasts.
+  void CountDownBombItem(int cooldown);
   void DisableItem(bool desapwnBombFX);
 
   // Parts, for tests and the driver.

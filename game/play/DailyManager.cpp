@@ -69,29 +69,12 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
   Bind(panelResult, PATH_RESULT, "btnHome", [this] { onReturnHome(); });
 }
 
-int DailyManager::PiecesLeft() const {
-  const PuzzleManager* tray = controller->PuzzleManager();
-  const int inTray = tray ? static_cast<int>(tray->ListPuzzles().size()) : 0;
-  return static_cast<int>(deal->pieces.size()) - dealt + inTray;
-}
+int DailyManager::PiecesLeft() const { return Rules::PiecesLeft(controller->Game()); }
 
 void DailyManager::StartGame() {
-  std::vector<Model::RBlock> start;
-  for (const Rules::StartBlock& s : deal->start)
-    start.emplace_back(s.at.x, s.at.y, static_cast<std::int32_t>(Common::BlockState::IS_CHECKED), static_cast<std::int32_t>(s.color),
-                       static_cast<std::int32_t>(Common::BlockType::NONE), 0.f, 0);
-  controller->GridManager()->LoadGrid(start);
-  controller->PuzzleManager()->GenerateAllPuzzles(false);
-}
-
-std::optional<Rules::PieceChoice> DailyManager::NextPiece() {
-  if (dealt >= static_cast<int>(deal->pieces.size())) return std::nullopt;
-  return deal->pieces[static_cast<std::size_t>(dealt++)];
-}
-
-Rules::RandomStream& DailyManager::MoveStream() {
-  moveStream.emplace(Rules::DailyMoveStream(day, Rules::DAILY_PIECES - PiecesLeft()));
-  return *moveStream;
+  controller->Game() = Rules::NewDailyGame(*deal, GameManager::Instance()->Catalogue());
+  controller->GridManager()->ShowBoard();
+  controller->PuzzleManager()->ShowTray(true);
 }
 
 void DailyManager::ShowPiecesLeft() {
@@ -114,7 +97,10 @@ bool DailyManager::Restore(const std::string& text, std::size_t traySize) {
   const long long piecesLeft = left->get<long long>();
   const auto total = static_cast<long long>(deal->pieces.size());
   if (piecesLeft < static_cast<long long>(traySize) || piecesLeft > total) return false;
-  dealt = static_cast<int>(total - piecesLeft + static_cast<long long>(traySize));
+  const auto dealt = static_cast<std::ptrdiff_t>(total - piecesLeft + static_cast<long long>(traySize));
+  Rules::GameState& game = controller->Game();
+  game.mode = Common::GameMod::Daily;
+  game.deck.emplace(deal->pieces.begin() + dealt, deal->pieces.end());
   return true;
 }
 

@@ -39,15 +39,12 @@ class DailyManager {
 
   // A new game: the day's start blocks on the grid, then three pieces of the deck.
   void StartGame();
-  // The deck's next piece for the tray; none once all 30 have been dealt.
-  std::optional<Rules::PieceChoice> NextPiece();
-  // The draws of the items of the move that just settled: the same for every player.
-  Rules::RandomStream& MoveStream();
   // The strip's counter after a change of the tray.
   void ShowPiecesLeft();
 
   // The game's saved record gains its date and pieces left; a restore checks them (a record of
-  // another day, or pieces left that the tray cannot hold, is no game of this day).
+  // another day, or pieces left that the tray cannot hold, is no game of this day) and gives the
+  // game the rest of the day's deck.
   void AddToSave(std::string& json) const;
   bool Restore(const std::string& json, std::size_t traySize);
 
@@ -75,8 +72,6 @@ class DailyManager {
   int day = 0;
   const Rules::DailyDeal* deal = nullptr;
   std::array<int, 3> targets{};
-  int dealt = 0;
-  std::optional<Rules::SeededStream> moveStream;
   bool ended = false;
   bool recordPending = false;
   int starsEarned = 0;

@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <set>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -41,15 +41,9 @@ using Common::Const;
 using Common::GameManager;
 
 namespace {
-// A rocket clears one cell outward per step.
-constexpr float kRocketStep = 0.06f;
 // Frame times summed in floats fall a hair short of the step times they add up to.
 constexpr float kTimeSlack = 1e-5f;
 
-void RemoveFirst(GridManager::Cells& list, BlockController* block) {
-  auto it = std::find(list.begin(), list.end(), block);
-  if (it != list.end()) list.erase(it);
-}
 // World size of the sprite on a node (its own renderer) as it stands.
 Vec2 SpriteWorldSize(const Node* n) {
   auto* sr = n->GetComponent<SpriteRenderer>();
@@ -135,32 +129,60 @@ GridManager::GridManager(Node* mainView, PlayManager* controller_) : controller(
   minLimit = {pp.x - wh.x / 2, pp.y - wh.y / 2};
 }
 
-void GridManager::AddListFilledBlockEmpty(BlockController* block) { listFilledBlockEmpty.push_back(block); }
-void GridManager::RemoveListFilledBlockEmpty(BlockController* block) { RemoveFirst(listFilledBlockEmpty, block); }
-void GridManager::RemoveListBlockTime(BlockController* block) { RemoveFirst(listBlockTime, block); }
-void GridManager::RemoveListBlockBomb(BlockController* block) { RemoveFirst(listBlockBomb, block); }
+Rules::GameState& GridManager::Game() const { return controller->Game(); }
+
+GridManager::Cells GridManager::CellsOf(const std::vector<Common::Block>& ids) const {
+  Cells cells;
+  cells.reserve(ids.size());
+  for (const Common::Block& b : ids) cells.push_back(listBlock[b.x][b.y]);
+  return cells;
+}
+
+GridManager::Cells GridManager::ListFilledBlockEmpty() const { return CellsOf(Game().board.FilledEmpty()); }
+GridManager::Cells GridManager::ListBlockTime() const { return CellsOf(Game().board.TimeCells()); }
+GridManager::Cells GridManager::ListBlockBomb() const { return CellsOf(Game().board.BombCells()); }
+
+void GridManager::ShowCell(BlockController* cell, const Rules::Cell& c) {
+  if (c.status != BlockState::IS_CHECKED) {
+    if (cell->Type() != BlockType::NONE) cell->DisableItem(true);
+    if (cell->Status() != BlockState::UN_CHECK) cell->Uncheck();
+    return;
+  }
+  if (cell->Type() != c.type || cell->Type() == BlockType::BOMB) cell->DisableItem(true);
+  cell->SetStatus(BlockState::IS_CHECKED);
+  cell->SetBlockColor(c.color);
+  switch (c.type) {
+    case BlockType::ROCKET: cell->EnableRocketItem(); break;
+    case BlockType::TIME: cell->EnableTimeItem(Rules::TicksToSeconds(c.remainingTicks)); break;
+    case BlockType::BOMB: cell->EnableBombItem(c.cooldownBomb); break;
+    default: break;
+  }
+}
+
+void GridManager::ShowBoard() {
+  const Rules::Board& board = Game().board;
+  for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
+    for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) ShowCell(listBlock[x][y], board.At(x, y));
+}
 
 void GridManager::LoadGrid(const std::vector<Model::RBlock>& listDataBlock) {
+  Rules::Board& board = Game().board;
   for (const auto& r : listDataBlock) {
     if (r.x < 0 || r.y < 0 || r.x >= GameConfig::GRID_WIDTH || r.y >= GameConfig::GRID_HEIGHT) continue;
     if (r.blockColor < 0 || r.blockColor > 5) continue;
-    BlockController* cell = listBlock[r.x][r.y];
-    cell->SetStatus(static_cast<BlockState>(r.status));
-    cell->SetBlockColor(static_cast<BlockColor>(r.blockColor));
-    switch (static_cast<BlockType>(r.blockType)) {
-      case BlockType::ROCKET: cell->EnableRocketItem(); break;
-      case BlockType::TIME:
-        cell->EnableTimeItem(r.remainingTime);
-        listBlockTime.push_back(cell);
-        break;
-      case BlockType::BOMB:
-        cell->EnableBombItem(r.cooldownBomb);
-        listBlockBomb.push_back(cell);
-        break;
-      default: listFilledBlockEmpty.push_back(cell); break;
-    }
-    cell->SetType(static_cast<BlockType>(r.blockType));
+    const Common::Block at(r.x, r.y);
+    board.Empty(at);
+    board.Restore(at, static_cast<BlockColor>(r.blockColor), static_cast<BlockType>(r.blockType), Rules::SecondsToTicks(r.remainingTime),
+                  r.cooldownBomb);
+    ShowCell(listBlock[r.x][r.y], board.At(at));
   }
+}
+
+void GridManager::SetCell(Common::Block at, BlockColor color, BlockType type, float seconds, int bombMoves) {
+  Rules::Board& board = Game().board;
+  board.Empty(at);
+  board.Restore(at, color, type, Rules::SecondsToTicks(seconds), bombMoves);
+  ShowCell(listBlock[at.x][at.y], board.At(at));
 }
 
 // ---- placement and lines ----
@@ -169,12 +191,11 @@ GridManager::Cells GridManager::GetFillBlocks(Node* targetBlockInGrid, const std
                                               BlockColor color) {
   auto* target = targetBlockInGrid ? targetBlockInGrid->GetComponent<BlockController>() : nullptr;
   if (!target) return {};
+  // A cell still breaking on screen is not free yet.
   const auto cover = Rules::Cover(target->Id(), listBlockInPuzzle, GameConfig::GRID_WIDTH, GameConfig::GRID_HEIGHT,
                                   [this](int x, int y) { return listBlock[x][y]->Status() == BlockState::IS_CHECKED; });
   if (!cover) return {};
-  Cells result;
-  result.reserve(cover->size());
-  for (const Common::Block& c : *cover) result.push_back(listBlock[c.x][c.y]);
+  Cells result = CellsOf(*cover);
   VirtualFill(result, color);
   return result;
 }
@@ -210,87 +231,16 @@ std::function<bool(int, int)> GridManager::IsEmpty() const {
   return [this](int x, int y) { return listBlock[x][y]->Status() == BlockState::UN_CHECK; };
 }
 
-GridManager::Cells GridManager::CellsOf(const std::vector<Common::Block>& ids) const {
-  Cells cells;
-  cells.reserve(ids.size());
-  for (const Common::Block& b : ids) cells.push_back(listBlock[b.x][b.y]);
-  return cells;
-}
-
 void GridManager::FillBlock(const Cells& listFillBlock) {
-  for (auto* cell : listFillBlock) cell->onCheck();
-  listFilledBlockEmpty.insert(listFilledBlockEmpty.end(), listFillBlock.begin(), listFillBlock.end());
-}
-
-int GridManager::DeleteBlock(Lines& listDeleteLines) {
-  const int n = static_cast<int>(listDeleteLines.size());
-  if (n == 0) return 0;
-  const int score = Rules::LineScore(n);
-  controller->SetIsPlayEffect(true);
-  // A clearing still under way (a drop made while one runs) keeps its counts, so that its own
-  // rockets and lines still bring the end-of-move step.
-  if (ClearingEnded()) {
-    maxChildRocket = 0;
-    childRocket = 0;
+  Rules::Board& board = Game().board;
+  for (auto* cell : listFillBlock) {
+    if (cell->Status() != BlockState::IS_CHECKING) continue;
+    if (!board.Filled(cell->Id().x, cell->Id().y)) board.Fill(cell->Id(), cell->Color());
+    cell->onCheck();
   }
-  for (auto& line : listDeleteLines) {
-    ++runningLines;
-    controller->StartRoutine(onDeleteBlock(line));
-  }
-  if (n >= 2) GenerateTextCombo(listDeleteLines);
-  if (auto* tally = controller->Tally()) tally->onLinesCleared(n);
-  listDeleteLines.clear();
-  return score;
 }
 
-Routine GridManager::onDeleteBlock(Cells line) {
-  return ClearStepwise(std::move(line), Const::delayBrokenBlock, [this] { OnLineDone(); });
-}
-
-Routine GridManager::ClearStepwise(Cells cells, float step, std::function<void()> onDone) {
-  float clock = 0.f;
-  auto path = clearPaths.insert(clearPaths.end(), ClearPath{cells, 0});
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    cells[k]->DeleteBox();  // an empty cell stays as it is; a rocket launches and raises the count the step waits for
-    path->next = k + 1;
-    // Steps are timed from the start, so cell k goes step × k after the first on any frame rate.
-    while (clock + kTimeSlack < step * static_cast<float>(k + 1)) {
-      co_await NextFrame();
-      clock += Time::deltaTime();
-    }
-  }
-  clearPaths.erase(path);
-  onDone();
-}
-
-void GridManager::OnLineDone() {
-  --runningLines;
-  // The last line ends the clearing unless rockets it launched still fly; the last of them then
-  // brings the step.
-  EndOfMoveIfCleared();
-}
-
-void GridManager::EndOfMoveIfCleared() {
-  if (ClearingEnded()) EndOfMove();
-}
-
-void GridManager::GenerateTextCombo(const Lines& listDeleteLines) {
-  const int n = static_cast<int>(listDeleteLines.size());
-  Node* banner = ObjectPool::Spawn(templateComboBonus, {0.f, 1.5f, 0.f}, 0.f);
-  auto& sprs = controller->DictComboSprs();
-  auto it = sprs.find(Rules::ComboFor(n));
-  if (auto* combo = banner->GetComponent<TextComboController>(); combo && it != sprs.end()) combo->SetSprite(it->second);
-}
-
-GridManager::FilledRows GridManager::Filled() const {
-  const int w = GameConfig::GRID_WIDTH, h = GameConfig::GRID_HEIGHT;
-  if (w > 32 || h > 32) throw std::logic_error("the fit test holds a grid row in 32 bits");
-  FilledRows filled{};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (listBlock[x][y]->Status() == BlockState::IS_CHECKED) filled[y] |= 1u << x;
-  return filled;
-}
+GridManager::FilledRows GridManager::Filled() const { return Game().board.Rows(); }
 
 bool GridManager::FitsAnywhere(const std::vector<Common::Block>& offsets) const { return FitsIn(Filled(), offsets); }
 
@@ -306,49 +256,126 @@ bool GridManager::CheckPuzzleOnGrid(PuzzleController* puzzle, const FilledRows& 
   return fits;
 }
 
-int GridManager::SettleMove(Lines& listDeleteLines) {
-  if (!listDeleteLines.empty()) return DeleteBlock(listDeleteLines);
-  EndOfMove();
-  return 0;
+// ---- a move on screen ----
+
+void GridManager::ShowMove(const Rules::MoveResult& move) {
+  FinishShowingMove();
+  if (move.lines == 0) {
+    EndOfMoveShown(move);
+    return;
+  }
+  controller->SetIsPlayEffect(true);
+  if (move.lines >= 2) GenerateTextCombo(move.lines);
+  if (auto* tally = controller->Tally()) tally->onLinesCleared(move.lines);
+  clearing = Clearing{move, 0, 0.f};
+  // The first cells break at once, inside this call.
+  clearingRoutine = controller->StartRoutine(RunClearing());
+}
+
+Routine GridManager::RunClearing() {
+  while (!AdvanceClearing()) {
+    co_await NextFrame();
+    if (!clearing) co_return;
+    clearing->clock += Time::deltaTime();
+  }
+  Rules::MoveResult move = std::move(clearing->move);
+  clearing.reset();
+  clearingRoutine = 0;
+  EndOfMoveShown(move);
+}
+
+bool GridManager::AdvanceClearing() {
+  const auto& events = clearing->move.events;
+  const float step = Const::delayBrokenBlock;
+  std::size_t& i = clearing->next;
+  for (; i < events.size(); ++i) {
+    const Rules::MoveEvent& e = events[i];
+    if (e.kind != Rules::MoveEventKind::Emptied) continue;
+    // Steps are timed from the drop, so a cell breaks at its step on any frame rate.
+    if (clearing->clock + kTimeSlack < step * static_cast<float>(e.step)) return false;
+      listBlock[e.at.x][e.at.y]->DeleteBox();
+  }
+  return clearing->clock + kTimeSlack >= step * static_cast<float>(clearing->move.clearSteps);
+}
+
+void GridManager::FinishShowingMove() {
+  if (!clearing) return;
+  clearing->clock = std::numeric_limits<float>::max() / 2.f;
+  AdvanceClearing();
+  if (clearingRoutine) controller->StopRoutine(clearingRoutine);
+  clearingRoutine = 0;
+  Rules::MoveResult move = std::move(clearing->move);
+  clearing.reset();
+  EndOfMoveShown(move);
+}
+
+void GridManager::EndOfMoveShown(const Rules::MoveResult& move) {
+  controller->SetIsPlayEffect(false);
+  bool blast = false;
+  for (const Rules::MoveEvent& e : move.events) {
+    BlockController* cell = listBlock[e.at.x][e.at.y];  // (0, 0) for the events of no cell
+    switch (e.kind) {
+      case Rules::MoveEventKind::ItemPlaced:
+        if (e.item == BlockType::ROCKET) cell->EnableRocketItem();
+        else if (e.item == BlockType::TIME) cell->EnableTimeItem(static_cast<float>(GameConfig::MAX_TIME_IN_BOX));
+        else if (e.item == BlockType::BOMB) cell->EnableBombItem(GameConfig::MAX_COOLDOWN_BOMB_IN_BOX);
+        break;
+      case Rules::MoveEventKind::BombCountedDown: cell->CountDownBombItem(e.count); break;
+      case Rules::MoveEventKind::Blast:
+        cell->CountDownBombItem(0);
+        blast = true;
+        break;
+      default: break;
+    }
+  }
+  auto* tray = controller->PuzzleManager();
+  if (tray) tray->onCheckAllPuzzles();
+  auto* popups = controller->PopupManager();
+  if (popups && controller->GameStatus() != Common::GameState::IS_GAME_OVER) {
+    const Rules::EndReason end = Game().end;
+    if (blast || end == Rules::EndReason::BombBlast) {
+      popups->SetReason(GameConfig::BOMB_BLAST);
+      controller->StartRoutine(popups->ShowGameOverReason());
+    } else if (end == Rules::EndReason::NoMove || end == Rules::EndReason::AllPlaced) {
+      popups->NoMoveGameOver();
+    }
+  }
+  controller->MoveSettled();
 }
 
 void GridManager::EndOfMove() {
-  controller->SetIsPlayEffect(false);
-  GenerateItem();
-  auto* tray = controller->PuzzleManager();
-  if (tray && !tray->onCheckAllPuzzles() && controller->PopupManager()) controller->PopupManager()->NoMoveGameOver();
-  controller->MoveSettled();
+  FinishShowingMove();
+  Rules::MoveResult move;
+  Rules::EndOfMove(Game(), controller->ItemStream(), move);
+  EndOfMoveShown(move);
+}
+
+void GridManager::GenerateTextCombo(int lines) {
+  Node* banner = ObjectPool::Spawn(templateComboBonus, {0.f, 1.5f, 0.f}, 0.f);
+  auto& sprs = controller->DictComboSprs();
+  auto it = sprs.find(Rules::ComboFor(lines));
+  if (auto* combo = banner->GetComponent<TextComboController>(); combo && it != sprs.end()) combo->SetSprite(it->second);
 }
 
 // ---- items ----
 
 void GridManager::GenerateItem() {
-  auto* tray = controller->PuzzleManager();
-  if (!tray) return;
-  Rules::MoveCounters counters{tray->RocketMoveCount(), tray->OtherMoveCount()};
-  const Common::ModeRules& mode = Common::ModeTable::Current();
-  const Rules::ModeRule rule{mode.mode, mode.gridSize, mode.countdown, mode.item, mode.itemMoves};
-  const Rules::ItemPlan plan =
-      Rules::PaceItems(counters, rule, static_cast<int>(listFilledBlockEmpty.size()), controller->ItemStream());
-  tray->SetRocketMoveCount(counters.rocketMoveCount);
-  tray->SetOtherMoveCount(counters.otherMoveCount);
+  Rules::MoveResult move;
+  Rules::GameState& game = Game();
+  const Rules::ItemPlan plan = Rules::PaceItems(game.counters, Rules::RuleOf(game.mode), static_cast<int>(game.board.FilledEmpty().size()),
+                                                controller->ItemStream());
   if (plan.rocketAt) PlaceItem(*plan.rocketAt, BlockType::ROCKET);
-  if (plan.countDownBombs) CountDownAllBombItem();
+  if (plan.countDownBombs) {
+    const std::vector<Common::Block> bombs(game.board.BombCells().rbegin(), game.board.BombCells().rend());
+    game.board.CountDownBombs();
+    for (const Common::Block& at : bombs) listBlock[at.x][at.y]->CountDownBombItem(game.board.At(at).cooldownBomb);
+  }
   if (plan.itemAt) PlaceItem(*plan.itemAt, plan.item);
 }
 
 void GridManager::PlaceItem(int index, BlockType type) {
-  BlockController* cell = listFilledBlockEmpty[static_cast<std::size_t>(index)];
-  if (type == BlockType::ROCKET) {
-    cell->EnableRocketItem();
-  } else if (type == BlockType::TIME) {
-    cell->EnableTimeItem(static_cast<float>(GameConfig::MAX_TIME_IN_BOX));
-    listBlockTime.push_back(cell);
-  } else if (type == BlockType::BOMB) {
-    cell->EnableBombItem(GameConfig::MAX_COOLDOWN_BOMB_IN_BOX);
-    listBlockBomb.push_back(cell);
-  }
-  listFilledBlockEmpty.erase(listFilledBlockEmpty.begin() + index);
+  const Common::Block at = Game().board.PlaceItem(index, type);
+  ShowCell(listBlock[at.x][at.y], Game().board.At(at));
 }
 
 bool GridManager::GenerateRocketItem() { return GenerateItemOf(BlockType::ROCKET); }
@@ -356,62 +383,27 @@ bool GridManager::GenerateTimeItem() { return GenerateItemOf(BlockType::TIME); }
 bool GridManager::GenerateBombItem() { return GenerateItemOf(BlockType::BOMB); }
 
 bool GridManager::GenerateItemOf(BlockType type) {
-  if (listFilledBlockEmpty.empty()) return false;
-  PlaceItem(GameRandom::Stream().Range(0, static_cast<int>(listFilledBlockEmpty.size())), type);
+  const int free = static_cast<int>(Game().board.FilledEmpty().size());
+  if (free == 0) return false;
+  PlaceItem(controller->ItemStream().Range(0, free), type);
   return true;
 }
 
 void GridManager::CountDownAllTimeItem() {
-  for (std::size_t i = listBlockTime.size(); i-- > 0;)
-    if (i < listBlockTime.size()) listBlockTime[i]->CountDownTimeItem();
+  const Rules::Board& board = Game().board;
+  for (const Common::Block& at : board.TimeCells()) listBlock[at.x][at.y]->ShowTimeItem(Rules::TicksToSeconds(board.At(at).remainingTicks));
+  // A time item the clock ran out goes; its cell stays filled. (A cell the clearing on screen has
+  // yet to reach is empty on the board and breaks with its item.)
+  for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
+    for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y) {
+      BlockController* cell = listBlock[x][y];
+      if (cell->Type() == BlockType::TIME && board.Filled(x, y) && board.At(x, y).type != BlockType::TIME) cell->DisableItem(true);
+    }
 }
 
-void GridManager::CountDownAllBombItem() {
-  for (std::size_t i = listBlockBomb.size(); i-- > 0;)
-    if (i < listBlockBomb.size()) listBlockBomb[i]->CountDownBombItem();
-}
-
-void GridManager::LaunchRocket(Vec3 position, Common::Block id) {
-  maxChildRocket += 4;
-  onRocketClearBlock(id);
+void GridManager::LaunchRocket(Vec3 position, Common::Block) {
   ObjectPool::Spawn(templateRocket, position, 0.f);
   GameManager::InstanceAudio()->playRocket();
-}
-
-void GridManager::onRocketClearBlock(Common::Block blockRocket) {
-  controller->SetIsPlayEffect(true);
-  auto done = [this] { onChecketDone(); };
-  // Down, up, left, right, each started before the next is built.
-  for (const auto& path : Rules::RocketPaths(blockRocket, GameConfig::GRID_WIDTH))
-    controller->StartRoutine(onRocketDeleteLine(CellsOf(path), done));
-}
-
-Routine GridManager::onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete) {
-  return ClearStepwise(std::move(listBlocks), kRocketStep, std::move(onComplete));
-}
-
-GridManager::PendingClear GridManager::CellsStillToClear() const {
-  PendingClear pending;
-  std::vector<const BlockController*> reach;
-  for (const ClearPath& path : clearPaths)
-    for (std::size_t k = path.next; k < path.cells.size(); ++k) reach.push_back(path.cells[k]);
-  // Nothing fills a cell while a clearing runs, so every filled cell on a path ends empty.
-  while (!reach.empty()) {
-    const BlockController* cell = reach.back();
-    reach.pop_back();
-    if (cell->Status() != BlockState::IS_CHECKED || !pending.cells.insert(cell).second) continue;
-    if (cell->Type() == BlockType::TIME) pending.timeBonus.push_back(cell->RemainingTime());
-    if (cell->Type() != BlockType::ROCKET) continue;
-    const Common::Block id = cell->Id();
-    for (int i = 0; i < GameConfig::GRID_WIDTH; ++i) reach.push_back(listBlock[i][id.y]);
-    for (int j = 0; j < GameConfig::GRID_HEIGHT; ++j) reach.push_back(listBlock[id.x][j]);
-  }
-  return pending;
-}
-
-void GridManager::onChecketDone() {
-  ++childRocket;
-  EndOfMoveIfCleared();
 }
 
 }  // namespace Tilora::Game::Play

@@ -1,6 +1,7 @@
-// The board: builds and lays out the grid of cells over its panel, places a piece's blocks, finds
-// and clears complete rows and columns cell by cell, tests whether a piece fits anywhere, runs
-// the end-of-move step, and keeps the item bookkeeping (lists, rockets).
+// The board on screen: builds and lays out the grid of cells over its panel, shows the game's
+// board (the rules core's), previews a dragged piece and the lines it would complete, greys the
+// pieces that fit nowhere, and shows what each move did: the cells breaking in the order the
+// clearing reaches them, rockets, the combo banner, items and bombs.
 #pragma once
 
 #include "engine/assets/Template.h"
@@ -10,13 +11,12 @@
 #include "game/common/Enums.h"
 #include "game/model/RBlock.h"
 #include "game/rules/Board.h"
+#include "game/rules/Game.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace Tilora::Engine {
@@ -50,19 +50,23 @@ class GridManager {
   Engine::Template::Ptr TemplateBombEffect() const { return templateBombEffect; }
   void SetTemplateBombEffect(Engine::Template::Ptr t) { templateBombEffect = std::move(t); }
 
-  const Cells& ListFilledBlockEmpty() const { return listFilledBlockEmpty; }
-  const Cells& ListBlockTime() const { return listBlockTime; }
-  const Cells& ListBlockBomb() const { return listBlockBomb; }
-  void AddListFilledBlockEmpty(BlockController* block);
-  void RemoveListFilledBlockEmpty(BlockController* block);
-  void RemoveListBlockTime(BlockController* block);
-  void RemoveListBlockBomb(BlockController* block);
+  // The board's item lists as the rules core keeps them, as cells: the filled cells without an
+  // item (in the order a new item picks from), the time items, the bombs.
+  Cells ListFilledBlockEmpty() const;
+  Cells ListBlockTime() const;
+  Cells ListBlockBomb() const;
 
-  // Applies saved cells to a fresh grid; records outside the grid or with an unknown colour are
-  // skipped.
+  // Restores saved cells on the game's board and shows them; records outside the grid or with an
+  // unknown colour are skipped.
   void LoadGrid(const std::vector<Model::RBlock>& listDataBlock);
+  // Every cell shows the game's board as it stands (a restored game, a new one, a revive).
+  void ShowBoard();
+  // A cell of the game's board set by hand (tests, the day's start): filled in `color` with
+  // `type` (a time item's seconds, a bomb's moves), and shown.
+  void SetCell(Common::Block at, Common::BlockColor color, Common::BlockType type = Common::BlockType::NONE, float seconds = 0.f,
+               int bombMoves = 0);
 
-  // Placement and lines.
+  // Placement and lines (the preview of a dragged piece; the move itself is the rules core's).
   // The cells a piece covers with its first block on the cell `targetBlockInGrid`, shown as
   // ghosts of `color`; empty (nothing shown) when a block is off the grid or on a filled cell.
   Cells GetFillBlocks(Engine::Node* targetBlockInGrid, const std::vector<Common::Block>& listBlockInPuzzle,
@@ -73,15 +77,10 @@ class GridManager {
   Lines GetDeleteLines(const Cells& listVirtualFillBlock);
   std::optional<Cells> GetRowBlock(int row) const;
   std::optional<Cells> GetColumnBlock(int column) const;
-  // Ghosts become filled and join the item-less filled cells.
+  // Ghosts become filled blocks of the game's board (a board set up by hand; a drop places its
+  // blocks through the rules core's move).
   void FillBlock(const Cells& listFillBlock);
-  // Starts clearing the lines (first cells at once), shows the combo banner for two or more,
-  // empties `listDeleteLines` and returns the line score.
-  int DeleteBlock(Lines& listDeleteLines);
-  // Clears one line cell by cell, 0.03 s apart.
-  Engine::Routine onDeleteBlock(Cells line);
-  void GenerateTextCombo(const Lines& listDeleteLines);
-  // The filled cells as bit rows, one bit a column (a board of up to 32 × 32).
+  // The game's filled cells as bit rows, one bit a column (a board of up to 32 × 32).
   using FilledRows = Rules::FilledRows;
   FilledRows Filled() const;
   // Whether the piece fits with its first block on some cell; greys it or not accordingly. The
@@ -92,12 +91,15 @@ class GridManager {
   bool FitsAnywhere(const std::vector<Common::Block>& offsets) const;
   static bool FitsIn(const FilledRows& filled, const std::vector<Common::Block>& offsets);
 
-  // The rest of a drop once its cells are filled: the lines it completed are cleared and the
-  // end-of-move step runs when the clearing has ended, or at once when there are none. Returns
-  // the line score.
-  int SettleMove(Lines& listDeleteLines);
-  // What follows every move once its clearing has ended: the clearing flag off, item pacing, and
-  // the no-move test.
+  // Shows what a move of the rules core did once its blocks are shown filled: the lines break
+  // cell by cell in the order the clearing reached them (rockets flying off as they are met), the
+  // combo banner shows for two lines or more, and when the clearing has run its course the end
+  // of the move shows (EndOfMoveShown). Without lines the end shows at once.
+  void ShowMove(const Rules::MoveResult& move);
+  // A clearing still on screen is shown to its end at once (the next move is about to be shown).
+  void FinishShowingMove();
+  bool ShowingMove() const { return clearing.has_value(); }
+  // The end-of-move step run on the game as it stands (a board set up by hand) and shown.
   void EndOfMove();
 
   // Items.
@@ -105,48 +107,37 @@ class GridManager {
   bool GenerateRocketItem();
   bool GenerateTimeItem();
   bool GenerateBombItem();
-  // Puts an item of `type` on entry `index` of the item-less filled cells.
+  // Puts an item of `type` on entry `index` of the item-less filled cells and shows it.
   void PlaceItem(int index, Common::BlockType type);
+  // Time mode, each frame of play: the time items show the seconds the game's clock left them,
+  // and those that ran out go.
   void CountDownAllTimeItem();
-  void CountDownAllBombItem();
+  // The rocket leaving the cell `id` at `position`: its effect and its sound.
   void LaunchRocket(Engine::Vec3 position, Common::Block id);
-  void onRocketClearBlock(Common::Block blockRocket);
-  Engine::Routine onRocketDeleteLine(Cells listBlocks, std::function<void()> onComplete);
-  void onChecketDone();
-
-  // What the clearing under way will still empty: every filled cell its line and rocket routines
-  // have yet to reach, with the row and column of each rocket among them (it launches when
-  // reached); and the seconds of the time items in those cells, bound for the clock.
-  struct PendingClear {
-    std::set<const BlockController*> cells;
-    std::vector<float> timeBonus;
-  };
-  PendingClear CellsStillToClear() const;
-
-  int MaxChildRocket() const { return maxChildRocket; }
-  int ChildRocket() const { return childRocket; }
-  // Line routines of the clearing still running (the end-of-move step waits for them).
-  int RunningLines() const { return runningLines; }
+  void GenerateTextCombo(int lines);
 
  private:
+  // The lines under way of a move being shown: its events from the first cell not yet broken,
+  // and the time since the drop.
+  struct Clearing {
+    Rules::MoveResult move;
+    std::size_t next = 0;
+    float clock = 0.f;
+  };
   bool GenerateItemOf(Common::BlockType type);
-  // The emptiness of a cell, as the rules core asks it; the cells of coordinates.
+  Engine::Routine RunClearing();
+  // Breaks the cells due by the clearing's clock; true once the clearing has run its course.
+  bool AdvanceClearing();
+  // The end of a move on screen: the clearing flag off, the items placed, the bombs counted down
+  // (a blast shown), the pieces greyed or not, and the game's end when the move ended it.
+  void EndOfMoveShown(const Rules::MoveResult& move);
+  // A cell shows the game's cell.
+  void ShowCell(BlockController* cell, const Rules::Cell& c);
+  // The emptiness of a cell on screen (ghosts count as filled), as the preview asks it; the
+  // cells of coordinates.
   std::function<bool(int, int)> IsEmpty() const;
   Cells CellsOf(const std::vector<Common::Block>& ids) const;
-  void OnLineDone();
-  // Every line and rocket routine of the clearing has ended (or none ran).
-  bool ClearingEnded() const { return runningLines == 0 && childRocket == maxChildRocket; }
-  void EndOfMoveIfCleared();
-  // Clears `cells` in order, the filled ones only, cell k at `step` × k seconds from the start;
-  // `onDone` runs after the wait that follows the last cell (at once for none). The one stepped
-  // clearing of lines and rocket directions.
-  Engine::Routine ClearStepwise(Cells cells, float step, std::function<void()> onDone);
-
-  // The cells of a running line or rocket routine, and the index of the next one it clears.
-  struct ClearPath {
-    Cells cells;
-    std::size_t next = 0;
-  };
+  Rules::GameState& Game() const;
 
   PlayManager* controller = nullptr;
   Engine::Node* grid = nullptr;
@@ -155,18 +146,11 @@ class GridManager {
   Engine::Vec2 minLimit;
   float gridScale = 1.f;
   Engine::Vec2 blockScale{1.f, 1.f};
-  Cells listFilledBlockEmpty;
-  Cells listBlockTime;
-  Cells listBlockBomb;
   Engine::Template::Ptr templateComboBonus;
   Engine::Template::Ptr templateRocket;
   Engine::Template::Ptr templateBombEffect;
-  int maxChildRocket = 0;
-  int childRocket = 0;
-  // Line routines of the clearing still running.
-  int runningLines = 0;
-  // The running line and rocket routines (a routine drops its own entry when it ends).
-  std::list<ClearPath> clearPaths;
+  std::optional<Clearing> clearing;
+  Engine::RoutineId clearingRoutine = 0;
 };
 
 }  // namespace Tilora::Game::Play

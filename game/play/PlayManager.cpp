@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
 #include "game/common/DailyChallenge.h"
 #include "game/common/GameConfig.h"
@@ -103,6 +104,9 @@ void PlayManager::Awake() {
 
 void PlayManager::Start() {
   ObjectPool::ForgetAll();
+  game = Rules::GameState{};
+  game.mode = GameManager::Instance()->GameMod();
+  game.board = Rules::Board(Common::ModeTable::Current().gridSize);
   gridManager = std::make_unique<Play::GridManager>(mainView, this);
   ModeSignature::Add(gridManager->Grid(), Common::ModeTable::Current().name);
   puzzleManager = std::make_unique<Play::PuzzleManager>(mainView, this);
@@ -114,14 +118,11 @@ void PlayManager::Start() {
   const bool restored = LoadGame();
   if (!restored) InstantiateGame();
   tally->Begin(restored);
-  gameLevel = LevelForScore(scoreManager->TotalScore(), gameLevel);
+  game.level = LevelForScore(game.score, game.level);
   if (dailyManager) dailyManager->ShowPiecesLeft();
 }
 
-Rules::RandomStream& PlayManager::ItemStream() {
-  if (dailyManager) return dailyManager->MoveStream();
-  return GameRandom::Stream();
-}
+Rules::RandomStream& PlayManager::ItemStream() { return GameRandom::Stream(); }
 
 Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographicSize) {
   const float height = 2.f * orthographicSize;
@@ -163,14 +164,22 @@ Common::GameLevel PlayManager::LevelForScore(int totalScore, Common::GameLevel c
   return Rules::LevelFor(totalScore, current);
 }
 
+namespace {
+Rules::EndReason EndOfText(const std::string& reason) {
+  for (Rules::EndReason r : {Rules::EndReason::NoMove, Rules::EndReason::TimeUp, Rules::EndReason::BombBlast, Rules::EndReason::AllPlaced})
+    if (reason == Rules::ReasonText(r)) return r;
+  return Rules::EndReason::NoMove;
+}
+}  // namespace
+
 void PlayManager::InstantiateGame() {
   if (dailyManager) {
-    life = 0;  // everyone plays the same game: no continue
-    dailyManager->StartGame();
+    dailyManager->StartGame();  // everyone plays the same game: no continue
     return;
   }
-  life = GameConfig::LIFE;
-  puzzleManager->GenerateAllPuzzles(false);
+  game = Rules::NewGame(game.mode, GameManager::Instance()->Catalogue(), ItemStream());
+  gridManager->ShowBoard();
+  puzzleManager->ShowTray(true);
 }
 
 bool PlayManager::LoadGame() {
@@ -191,7 +200,7 @@ bool PlayManager::LoadGame() {
     return false;
   }
   scoreManager->LoadScore(record->totalScore);
-  life = dailyManager ? 0 : record->life;
+  game.life = dailyManager ? 0 : record->life;
   gridManager->LoadGrid(record->listBlock);
   puzzleManager->LoadPuzzles(record->listPuzzle);
   puzzleManager->SetRocketMoveCount(record->rocketMoveCount);
@@ -201,11 +210,36 @@ bool PlayManager::LoadGame() {
   popupManager->SetPreviousBest(record->previousBest);
   // A game saved at its end comes back at its continue offer, never before the losing move.
   if (record->gameOver) {
+    game.end = EndOfText(record->reason);
     popupManager->ResumeEnd(record->reason);
     return true;
   }
   // A game saved with no piece that fits ends as a move that leaves none would.
-  if (!puzzleManager->onCheckAllPuzzles()) popupManager->NoMoveGameOver();
+  if (!puzzleManager->onCheckAllPuzzles()) {
+    game.end = game.deck && game.tray.empty() ? Rules::EndReason::AllPlaced : Rules::EndReason::NoMove;
+    popupManager->NoMoveGameOver();
+  }
+  return true;
+}
+
+bool PlayManager::PlayMove(PuzzleController* piece, std::size_t slot, Common::Block anchor, Vec3 scoreAt) {
+  // A clearing still on screen ends at once: the board shown is the game's before the next move.
+  gridManager->FinishShowingMove();
+  const std::int32_t clockBefore = game.clock;
+  const Rules::MoveResult move = dailyManager ? Rules::DailyMove(game, dailyManager->Day(), slot, anchor, GameManager::Instance()->Catalogue())
+                                              : Rules::Move(game, slot, anchor, GameManager::Instance()->Catalogue(), ItemStream());
+  if (!move.placed) return false;
+  const auto& cells = gridManager->ListBlock();
+  for (const Rules::MoveEvent& e : move.events)
+    if (e.kind == Rules::MoveEventKind::Placed) cells[e.at.x][e.at.y]->onCheck();
+  puzzleManager->RemovePuzzleController(piece);
+  puzzleManager->ShowDealt();
+  auto* audio = GameManager::InstanceAudio();
+  audio->PlaySound(move.lines ? audio->clipDelete : audio->clipDroppedSuccess, 1.f);
+  if (timebarManager) timebarManager->BonusOnItsWay(Rules::TicksToSeconds(game.clock - clockBefore));
+  gridManager->ShowMove(move);
+  scoreManager->ShowMoveScore(scoreAt, move.score);
+  SaveAtEndOfFrame();
   return true;
 }
 
@@ -213,35 +247,30 @@ void PlayManager::SaveGame() {
   const std::string key = PrefKeySaveGame();
   if (key.empty() || !gridManager || !puzzleManager || !scoreManager || !popupManager) return;
   Model::DataSaved data;
-  data.totalScore = scoreManager->TotalScore();
-  data.life = life;
-  if (gameStatus == GameState::IS_GAME_OVER) {
-    if (!popupManager->OfferToCome()) return;
+  data.totalScore = game.score;
+  data.life = game.life;
+  if (gameStatus == GameState::IS_GAME_OVER || game.end != Rules::EndReason::None) {
+    // Ended: written only while its continue offer is to come (still being shown, or on screen).
+    const bool shown = gameStatus == GameState::IS_GAME_OVER;
+    if (shown ? !popupManager->OfferToCome() : game.life < 1) return;
     data.gameOver = true;
-    data.reason = popupManager->Reason();
-    data.life = popupManager->LifeAtEnd();
+    data.reason = shown ? popupManager->Reason() : Rules::ReasonText(game.end);
+    data.life = shown ? popupManager->LifeAtEnd() : game.life;
   }
   data.previousBest = popupManager->PreviousBest();
-  data.rocketMoveCount = puzzleManager->RocketMoveCount();
-  data.otherMoveCount = puzzleManager->OtherMoveCount();
-  const GridManager::PendingClear pending = gridManager->CellsStillToClear();
-  if (timebarManager) {
-    // Bonuses on their way to the bar count as arrived.
-    float t = std::min(timebarManager->RemainingTime() + timebarManager->TimeInFlight(),
-                       static_cast<float>(GameConfig::GAME_TIME));
-    for (float bonus : pending.timeBonus) t = std::min(t + bonus, static_cast<float>(GameConfig::GAME_TIME));
-    data.totalTime = t;
-  }
-  for (const auto& column : gridManager->ListBlock())
-    for (const BlockController* cell : column) {
-      if (cell->Status() != BlockState::IS_CHECKED || pending.cells.count(cell)) continue;
-      data.listBlock.emplace_back(cell->Id().x, cell->Id().y, static_cast<std::int32_t>(BlockState::IS_CHECKED),
-                                  static_cast<std::int32_t>(cell->Color()), static_cast<std::int32_t>(cell->Type()),
-                                  cell->RemainingTime(), cell->CooldownBomb());
+  data.rocketMoveCount = game.counters.rocketMoveCount;
+  data.otherMoveCount = game.counters.otherMoveCount;
+  if (timebarManager) data.totalTime = Rules::TicksToSeconds(game.clock);
+  const Rules::Board& board = game.board;
+  for (int x = 0; x < board.Size(); ++x)
+    for (int y = 0; y < board.Size(); ++y) {
+      const Rules::Cell& c = board.At(x, y);
+      if (c.status != BlockState::IS_CHECKED) continue;
+      data.listBlock.emplace_back(x, y, static_cast<std::int32_t>(BlockState::IS_CHECKED), static_cast<std::int32_t>(c.color),
+                                  static_cast<std::int32_t>(c.type), Rules::TicksToSeconds(c.remainingTicks), c.cooldownBomb);
     }
-  for (const PuzzleController* piece : puzzleManager->ListPuzzles())
-    data.listPuzzle.emplace_back(piece->LevelId(), piece->PuzzleId(), static_cast<std::int32_t>(piece->PuzzleType()),
-                                 piece->Angle());
+  for (const Rules::Piece& piece : game.tray)
+    data.listPuzzle.emplace_back(piece.levelId, piece.puzzleId, static_cast<std::int32_t>(piece.color), piece.angle);
   std::string text = Model::GameDataModel::ToJson(data);
   if (dailyManager) dailyManager->AddToSave(text);
   Prefs::SetString(key, text);

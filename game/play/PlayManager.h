@@ -7,7 +7,9 @@
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "game/common/Block.h"
 #include "game/common/Enums.h"
+#include "game/rules/Game.h"
 
 #include <map>
 #include <memory>
@@ -21,10 +23,6 @@ class Scene;
 
 class TimebarManager;
 
-namespace Tilora::Game::Rules {
-class RandomStream;
-}
-
 namespace Tilora::Game::Stats {
 class GameTally;
 }
@@ -37,6 +35,7 @@ class ScoreManager;
 class PopupManager;
 class TouchController;
 class KeyboardController;
+class PuzzleController;
 class DailyManager;
 
 class PlayManager : public Engine::Component {
@@ -64,23 +63,31 @@ class PlayManager : public Engine::Component {
   // Restores the mode's saved game (true when there was one; a record that cannot be a game of
   // this mode is discarded). The text stays stored until the game ends or is replayed.
   bool LoadGame();
-  // Writes the game under the mode's key. During a clearing the board is written as the clearing
-  // will leave it, and the clock with the seconds of the time items it clears. A game that has
-  // ended is written, marked as ended, only while its continue offer is to come; once it is over
-  // for good nothing is written.
+  // Writes the game (the rules core's state) under the mode's key. A game that has ended is
+  // written, marked as ended, only while its continue offer is to come; once it is over for good
+  // nothing is written.
   void SaveGame();
   // The game is written at the end of the frame (once the frame's routines have run).
   void SaveAtEndOfFrame() { saveAfterMove = true; }
-  // The end-of-move step has run.
+  // The end of a move has been shown.
   void MoveSettled() { SaveAtEndOfFrame(); }
 
-  // Shared state.
+  // The game in progress: the rules core's state, which every move, continue, revive and frame of
+  // Time's clock goes through. The managers show it.
+  Rules::GameState& Game() { return game; }
+  const Rules::GameState& Game() const { return game; }
+  // The move of the tray piece `piece` (in `slot`) with its first block on `anchor`, made by the
+  // rules core and then shown: the blocks land, the piece leaves the tray and the next enters,
+  // the clearing runs, "+N" rises from `scoreAt` (world). False when the core refuses it.
+  bool PlayMove(Play::PuzzleController* piece, std::size_t slot, Common::Block anchor, Engine::Vec3 scoreAt);
+
+  // Shared state (the level and the lives are the game's).
   Common::GameState GameStatus() const { return gameStatus; }
   void SetGameStatus(Common::GameState s) { gameStatus = s; }
-  Common::GameLevel GameLevel() const { return gameLevel; }
-  void SetGameLevel(Common::GameLevel l) { gameLevel = l; }
-  int Life() const { return life; }
-  void SetLife(int l) { life = l; }
+  Common::GameLevel GameLevel() const { return game.level; }
+  void SetGameLevel(Common::GameLevel l) { game.level = l; }
+  int Life() const { return game.life; }
+  void SetLife(int l) { game.life = l; }
   bool IsPlayEffect() const { return isPlayEffect; }
   void SetIsPlayEffect(bool on) { isPlayEffect = on; }
   // The play area, in world units: the camera's view, at most 3:4 wide (see PlayArea).
@@ -124,8 +131,8 @@ class PlayManager : public Engine::Component {
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
   // The day's game (nullptr outside the Daily mode).
   Play::DailyManager* Daily() const { return dailyManager.get(); }
-  // What the deal and the items draw from: the game's seeded generator, or in the day's game the
-  // day's own draws for the move being settled.
+  // What the deal and the items draw from: the game's seeded generator (the day's game draws its
+  // moves from the day's own streams).
   Rules::RandomStream& ItemStream();
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
@@ -178,7 +185,7 @@ class PlayManager : public Engine::Component {
   Engine::Node* mainView = nullptr;
   Engine::Node* mainCanvas = nullptr;
   Common::GameState gameStatus = Common::GameState::IS_PLAYING;
-  Common::GameLevel gameLevel = Common::GameLevel::VERY_EASY;
+  Rules::GameState game;
   std::unique_ptr<Play::GridManager> gridManager;
   std::unique_ptr<Play::PuzzleManager> puzzleManager;
   std::unique_ptr<Play::ScoreManager> scoreManager;
@@ -193,7 +200,6 @@ class PlayManager : public Engine::Component {
   std::optional<SideBySideLayout> sideLayout;
   float playCentreY = 0.f;
   float camHeight = 0.f;
-  int life = 0;
   bool isPlayEffect = false;
   bool saveAfterMove = false;
   Engine::Color yellow{0, 0, 0, 0};

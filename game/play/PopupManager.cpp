@@ -96,6 +96,8 @@ PopupManager::~PopupManager() {
 void PopupManager::NoMoveGameOver() {
   // A game already ending is not ended again.
   if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
+  Rules::GameState& game = controller->Game();
+  if (game.end == Rules::EndReason::None) game.end = game.deck && game.tray.empty() ? Rules::EndReason::AllPlaced : Rules::EndReason::NoMove;
   reason = controller->Daily() ? controller->Daily()->EndReasonText() : GameConfig::NO_MOVE;
   controller->StartRoutine(ShowGameOverReason());
 }
@@ -165,7 +167,7 @@ void PopupManager::ShowOfferOrScreen() {
     ShowPopupGameOver();
     return;
   }
-  controller->SetLife(controller->Life() - 1);
+  Rules::OfferContinue(controller->Game());
   isRewarded = false;
   if (txtOfferDetail)
     txtOfferDetail->SetText(controller->TimebarManager() ? "3 single blocks and a full clock" : "3 single blocks, your board kept");
@@ -207,7 +209,8 @@ void PopupManager::onRevive() {
   auto* tray = controller->PuzzleManager();
   for (PuzzleController* piece : tray->ListPuzzles()) piece->StopAllRoutines();
   tray->RemoveAllOldPuzzles();
-  tray->GenerateAllPuzzles(true);
+  Rules::Revive(controller->Game(), GameManager::Instance()->Catalogue(), controller->ItemStream());
+  tray->ShowTray(true);
   if (auto* bar = controller->TimebarManager()) bar->Refill();
   stage = EndStage::NONE;
   // On disk before the revived game shows: a copy killed at once would otherwise come back at

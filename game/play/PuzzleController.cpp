@@ -17,9 +17,9 @@
 #include "game/play/IPuzzleManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PopupManager.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/rules/Piece.h"
-#include "game/rules/Scoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,13 +225,14 @@ void PuzzleController::onDrag(Vec3 touchPosition) {
 }
 
 void PuzzleController::onDrop() {
-  if (listFillBoxes.empty()) {
+  PlayManager* play = PlayManager::Instance();
+  const auto& tray = play->PuzzleManager()->ListPuzzles();
+  const auto slot = static_cast<std::size_t>(std::find(tray.begin(), tray.end(), this) - tray.begin());
+  if (listFillBoxes.empty() || slot >= tray.size()) {
     Sound()->PlaySound(Sound()->clipDroppedFail, 1.f);
     onReturnDefault();
     return;
   }
-  PlayManager* play = PlayManager::Instance();
-  GridManager* grid = play->GridManager();
   // Centred over the cells filled, just above the highest.
   Bounds filled{{1e9f, 1e9f}, {-1e9f, -1e9f}};
   for (BlockController* b : listFillBoxes) {
@@ -240,18 +241,12 @@ void PuzzleController::onDrop() {
     filled = {{std::min(filled.min.x, c.min.x), std::min(filled.min.y, c.min.y)}, {std::max(filled.max.x, c.max.x), std::max(filled.max.y, c.max.y)}};
   }
   const Vec3 scoreAt{filled.center().x, filled.max.y + kScoreAbove, 0.f};
-  grid->FillBlock(listFillBoxes);
-  const int blocks = static_cast<int>(listBlock.size());
-  int lines = 0;
-  Interface::IPuzzleManager* tray = listener;
-  if (tray) {
-    tray->RemovePuzzleController(this);
-    tray->GeneratePuzzle(GameConfig::PUZZLE_POSITIONS.back(), false);
+  // The first block's cell: the move is the rules core's, the rest is showing it.
+  if (!play->PlayMove(this, slot, listFillBoxes.front()->Id(), scoreAt)) {
+    Sound()->PlaySound(Sound()->clipDroppedFail, 1.f);
+    onReturnDefault();
+    return;
   }
-  Sound()->PlaySound(listDeleteLines.empty() ? Sound()->clipDroppedSuccess : Sound()->clipDelete, 1.f);
-  lines = static_cast<int>(listDeleteLines.size());
-  grid->SettleMove(listDeleteLines);
-  play->ScoreManager()->GenerateScore(scoreAt, Rules::MoveScore(blocks, lines));
   ReturnToOrgState();
   targetBlock = nullptr;
   listFillBoxes.clear();

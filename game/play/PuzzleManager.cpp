@@ -13,8 +13,6 @@
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleController.h"
-#include "game/play/DailyManager.h"
-#include "game/play/GameRandom.h"
 #include "game/rules/Piece.h"
 
 #include <nlohmann/json.hpp>
@@ -50,33 +48,57 @@ PuzzleManager::PuzzleManager(Node* mainView, PlayManager* controller_) : control
   puzzleTaskbar->SetLocalScale({s, s, 0.f});
 }
 
+std::int32_t PuzzleManager::RocketMoveCount() const { return controller->Game().counters.rocketMoveCount; }
+void PuzzleManager::SetRocketMoveCount(std::int32_t v) { controller->Game().counters.rocketMoveCount = v; }
+std::int32_t PuzzleManager::OtherMoveCount() const { return controller->Game().counters.otherMoveCount; }
+void PuzzleManager::SetOtherMoveCount(std::int32_t v) { controller->Game().counters.otherMoveCount = v; }
+
 void PuzzleManager::GenerateAllPuzzles(bool isSingleBlock) {
   for (const Vec3& slot : GameConfig::PUZZLE_POSITIONS) GeneratePuzzle(slot, isSingleBlock);
 }
 
 void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
-  const auto& all = Common::GameManager::Instance()->ListAllPuzzle();
-  std::vector<int> groupSizes;
-  groupSizes.reserve(all.size());
-  for (const auto& group : all) groupSizes.push_back(static_cast<int>(group.size()));
-  // The deal draws the group, the template, the colour and the orientation, in that order; the
-  // day's game takes its deck's next piece, and once the deck is spent the tray only closes up.
-  Rules::PieceChoice choice;
-  if (DailyManager* daily = controller->Daily()) {
-    const auto next = daily->NextPiece();
-    if (!next) return;
-    choice = *next;
+  Rules::GameState& game = controller->Game();
+  const auto& catalogue = Common::GameManager::Instance()->Catalogue();
+  // The day's game takes its deck's next piece, and once the deck is spent the tray only closes up.
+  if (game.deck) {
+    if (game.deck->empty()) return;
+    game.tray.push_back(Rules::MakePiece(catalogue, game.deck->front()));
+    game.deck->erase(game.deck->begin());
   } else {
-    choice = Rules::DealPiece(controller->GameLevel(), groupSizes, isSingleBlock, GameRandom::Stream());
+    game.tray.push_back(Rules::DealPiece(game.level, catalogue, isSingleBlock, controller->ItemStream()));
   }
-  const int levelId = choice.levelId, puzzleId = choice.puzzleId;
-  if (static_cast<std::size_t>(levelId) >= all.size() || all[static_cast<std::size_t>(levelId)].empty())
-    throw std::runtime_error("no piece templates in Play/Puzzle/Level" + std::to_string(levelId + 1));
-  const auto& tpl = all[static_cast<std::size_t>(levelId)][static_cast<std::size_t>(puzzleId)];
-  Node* piece = ObjectPool::Spawn(tpl, {0.f, 0.f, 0.f}, 0.f);
+  SpawnPiece(game.tray.size() - 1, GameConfig::GENERATE_POSITION, puzzlePosition);
+}
+
+void PuzzleManager::SpawnPiece(std::size_t slot, Vec3 from, Vec3 home) {
+  const auto& all = Common::GameManager::Instance()->ListAllPuzzle();
+  const Rules::Piece& p = controller->Game().tray.at(slot);
+  const auto levelId = static_cast<std::size_t>(p.levelId), puzzleId = static_cast<std::size_t>(p.puzzleId);
+  if (levelId >= all.size() || puzzleId >= all[levelId].size())
+    throw std::runtime_error("no piece template " + std::to_string(p.levelId) + "/" + std::to_string(p.puzzleId) + " in Play/Puzzle/Level" +
+                             std::to_string(p.levelId + 1));
+  Node* piece = ObjectPool::Spawn(all[levelId][puzzleId], {0.f, 0.f, 0.f}, 0.f);
   piece->SetParent(puzzleTaskbar, true);
-  piece->SetLocalPosition(GameConfig::GENERATE_POSITION);
-  SetUpPuzzle(piece, puzzlePosition, levelId, puzzleId, choice.color, choice.angle);
+  piece->SetLocalPosition(from);
+  SetUpPuzzle(piece, home, p.levelId, p.puzzleId, p.color, p.angle);
+}
+
+void PuzzleManager::ShowTray(bool entering) {
+  for (PuzzleController* piece : listPuzzles) {
+    piece->StopAllRoutines();
+    piece->node()->Destroy();
+  }
+  listPuzzles.clear();
+  const std::size_t n = std::min(controller->Game().tray.size(), GameConfig::PUZZLE_POSITIONS.size());
+  for (std::size_t i = 0; i < n; ++i)
+    SpawnPiece(i, entering ? GameConfig::GENERATE_POSITION : GameConfig::PUZZLE_POSITIONS[i], GameConfig::PUZZLE_POSITIONS[i]);
+}
+
+void PuzzleManager::ShowDealt() {
+  const std::size_t slot = controller->Game().tray.size() - 1;
+  if (controller->Game().tray.empty() || slot != listPuzzles.size()) return;
+  SpawnPiece(slot, GameConfig::GENERATE_POSITION, GameConfig::PUZZLE_POSITIONS.back());
 }
 
 void PuzzleManager::SetUpPuzzle(Node* puzzle, Vec3 puzzlePosition, std::int32_t levelId, std::int32_t puzzleId,
@@ -111,26 +133,26 @@ bool PuzzleManager::onCheckAllPuzzles() {
 void PuzzleManager::RemoveAllOldPuzzles() {
   for (PuzzleController* piece : listPuzzles) piece->node()->Destroy();
   listPuzzles.clear();
+  controller->Game().tray.clear();
 }
 
 void PuzzleManager::LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzle) {
-  const auto& all = Common::GameManager::Instance()->ListAllPuzzle();
+  const auto& catalogue = Common::GameManager::Instance()->Catalogue();
   const std::size_t slots = GameConfig::PUZZLE_POSITIONS.size();
+  std::vector<Rules::Piece>& tray = controller->Game().tray;
+  tray.clear();
   for (const Model::RPuzzle& r : listDataPuzzle) {
-    if (listPuzzles.size() >= slots) break;
+    if (tray.size() >= slots) break;
     // A record the writer could not have made (unknown template, colour or code) is skipped.
-    if (r.levelId < 0 || r.levelId >= static_cast<int>(all.size())) continue;
-    const auto& group = all[static_cast<std::size_t>(r.levelId)];
-    if (r.puzzleId < 0 || r.puzzleId >= static_cast<int>(group.size())) continue;
+    if (r.levelId < 0 || r.levelId >= static_cast<int>(catalogue.groups.size())) continue;
+    if (r.puzzleId < 0 || r.puzzleId >= static_cast<int>(catalogue.groups[static_cast<std::size_t>(r.levelId)].size())) continue;
     if (r.color < 0 || r.color >= Common::BLOCK_COLOR_COUNT || r.angle < 0 || r.angle > 3) continue;
-    const Vec3 slot = GameConfig::PUZZLE_POSITIONS[listPuzzles.size()];
-    Node* piece = ObjectPool::Spawn(group[static_cast<std::size_t>(r.puzzleId)], {0.f, 0.f, 0.f}, 0.f);
-    piece->SetParent(puzzleTaskbar, true);
-    piece->SetLocalPosition(slot);
-    SetUpPuzzle(piece, slot, r.levelId, r.puzzleId, static_cast<Common::BlockColor>(r.color), r.angle);
+    tray.push_back(Rules::MakePiece(catalogue, {r.levelId, r.puzzleId, static_cast<Common::BlockColor>(r.color), r.angle}));
   }
+  ShowTray(false);
   // Slots left empty by skipped records get new pieces, so the game goes on with a full tray.
-  while (listPuzzles.size() < slots) GeneratePuzzle(GameConfig::PUZZLE_POSITIONS[listPuzzles.size()], false);
+  while (listPuzzles.size() < slots && !(controller->Game().deck && controller->Game().deck->empty()))
+    GeneratePuzzle(GameConfig::PUZZLE_POSITIONS[listPuzzles.size()], false);
   onCheckAllPuzzles();
 }
 

@@ -1,5 +1,6 @@
-// The tray below the grid: deals pieces by difficulty, rebuilds a saved tray, closes up after a
-// piece is placed, answers whether any piece still fits, and keeps the item move counters.
+// The tray below the grid: shows the game's pieces (the rules core's tray) in their slots, a new
+// piece entering after each move, closes up after a piece is placed, and greys the pieces that
+// fit nowhere.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -29,29 +30,39 @@ class PuzzleManager : public Interface::IPuzzleManager {
 
   // The pieces in slot order (element i sits in slot i).
   const std::vector<PuzzleController*>& ListPuzzles() const { return listPuzzles; }
-  std::int32_t RocketMoveCount() const { return rocketMoveCount; }
-  void SetRocketMoveCount(std::int32_t v) { rocketMoveCount = v; }
-  std::int32_t OtherMoveCount() const { return otherMoveCount; }
-  void SetOtherMoveCount(std::int32_t v) { otherMoveCount = v; }
+  // The game's move counters (the rules core's).
+  std::int32_t RocketMoveCount() const;
+  void SetRocketMoveCount(std::int32_t v);
+  std::int32_t OtherMoveCount() const;
+  void SetOtherMoveCount(std::int32_t v);
   Engine::Node* PuzzleTaskbar() const { return puzzleTaskbar; }
 
+  // Deal into the game's tray (the day's game: the deck's next piece) and show the new pieces.
   void GenerateAllPuzzles(bool isSingleBlock) override;
   void GeneratePuzzle(Engine::Vec3 puzzlePosition, bool isSingleBlock) override;
+  // The tray shows the game's pieces: entering from the right and sliding to their slots (a new
+  // game, a revive), or standing in them at once (a restored game).
+  void ShowTray(bool entering);
+  // The piece a move dealt into the last slot enters.
+  void ShowDealt();
   void SetUpPuzzle(Engine::Node* puzzle, Engine::Vec3 puzzlePosition, std::int32_t levelId, std::int32_t puzzleId,
                    Common::BlockColor puzzleType, std::int32_t angle);
+  // A placed piece leaves the tray on screen; the rest slide one slot left.
   void RemovePuzzleController(PuzzleController* puzzle) override;
   bool onCheckAllPuzzles() override;
+  // The game's tray empties and its pieces go.
   void RemoveAllOldPuzzles() override;
   // Rebuilds a saved tray. Records naming a template that does not exist are skipped, and at
   // most one record per slot is used.
   void LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzle) override;
 
  private:
+  // Spawns the piece of the game's tray slot `slot` at the tray's `from` (local), bound for `home`.
+  void SpawnPiece(std::size_t slot, Engine::Vec3 from, Engine::Vec3 home);
+
   PlayManager* controller = nullptr;
   Engine::Node* puzzleTaskbar = nullptr;
   std::vector<PuzzleController*> listPuzzles;
-  std::int32_t rocketMoveCount = 0;
-  std::int32_t otherMoveCount = 0;
 };
 
 }  // namespace Tilora::Game::Play

@@ -152,14 +152,19 @@ void ScoreManager::BuildModeTag() {
   modeTag->SetPosition({scoreTaskbar->position().x, (trayBottom + bottom) * 0.5f, p.z});
 }
 
+std::int32_t ScoreManager::TotalScore() const { return controller->Game().score; }
+
 void ScoreManager::GenerateScore(Vec3 position, std::int32_t score) {
+  ShowMoveScore(position, score);
+  AddScore(score);
+}
+
+void ScoreManager::ShowMoveScore(Vec3 position, std::int32_t score) {
   // Spawned straight under the canvas, so that a fresh copy (when the pooled one is still
   // floating) lands at the release point as the pooled one does.
   Node* label = ObjectPool::Spawn(templateScore, position, 0.f, mainCanvas);
   if (auto* fading = label->GetComponent<FadingScore>()) fading->SetParent(mainCanvas)->SetText(std::string("+").append(std::to_string(score)));
   KeepUnderBar(label);
-  totalScore += score;
-  GainLevel();
 }
 
 void ScoreManager::KeepUnderBar(Node* label) const {
@@ -182,20 +187,21 @@ void ScoreManager::KeepUnderBar(Node* label) const {
 }
 
 void ScoreManager::AddScore(std::int32_t score) {
-  totalScore += score;
+  controller->Game().score += score;
   GainLevel();
 }
 
 void ScoreManager::LoadScore(std::int32_t score) {
-  totalScore = score;
+  controller->Game().score = score;
   iScore = score;
   SetTextScore();
   GainLevel();
 }
 
-void ScoreManager::GainLevel() { controller->SetGameLevel(PlayManager::LevelForScore(totalScore, controller->GameLevel())); }
+void ScoreManager::GainLevel() { controller->SetGameLevel(PlayManager::LevelForScore(TotalScore(), controller->GameLevel())); }
 
 void ScoreManager::ShowScore() {
+  const std::int32_t totalScore = TotalScore();
   if (iScore == totalScore) return;
   std::int32_t gap = totalScore - iScore;
   std::int32_t step = gap < 100 ? 1 : 10;
@@ -241,7 +247,7 @@ void ScoreManager::onReturnHome() {
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
   controller->SaveGame();
-  if (auto* tally = controller->Tally()) tally->Leave(totalScore);
+  if (auto* tally = controller->Tally()) tally->Leave(TotalScore());
   SceneManager::LoadScene(Const::SCENE_HOME);
 }
 
@@ -249,7 +255,7 @@ void ScoreManager::onReplay() {
   StopClock();
   GameManager::InstanceAudio()->playClicked();
   Time::SetTimeScale(1.f);
-  if (auto* tally = controller->Tally()) tally->Abandon(totalScore);
+  if (auto* tally = controller->Tally()) tally->Abandon(TotalScore());
   controller->PopupManager()->FinishGame();
   SceneManager::LoadScene(Const::SCENE_PLAY);
 }

@@ -25,7 +25,8 @@ class ScoreManager {
   ScoreManager(const ScoreManager&) = delete;
   ScoreManager& operator=(const ScoreManager&) = delete;
 
-  std::int32_t TotalScore() const { return totalScore; }
+  // The game's score (the rules core's).
+  std::int32_t TotalScore() const;
   // World y of the bar's lower edge.
   // Side by side: puts a panel under the bar (its top a little below the bar's bottom), at the bar's scale.
   void PlaceBelowTheBar(Engine::Node* panel) const;
@@ -33,6 +34,8 @@ class ScoreManager {
 
   // Floats "+score" up from `position` (world), adds the score and raises the level.
   void GenerateScore(Engine::Vec3 position, std::int32_t score);
+  // Floats a move's "+score" up from `position` (the move has counted it already).
+  void ShowMoveScore(Engine::Vec3 position, std::int32_t score);
   void AddScore(std::int32_t score);
   // Sets the total and the display at once (a restored game).
   void LoadScore(std::int32_t score);
@@ -84,7 +87,6 @@ class ScoreManager {
   Engine::Node* icSoundOff = nullptr;
   Engine::Node* panelPause = nullptr;
   Engine::Node* modeTag = nullptr;
-  std::int32_t totalScore = 0;
   std::int32_t iScore = 0;
   std::int32_t bestScore = 0;
   float botPosition = 0.f;

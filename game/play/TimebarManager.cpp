@@ -49,7 +49,6 @@ TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManage
   panelTimebar->SetPosition(p);
   if (controller->SideLayout()) controller->ScoreManager()->PlaceBelowTheBar(panelTimebar);
 
-  remainingTime = kGameTime;
   Node* bar = TransformUtils::GetTransformRecursive(panelTimebar, "Timebar");
   timebar = bar ? bar->GetComponent<RectTransform>() : nullptr;
   if (!timebar) throw std::runtime_error("Play/UIGameplay/PanelTimebar: no \"Timebar\" with a layout rectangle");
@@ -67,13 +66,23 @@ TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManage
   ShowRemainingTime();
 }
 
+float TimebarManager::RemainingTime() const { return Tilora::Game::Rules::TicksToSeconds(controller->Game().clock); }
+
 void TimebarManager::SetRemainingTime(float time) {
-  remainingTime = time;
+  controller->Game().clock = Tilora::Game::Rules::SecondsToTicks(time);
   ShowRemainingTime();
 }
 
 void TimebarManager::CountDown(const std::function<void()>& action) {
-  if (Tilora::Game::Rules::ClockRunOut(remainingTime)) {
+  Tilora::Game::Rules::GameState& game = controller->Game();
+  const float before = RemainingTime();
+  // The game's clock runs in whole ticks of 1/60 s: the frame's time is counted out in them, what
+  // is left over carried to the next frame (a fixed 60 Hz frame is one tick).
+  tickDebt += Time::deltaTime() * static_cast<float>(Tilora::Game::Rules::TICKS_PER_SECOND);
+  const int ticks = static_cast<int>(std::floor(tickDebt + 1e-3f));
+  tickDebt = std::max(tickDebt - static_cast<float>(ticks), 0.f);
+  Tilora::Game::Rules::PassTime(game, ticks);
+  if (game.end == Tilora::Game::Rules::EndReason::TimeUp) {
     if (controller->GameStatus() == GameState::IS_GAME_OVER) return;
     if (auto* popups = controller->PopupManager()) {
       popups->SetReason(GameConfig::TIME_UP);
@@ -84,7 +93,7 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
   }
   // The warning follows the time this frame starts with.
   auto* audio = GameManager::InstanceAudio();
-  const bool warns = Tilora::Game::Rules::ClockWarns(remainingTime);
+  const bool warns = Tilora::Game::Rules::ClockWarns(before);
   if (warns && !isPlayEffectTime) {
     isPlayEffectTime = true;
     animatorTime->Play(Const::ANIMATION_CLOCK_WINK);
@@ -93,19 +102,19 @@ void TimebarManager::CountDown(const std::function<void()>& action) {
     DisableEffectTimebar();
     isPlayEffectTime = false;
   }
-  const float before = remainingTime;
-  remainingTime = Tilora::Game::Rules::ClockTick(remainingTime, Time::deltaTime());
   // Written each time the clock passes a whole second: a game killed in play gives back less
   // than a second of it.
-  if (std::ceil(remainingTime) < std::ceil(before)) controller->SaveAtEndOfFrame();
+  if (std::ceil(RemainingTime()) < std::ceil(before)) controller->SaveAtEndOfFrame();
   ShowRemainingTime();
   if (auto* grid = controller->GridManager()) grid->CountDownAllTimeItem();
 }
 
 void TimebarManager::ShowRemainingTime() {
-  // Not clamped: the last frame may leave the bar a hair below zero wide.
-  timebar->size.x = remainingTime / kGameTime * timebarWidth;
-  txtTime->SetText(TimeText(remainingTime));
+  // What the bar shows leaves out the bonuses still flying. Not clamped: the last frame may
+  // leave the bar a hair below zero wide.
+  const float shown = RemainingTime() - timeInFlight;
+  timebar->size.x = shown / kGameTime * timebarWidth;
+  txtTime->SetText(TimeText(shown));
 }
 
 std::string TimebarManager::TimeText(float time) { return Tilora::Game::Rules::ClockText(time); }
@@ -117,19 +126,26 @@ void TimebarManager::GenerateTimeBonus(Vec3 position, float time) {
   const float s = grid->GridScale();
   bonus->SetLocalScale({grid->BlockScale().x * s, grid->BlockScale().y * s, 0.f});
   ++flights;
-  timeInFlight += time;
   if (auto* flight = bonus->GetComponent<Tilora::Game::Play::TimeBonusController>()) flight->SetTextTimeBonus(time);
 }
 
+void TimebarManager::BonusOnItsWay(float seconds) {
+  if (seconds <= 0.f) return;
+  timeInFlight += seconds;
+  ShowRemainingTime();
+}
+
 void TimebarManager::onTimeBonusLanded(float time) {
-  // The last one home leaves exactly nothing in flight, whatever the rounding of the sums.
-  timeInFlight = --flights > 0 ? timeInFlight - time : 0.f;
+  // The last one home leaves exactly nothing in flight, whatever the rounding of the sums (and
+  // whatever the full clock cut off).
+  timeInFlight = --flights > 0 ? std::max(timeInFlight - time, 0.f) : 0.f;
   flights = std::max(flights, 0);
-  AddRemainingTime(time);
+  ShowRemainingTime();
+  if (animatorBonus) animatorBonus->Play("Flash");
 }
 
 void TimebarManager::AddRemainingTime(float time) {
-  SetRemainingTime(Tilora::Game::Rules::AddTimeBonus(remainingTime, time));
+  SetRemainingTime(Tilora::Game::Rules::AddTimeBonus(RemainingTime(), time));
   if (animatorBonus) animatorBonus->Play("Flash");
 }
 
@@ -143,5 +159,7 @@ void TimebarManager::SetAnimatorHourglass(bool isEnabled) { animatorHourglass->S
 
 void TimebarManager::Refill() {
   SetAnimatorHourglass(true);
+  flights = 0;
+  timeInFlight = 0.f;
   SetRemainingTime(kGameTime);
 }

@@ -27,23 +27,26 @@ class TimebarManager {
   TimebarManager(const TimebarManager&) = delete;
   TimebarManager& operator=(const TimebarManager&) = delete;
 
-  float RemainingTime() const { return remainingTime; }
-  // Sets the time left (a restored game) and shows it at once.
+  // The game's clock (the rules core's): the seconds left, bonuses on their way included.
+  float RemainingTime() const;
+  // Sets the game's clock (a restored game) and shows it at once.
   void SetRemainingTime(float time);
   bool IsPlayEffectTime() const { return isPlayEffectTime; }
   // World position of the bar, where the bonuses fly.
   Tilora::Engine::Vec3 TimebarPosition() const { return timebarPosition; }
 
-  // One frame of the countdown; `action` (may be empty) runs when the time has run out. The game
-  // is saved each time the clock passes a whole second.
+  // One frame of play on the game's clock (time items too); `action` (may be empty) runs when the
+  // time has run out. The game is saved each time the clock passes a whole second.
   void CountDown(const std::function<void()>& action);
+  // A move gave the clock `seconds` that the bar shows once their labels land.
+  void BonusOnItsWay(float seconds);
   // Launches a bonus label of `time` seconds from the world `position` (a cleared time item).
   void GenerateTimeBonus(Tilora::Engine::Vec3 position, float time);
   // A bonus label arrived at the bar with its `time` seconds.
   void onTimeBonusLanded(float time);
-  // Seconds of the bonuses still flying to the bar (a save counts them as arrived).
+  // Seconds the clock has gained that the bar does not show yet (their labels still fly).
   float TimeInFlight() const { return timeInFlight; }
-  // remainingTime = min(remainingTime + time, 180), shown at once with the bar's flash.
+  // The clock = min(clock + time, 180), shown at once with the bar's flash.
   void AddRemainingTime(float time);
   // Ends the warning's look and its clock (the warning flag is CountDown's).
   void DisableEffectTimebar();
@@ -69,7 +72,6 @@ class TimebarManager {
   Tilora::Engine::Node* mainCanvas = nullptr;
   Tilora::Game::Play::PlayManager* controller = nullptr;
   Tilora::Engine::Node* panelTimebar = nullptr;
-  float remainingTime = 0.f;
   Tilora::Engine::RectTransform* timebar = nullptr;
   float timebarWidth = 0.f;
   Tilora::Engine::Text* txtTime = nullptr;
@@ -82,4 +84,6 @@ class TimebarManager {
   Tilora::Engine::Animator* animatorBonus = nullptr;
   int flights = 0;
   float timeInFlight = 0.f;
+  // The part of a tick of the game's clock the frames so far have run and not yet counted.
+  float tickDebt = 0.f;
 };

@@ -3,6 +3,9 @@
 #include "game/rules/Clock.h"
 #include "game/rules/Scoring.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace Tilora::Game::Rules {
 
 GameState NewGame(GameMod mode, const PieceCatalogue& catalogue, RandomStream& random) {
@@ -21,15 +24,41 @@ bool AnyFits(const GameState& g) {
   return false;
 }
 
+namespace {
+
+// A cell the clearing reaches, at `step`; `order` keeps cells reached at the same step in the
+// order they were queued.
+struct Reach {
+  std::int32_t step;
+  std::int32_t order;
+  Block at;
+  bool operator>(const Reach& o) const { return step != o.step ? step > o.step : order > o.order; }
+};
+
+MoveEvent Event(MoveEventKind kind, Block at = {}, BlockType item = BlockType::NONE, std::int32_t count = 0) {
+  MoveEvent e;
+  e.kind = kind;
+  e.at = at;
+  e.item = item;
+  e.count = count;
+  return e;
+}
+
+}  // namespace
+
 MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalogue& catalogue, RandomStream& random) {
   MoveResult out;
   if (g.end != EndReason::None || slot >= g.tray.size()) return out;
   const auto cover = g.board.CoverAt(anchor, g.tray[slot].blocks);
   if (!cover) return out;
   out.placed = true;
+  out.events.reserve(48);
   Board& b = g.board;
   const int n = b.Size();
-  for (const Block& c : *cover) b.Fill(c, g.tray[slot].color);
+  for (const Block& c : *cover) {
+    b.Fill(c, g.tray[slot].color);
+    out.events.push_back(Event(MoveEventKind::Placed, c));
+  }
   const std::vector<Line> lines = b.LinesThrough(*cover);
   out.lines = static_cast<int>(lines.size());
   const int blocks = static_cast<int>(cover->size());
@@ -38,47 +67,82 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
   g.tray.erase(g.tray.begin() + static_cast<std::ptrdiff_t>(slot));
   if (!g.deck) {
     g.tray.push_back(DealPiece(g.level, catalogue, false, random));
+    out.events.push_back(Event(MoveEventKind::Dealt));
   } else if (!g.deck->empty()) {
     g.tray.push_back(MakePiece(catalogue, g.deck->front()));
     g.deck->erase(g.deck->begin());
+    out.events.push_back(Event(MoveEventKind::Dealt));
   }
 
-  // The clearing: every filled cell of the lines, and of the directions of each rocket met.
+  // The clearing, in the order it reaches the cells: every line from its first cell, a cell a
+  // step; a rocket reached sets off its four directions from that step, a cell every two steps.
   // Nothing fills while it runs, so the order does not change which cells end empty.
-  std::vector<Block> reach;
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    const std::vector<Block> cells = LineCells(*it, n, n);
-    reach.insert(reach.end(), cells.rbegin(), cells.rend());
+  thread_local std::vector<Reach> queue;
+  queue.clear();
+  std::int32_t order = 0;
+  auto push = [&](std::int32_t step, Block at) {
+    queue.push_back({step, order++, at});
+    std::push_heap(queue.begin(), queue.end(), std::greater<>{});
+  };
+  for (const Line& line : lines) {
+    MoveEvent e = Event(MoveEventKind::Line);
+    e.line = line;
+    out.events.push_back(e);
+    const std::vector<Block> cells = LineCells(line, n, n);
+    for (std::size_t k = 0; k < cells.size(); ++k) push(static_cast<std::int32_t>(k) * LINE_CELL_STEPS, cells[k]);
+    out.clearSteps = std::max(out.clearSteps, static_cast<int>(cells.size()) * LINE_CELL_STEPS);
   }
-  while (!reach.empty()) {
-    const Block c = reach.back();
-    reach.pop_back();
-    const Emptied e = b.Empty(c);
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end(), std::greater<>{});
+    const Reach r = queue.back();
+    queue.pop_back();
+    const Emptied e = b.Empty(r.at);
     if (!e.wasFilled) continue;
     ++out.cleared;
+    MoveEvent emptied = Event(MoveEventKind::Emptied, r.at, e.type);
+    emptied.step = r.step;
+    emptied.ticks = e.remainingTicks;
+    out.events.push_back(emptied);
     if (e.type == BlockType::TIME) {
       out.timeBonusTicks += e.remainingTicks;
       g.clock = AddBonusTicks(g.clock, e.remainingTicks);
     }
     if (e.type != BlockType::ROCKET) continue;
     ++out.rockets;
-    const auto paths = RocketPaths(c, n);
-    for (auto p = paths.rbegin(); p != paths.rend(); ++p) reach.insert(reach.end(), p->rbegin(), p->rend());
+    for (const auto& path : RocketPaths(r.at, n)) {
+      for (std::size_t j = 0; j < path.size(); ++j) push(r.step + static_cast<std::int32_t>(j) * ROCKET_CELL_STEPS, path[j]);
+      out.clearSteps = std::max(out.clearSteps, r.step + static_cast<int>(path.size()) * ROCKET_CELL_STEPS);
+    }
   }
 
   out.score = MoveScore(blocks, out.lines);
   g.score += out.score;
+  const GameLevel level = g.level;
   g.level = LevelFor(g.score, g.level);
+  if (g.level != level) out.events.push_back(Event(MoveEventKind::Level, {}, BlockType::NONE, static_cast<std::int32_t>(g.level)));
+  EndOfMove(g, random, out);
+  return out;
+}
 
-  // The end of the move: items paced and placed, bombs counted down, the fit test.
+void EndOfMove(GameState& g, RandomStream& random, MoveResult& out) {
+  Board& b = g.board;
   const ItemPlan plan = PaceItems(g.counters, RuleOf(g.mode), static_cast<int>(b.FilledEmpty().size()), random);
-  if (plan.rocketAt) b.PlaceItem(*plan.rocketAt, BlockType::ROCKET);
-  if (plan.countDownBombs) out.blast = b.CountDownBombs();
-  if (plan.itemAt) b.PlaceItem(*plan.itemAt, plan.item);
+  if (plan.rocketAt) out.events.push_back(Event(MoveEventKind::ItemPlaced, b.PlaceItem(*plan.rocketAt, BlockType::ROCKET), BlockType::ROCKET));
+  if (plan.countDownBombs) {
+    // Counted from the last placed to the first, as the board does.
+    const std::vector<Block> bombs(b.BombCells().rbegin(), b.BombCells().rend());
+    out.blast = b.CountDownBombs();
+    for (const Block& at : bombs) {
+      const Cell& c = b.At(at);
+      out.events.push_back(c.type == BlockType::BOMB ? Event(MoveEventKind::BombCountedDown, at, BlockType::BOMB, c.cooldownBomb)
+                                                    : Event(MoveEventKind::Blast, at, BlockType::BOMB));
+    }
+  }
+  if (plan.itemAt) out.events.push_back(Event(MoveEventKind::ItemPlaced, b.PlaceItem(*plan.itemAt, plan.item), plan.item));
   if (out.blast) g.end = EndReason::BombBlast;
   else if (g.deck && g.tray.empty()) g.end = EndReason::AllPlaced;
   else if (!AnyFits(g)) g.end = EndReason::NoMove;
-  return out;
+  if (g.end != EndReason::None) out.events.push_back(Event(MoveEventKind::End, {}, BlockType::NONE, static_cast<std::int32_t>(g.end)));
 }
 
 bool OfferContinue(GameState& g) {

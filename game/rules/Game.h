@@ -31,6 +31,30 @@ struct GameState {
   std::optional<std::vector<PieceChoice>> deck;
 };
 
+// One thing a move did, in the order it happened: what the play scene animates.
+enum class MoveEventKind : std::int32_t {
+  Placed,         // `at`: a block of the piece landed
+  Dealt,          // the tray's new piece went into its last slot
+  Line,           // `line`: a row or column the piece completed
+  Emptied,        // `at`: a cell the clearing emptied, `step` clearing steps after the drop, with
+                  // the item it held (`item`) and, for a time item, its ticks (`ticks`)
+  ItemPlaced,     // `at`: an item `item` appeared on a filled cell
+  BombCountedDown,  // `at`: a bomb one move nearer, `count` moves left
+  Blast,          // `at`: a bomb reached zero and its cell emptied
+  Level,          // the level rose to `count`
+  End,            // the game ended (`count` the EndReason)
+};
+
+struct MoveEvent {
+  MoveEventKind kind = MoveEventKind::Placed;
+  Block at;
+  Line line;
+  BlockType item = BlockType::NONE;
+  std::int32_t step = 0;
+  std::int32_t count = 0;
+  std::int32_t ticks = 0;
+};
+
 // What a move did.
 struct MoveResult {
   bool placed = false;  // false: the piece does not fit there (nothing changed)
@@ -40,6 +64,13 @@ struct MoveResult {
   int rockets = 0;  // rockets set off
   std::int32_t timeBonusTicks = 0;  // what the cleared time items held for the clock (before the cap at full)
   bool blast = false;
+  // The clearing's length in clearing steps: when its last line and rocket direction have run
+  // (0 without lines).
+  int clearSteps = 0;
+  // Everything in order: the blocks placed, the deal, the lines, the cells emptied in the order
+  // the clearing reaches them (lines cell by cell, each rocket's four directions outward from the
+  // step it is reached), then the end of the move (items, bombs, level, end).
+  std::vector<MoveEvent> events;
 };
 
 // A new game of `mode`: an empty board and three dealt pieces.
@@ -49,6 +80,9 @@ bool Selectable(const GameState& game, std::size_t slot);
 bool AnyFits(const GameState& game);
 // The move of the piece in `slot` with its first block on `anchor`.
 MoveResult Move(GameState& game, std::size_t slot, Block anchor, const PieceCatalogue& catalogue, RandomStream& random);
+// The end of a move, once its blocks are placed and its lines cleared: items paced and placed,
+// bombs counted down, the fit test. Move runs it; a board set up by hand can run it alone.
+void EndOfMove(GameState& game, RandomStream& random, MoveResult& result);
 // The continue offer of an ended game: shown while a life is left, and it spends one.
 bool OfferContinue(GameState& game);
 // A continue taken: three one-block pieces, the clock full; the board and score stay.

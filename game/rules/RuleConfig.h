@@ -45,6 +45,10 @@ inline constexpr std::array<std::array<int, 3>, 5> PERCENTAGE_LEVELS{{
     {19, 49, 84},
 }};
 inline constexpr std::array<int, 6> SCORE_PER_LINE{10, 100, 300, 500, 700, 900};
+// The clearing's pace, in clearing steps: a line clears a cell a step, a rocket's direction a
+// cell every two steps (both start with their first cell at once).
+inline constexpr int LINE_CELL_STEPS = 1;
+inline constexpr int ROCKET_CELL_STEPS = 2;
 // Slots of the tray.
 inline constexpr std::size_t TRAY_SLOTS = 3;
 // A piece spans at most this many rows plus columns: the line-score table has six entries, and a

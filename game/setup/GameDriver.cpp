@@ -169,31 +169,34 @@ void TrayState(nlohmann::json& state) {
 }
 
 void GameFields(nlohmann::json& state, const PlayManager& play) {
+  const Rules::GameState& game = play.Game();
   state["mode"] = static_cast<int>(GameManager::Instance()->GameMod());
   state["status"] = static_cast<int>(play.GameStatus());
-  state["level"] = static_cast<int>(play.GameLevel());
-  state["life"] = play.Life();
+  state["level"] = static_cast<int>(game.level);
+  state["life"] = game.life;
   state["effect"] = play.IsPlayEffect();
+  // The game's board, with the ghosts of a piece being dragged over it.
   nlohmann::json cells = nlohmann::json::array();
-  int size = GameConfig::GRID_WIDTH;
-  if (auto* grid = play.GridManager()) {
-    for (const auto& column : grid->ListBlock())
-      for (const BlockController* cell : column) {
-        if (cell->Status() == BlockState::UN_CHECK && cell->Type() == BlockType::NONE) continue;
+  const int size = game.board.Size();
+  const auto* grid = play.GridManager();
+  for (int x = 0; x < size; ++x)
+    for (int y = 0; y < size; ++y) {
+      const Rules::Cell& c = game.board.At(x, y);
+      if (c.status == BlockState::IS_CHECKED) {
         int count = 0;
-        if (cell->Type() == BlockType::TIME) count = static_cast<int>(std::ceil(cell->RemainingTime()));
-        else if (cell->Type() == BlockType::BOMB) count = cell->CooldownBomb();
-        cells.push_back({cell->Id().x, cell->Id().y, static_cast<int>(cell->Status()), static_cast<int>(cell->Color()),
-                         static_cast<int>(cell->Type()), count});
+        if (c.type == BlockType::TIME) count = static_cast<int>(std::ceil(Rules::TicksToSeconds(c.remainingTicks)));
+        else if (c.type == BlockType::BOMB) count = c.cooldownBomb;
+        cells.push_back({x, y, static_cast<int>(c.status), static_cast<int>(c.color), static_cast<int>(c.type), count});
+      } else if (grid && x < static_cast<int>(grid->ListBlock().size())) {
+        const BlockController* cell = grid->ListBlock()[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        if (cell->Status() == BlockState::IS_CHECKING)
+          cells.push_back({x, y, static_cast<int>(cell->Status()), static_cast<int>(cell->Color()), 0, 0});
       }
-  }
+    }
   state["grid"] = {{"size", size}, {"cells", cells}};
-  if (auto* tray = play.PuzzleManager())
-    state["counters"] = {tray->RocketMoveCount(), tray->OtherMoveCount()};
-  else
-    state["counters"] = {0, 0};
-  if (auto* bar = play.TimebarManager())
-    state["time"] = bar->RemainingTime();
+  state["counters"] = {game.counters.rocketMoveCount, game.counters.otherMoveCount};
+  if (play.TimebarManager())
+    state["time"] = Rules::TicksToSeconds(game.clock);
   else
     state["time"] = nullptr;
 }

@@ -1,5 +1,6 @@
 // Board figures on the real play scene: one frame's logic while two lines and a chain of rockets
 // clear, and a software-rendered 720 x 1280 frame of a busy board with a ghost and a line preview.
+#include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/driver/Driver.h"
@@ -10,6 +11,8 @@
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/play/PuzzleController.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/PuzzleManager.h"
 #include "support/HeadlessApp.h"
 #include "support/PlayApp.h"
@@ -35,8 +38,7 @@ void FillCell(GridManager* grid, int x, int y, Common::BlockColor c) {
 void Rocket(GridManager* grid, int x, int y) {
   BlockController* cell = grid->ListBlock()[x][y];
   if (cell->Type() != Common::BlockType::NONE) return;
-  cell->EnableRocketItem();
-  grid->RemoveListFilledBlockEmpty(cell);
+  grid->SetCell({x, y}, cell->Color(), Common::BlockType::ROCKET);
 }
 
 // A busy board: about half the cells filled at random, rows 2 and 3 complete but for column 4,
@@ -52,12 +54,14 @@ void SetUpBusyBoard(GridManager* grid) {
   Rocket(grid, 1, 7);
 }
 
-// The drop of a vertical domino at (4, 2) that completes rows 2 and 3.
+// The drop of a vertical domino at (4, 2) that completes rows 2 and 3: the game's move, shown.
 void DropDomino(GridManager* grid) {
-  auto fill = grid->GetFillBlocks(grid->ListBlock()[4][2]->node(), {{0, 0}, {0, 1}}, Common::BlockColor::GREEN);
-  auto lines = grid->GetDeleteLines(fill);
-  grid->FillBlock(fill);
-  grid->DeleteBlock(lines);
+  auto* play = Play::PlayManager::Instance();
+  play->Game().tray.at(0) = Rules::Piece{0, 1, Common::BlockColor::GREEN, 1, {{0, 0}, {0, 1}}};
+  grid->GetFillBlocks(grid->ListBlock()[4][2]->node(), {{0, 0}, {0, 1}}, Common::BlockColor::GREEN);
+  Play::PuzzleController* piece = play->PuzzleManager()->ListPuzzles().at(0);
+  play->PlayMove(piece, 0, {4, 2}, {0.f, 0.f, 0.f});
+  ObjectPool::Despawn(piece->node());
 }
 
 void BM_BoardFrameLogicTwoLinesAndRockets(benchmark::State& state) {

@@ -27,7 +27,7 @@ Play::PlayManager* FullBoard(const Tilora::Testing::TempDir& dir) {
     for (Play::BlockController* cell : column) {
       grid->VirtualFill({cell}, static_cast<Common::BlockColor>(n % 6));
       grid->FillBlock({cell});
-      if (n++ % 7 == 0) cell->EnableRocketItem();
+      if (n++ % 7 == 0) grid->SetCell(cell->Id(), cell->Color(), Common::BlockType::ROCKET);
     }
   play->SaveGame();
   Prefs::SetString("pref_time", Prefs::GetString("pref_classical"));

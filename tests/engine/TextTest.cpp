@@ -22,20 +22,22 @@ using namespace Tilora::Engine;
 
 namespace {
 
-// A label whose pixels (or their texture) cannot be made, as when memory runs out.
+// A label whose glyphs (or the texture they go in) cannot be made, as when memory runs out.
 class FailingText : public Text {
  public:
   enum class Fault { None, NoPixels, NoTexture };
   Fault fault = Fault::None;
 
  protected:
-  SurfacePtr Rasterise(const Raster& r, std::string& why) const override {
+  bool LayOut(SDL_Renderer* renderer, const Raster& r, GlyphAtlas::Line& line, std::string& why) const override {
     switch (fault) {
-      case Fault::NoPixels: why = "out of memory"; return nullptr;
-      case Fault::NoTexture: return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 0, 0, 32, SDL_PIXELFORMAT_ARGB8888));
+      case Fault::NoPixels: why = "out of memory"; return false;
+      case Fault::NoTexture:
+        // A renderer that makes no textures: the atlas has nowhere to put the glyphs.
+        return GlyphAtlas::Lay(nullptr, font, r.px, Strokes(r), text(), line, why);
       case Fault::None: break;
     }
-    return Text::Rasterise(r, why);
+    return Text::LayOut(renderer, r, line, why);
   }
 };
 

@@ -66,16 +66,24 @@ class BoardTest : public Testing::PlayApp {
       if (y != skipY) c.push_back({x, y});
     return c;
   }
-  // A drop of `offsets` with its first block on (x, y), as the piece makes it: the preview, the
-  // fill, and the clearing when lines are complete. Returns the line score.
+  // A drop of `offsets` (the piece of slot 0 given that shape) with its first block on (x, y), as
+  // the piece makes it: the preview, then the game's move and its showing. Returns the line score.
   static int Drop(const std::vector<Block>& offsets, int x, int y, BlockColor c = BlockColor::BLUE) {
+    Rules::GameState& game = play()->Game();
+    game.tray.at(0) = Rules::Piece{0, 0, c, 0, offsets};
     Cells fill = grid()->GetFillBlocks(cell(x, y)->node(), offsets, c);
     EXPECT_FALSE(fill.empty()) << "the piece fits at " << x << "," << y;
-    auto lines = grid()->GetDeleteLines(fill);
-    for (auto& line : lines)
+    for (auto& line : grid()->GetDeleteLines(fill))
       for (auto* b : line) b->onCheckCanDelete(c);
-    grid()->FillBlock(fill);
-    return lines.empty() ? 0 : grid()->DeleteBlock(lines);
+    PuzzleController* piece = tray()->ListPuzzles().at(0);
+    const int before = game.score;
+    EXPECT_TRUE(play()->PlayMove(piece, 0, {x, y}, {0.f, 0.f, 0.f}));
+    ObjectPool::Despawn(piece->node());
+    return game.score - before - static_cast<int>(offsets.size());
+  }
+  // A rocket, a time item or a bomb on a filled cell of the game's board.
+  static void Item(Block at, BlockType type, float seconds = 0.f, int bomb = 0) {
+    grid()->SetCell(at, cell(at.x, at.y)->Color(), type, seconds, bomb);
   }
   static int filledCount() {
     int n = 0;
@@ -219,7 +227,6 @@ TEST_F(BoardTest, DeleteBoxClearsOnlyFilledCells) {
   EXPECT_FALSE(b->DeleteBox());
   EXPECT_EQ(b->Status(), BlockState::UN_CHECK);
   EXPECT_EQ(b->SprBlock()->sprite(), nullptr);
-  EXPECT_TRUE(grid()->ListFilledBlockEmpty().empty());
   // The break plays in the block's own colour, then switches itself off.
   EXPECT_TRUE(b->EffectVirtualBlock()->activeSelf());
   EXPECT_EQ(b->BrokenFx()->main().startColor, play()->Yellow());
@@ -308,7 +315,7 @@ TEST_F(BoardTest, DeleteLinesCountGhostsAndListRowsBeforeColumns) {
   StartGame();
   EXPECT_TRUE(grid()->GetDeleteLines({}).empty());
   Fill(Row(0, 8));
-  grid()->RemoveListFilledBlockEmpty(cell(9, 0));
+  play()->Game().board.Empty({9, 0});
   cell(9, 0)->Uncheck();
   // A domino that would end row 0 and nothing else.
   Cells fill = grid()->GetFillBlocks(cell(8, 0)->node(), {{0, 0}, {1, 0}}, BlockColor::GREEN);
@@ -388,6 +395,7 @@ TEST_F(BoardTest, TenCellLineClearsCellByCellAndEndsTheMoveOnce) {
   Fill(Row(1, 0));
   const int before = rocketCount();
   EXPECT_EQ(Drop({{0, 0}, {0, 1}}, 0, 0), 100);
+  EXPECT_EQ(rocketCount(), before + 1) << "the game's move has run its end at once";
   // At once: the first cell of each line.
   EXPECT_EQ(cell(0, 0)->Status(), BlockState::UN_CHECK);
   EXPECT_EQ(cell(0, 1)->Status(), BlockState::UN_CHECK);
@@ -401,9 +409,8 @@ TEST_F(BoardTest, TenCellLineClearsCellByCellAndEndsTheMoveOnce) {
       EXPECT_EQ(cell(k, 0)->Status() == BlockState::UN_CHECK, gone) << "frame " << frame << " cell " << k;
       EXPECT_EQ(cell(k, 1)->Status() == BlockState::UN_CHECK, gone) << "frame " << frame << " cell " << k;
     }
-    // The end-of-move step: 0.3 s after the drop, exactly once for both lines.
+    // The end of the move shows 0.3 s after the drop.
     EXPECT_EQ(play()->IsPlayEffect(), frame < 18) << "frame " << frame;
-    EXPECT_EQ(rocketCount(), before + (frame < 18 ? 0 : 1)) << "frame " << frame;
   }
   Frames(30);
   EXPECT_EQ(rocketCount(), before + 1);
@@ -440,22 +447,27 @@ TEST_F(BoardTest, RocketInALineClearsItsColumnAndHoldsTheEndOfMove) {
   Fill(Row(0, 9));
   Fill({{2, 1}, {2, 2}, {2, 9}, {7, 5}});
   // A rocket at (2, 0).
-  cell(2, 0)->EnableRocketItem();
-  grid()->RemoveListFilledBlockEmpty(cell(2, 0));
+  Item({2, 0}, BlockType::ROCKET);
   const int before = rocketCount();
   EXPECT_EQ(Drop({{0, 0}}, 9, 0), 10) << "cells a rocket clears score nothing";
+  EXPECT_EQ(rocketCount(), before + 1) << "the game's move has run its end at once";
   // The line reaches the rocket at 0.06 s; its upward direction has 9 cells, 0.06 s each.
-  Frames(4);
-  EXPECT_EQ(grid()->MaxChildRocket(), 4);
+  Frames(3);
+  EXPECT_EQ(cell(2, 0)->Status(), BlockState::IS_CHECKED);
+  Frames(1);
+  EXPECT_EQ(cell(2, 0)->Status(), BlockState::UN_CHECK);
   EXPECT_EQ(cell(2, 1)->Status(), BlockState::UN_CHECK) << "the first cell up goes with the rocket";
   Frames(14);  // the line has ended (0.3 s), the rocket still flies
   EXPECT_TRUE(play()->IsPlayEffect());
-  EXPECT_EQ(rocketCount(), before);
   EXPECT_EQ(cell(2, 9)->Status(), BlockState::IS_CHECKED);
-  Frames(24);  // 0.06 + 9 × 0.06 = 0.6 s after the drop
+  Frames(14);  // its last cell at 0.06 + 8 × 0.06 = 0.54 s (frame 33)
+  EXPECT_EQ(cell(2, 9)->Status(), BlockState::IS_CHECKED);
+  Frames(1);
   EXPECT_EQ(cell(2, 9)->Status(), BlockState::UN_CHECK);
+  Frames(2);  // its direction ends 0.06 s later, 0.6 s after the drop (frame 36)
+  EXPECT_TRUE(play()->IsPlayEffect());
+  Frames(1);
   EXPECT_FALSE(play()->IsPlayEffect());
-  EXPECT_EQ(grid()->ChildRocket(), 4);
   EXPECT_EQ(rocketCount(), before + 1);
   EXPECT_EQ(cell(7, 5)->Status(), BlockState::IS_CHECKED) << "off the rocket's row and column";
   EXPECT_EQ(cell(2, 0)->Type(), BlockType::NONE);
@@ -467,28 +479,26 @@ TEST_F(BoardTest, RocketsChainAndTheMoveEndsOnceAfterTheLastDirection) {
   Fill(Column(0, 0));
   Fill(Row(6, 0));
   // A rocket in the corner (two of its directions are empty) and one higher in its column.
-  for (Block r : {Block{0, 0}, Block{0, 6}}) {
-    cell(r.x, r.y)->EnableRocketItem();
-    grid()->RemoveListFilledBlockEmpty(cell(r.x, r.y));
-  }
+  for (Block r : {Block{0, 0}, Block{0, 6}}) Item(r, BlockType::ROCKET);
   const int before = rocketCount();
   Drop({{0, 0}}, 9, 0);
-  EXPECT_EQ(grid()->MaxChildRocket(), 4);
-  EXPECT_EQ(grid()->ChildRocket(), 2) << "the corner rocket's empty directions report at once";
+  EXPECT_EQ(cell(0, 1)->Status(), BlockState::UN_CHECK) << "the corner rocket goes off at once, with its first cell up";
   // The upper rocket launches at 0.3 s (frame 18); its rightward direction reaches (9, 6), its
   // 9th cell, 0.48 s later and ends 0.54 s later (frame 51), the last of all.
-  Frames(18);
-  EXPECT_EQ(grid()->MaxChildRocket(), 8);
+  Frames(17);
+  EXPECT_EQ(cell(0, 6)->Status(), BlockState::IS_CHECKED);
+  EXPECT_EQ(cell(1, 6)->Status(), BlockState::IS_CHECKED);
+  Frames(1);
+  EXPECT_EQ(cell(0, 6)->Status(), BlockState::UN_CHECK);
+  EXPECT_EQ(cell(1, 6)->Status(), BlockState::UN_CHECK) << "the upper rocket goes off with its first cell right";
   Frames(28);
   EXPECT_EQ(cell(9, 6)->Status(), BlockState::IS_CHECKED);
   Frames(1);
   EXPECT_EQ(cell(9, 6)->Status(), BlockState::UN_CHECK);
   Frames(3);
   EXPECT_TRUE(play()->IsPlayEffect());
-  EXPECT_EQ(rocketCount(), before);
   Frames(1);
   EXPECT_FALSE(play()->IsPlayEffect());
-  EXPECT_EQ(grid()->ChildRocket(), 8);
   EXPECT_EQ(rocketCount(), before + 1);
   EXPECT_EQ(filledCount(), 0);
   Frames(60);
@@ -509,18 +519,19 @@ TEST_F(BoardTest, BombCountsDownPerMoveAndItsBlastEndsTheGame) {
   EXPECT_EQ(bomb->TxtCount()->text(), "9");
   EXPECT_TRUE(grid()->ListFilledBlockEmpty().empty());
   // Clearing a bomb's cell defuses it.
+  play()->Game().board.Empty(other->Id());
   EXPECT_FALSE(other->DeleteBox());
   EXPECT_EQ(other->Type(), BlockType::NONE);
   EXPECT_EQ(grid()->ListBlockBomb(), Cells{bomb});
   for (int left = 8; left >= 1; --left) {
-    grid()->CountDownAllBombItem();
+    grid()->EndOfMove();
     EXPECT_EQ(bomb->TxtCount()->text(), std::to_string(left));
   }
   EXPECT_EQ(bomb->Status(), BlockState::IS_CHECKED);
   EXPECT_EQ(play()->GameStatus(), Common::GameState::IS_PLAYING);
   Node* holder = Camera::main()->node()->parent();
   const Vec3 rest = holder->localPosition();
-  grid()->CountDownAllBombItem();
+  grid()->EndOfMove();
   EXPECT_EQ(bomb->Status(), BlockState::UN_CHECK);
   EXPECT_EQ(bomb->Type(), BlockType::NONE);
   EXPECT_TRUE(grid()->ListBlockBomb().empty());

@@ -279,7 +279,8 @@ TEST_F(ContinueTest, OneEndSpendsOneOfferWhateverElseEndsTheSameMove) {
   // Two bombs blast on this move, and nothing is left in the tray to place.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(grid()->GenerateBombItem());
-    grid()->ListBlockBomb().back()->SetCooldownBomb(1);
+    auto* bomb = grid()->ListBlockBomb().back();
+    grid()->SetCell(bomb->Id(), bomb->Color(), Common::BlockType::BOMB, 0.f, 1);
   }
   tray()->RemoveAllOldPuzzles();
   grid()->EndOfMove();

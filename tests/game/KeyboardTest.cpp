@@ -36,7 +36,7 @@ class KeyboardTest : public Testing::PlayApp {
   }
   static KeyboardController* keys() { return play()->KeyboardController(); }
   static PuzzleController* slot(std::size_t i) { return tray()->ListPuzzles().at(i); }
-  static void Fill(int x, int y) { grid()->ListBlock()[x][y]->SetStatus(BlockState::IS_CHECKED); }
+  static void Fill(int x, int y) { grid()->SetCell({x, y}, Common::BlockColor::BLUE); }
   std::string Focus() {
     auto s = nlohmann::json::parse(Driver("state"));
     return s["focus"].is_null() ? "" : s["focus"].get<std::string>();

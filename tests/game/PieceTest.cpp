@@ -247,8 +247,7 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
     Block a = anchorFor(p0);
     Driver("drag 0 " + std::to_string(a.x) + " " + std::to_string(a.y));
     Frames(30);
-    for (const auto& col : grid()->ListBlock())
-      for (auto* cell : col) cell->Uncheck();
+    ClearBoard();
   }
   EXPECT_TRUE(reused) << "no piece object came back from the pool in 40 moves";
 }

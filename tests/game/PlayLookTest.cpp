@@ -87,7 +87,7 @@ TEST_F(PlayLookTest, TheBombsCountIsLargeOnTheBombAndRedAndPulsingFromThreeMoves
     SCOPED_TRACE(c.moves);
     BlockController* bomb = cell(3, 3);
     Fill(bomb, BlockColor::GREEN);
-    bomb->EnableBombItem(c.moves);
+    grid()->SetCell(bomb->Id(), BlockColor::GREEN, Common::BlockType::BOMB, 0.f, c.moves);
     Frames(30);  // the bomb's appearing pop is over
     const Bounds box = DrawnFrame::Box("3-3");
     Text* count = bomb->TxtCount();

@@ -102,7 +102,7 @@ TEST_F(PlayTest, NewGameAndTheDriversBoardFields) {
   BlockController* b = grid()->ListBlock()[3][1];
   b->VirtualCheck(BlockColor::PURPLE);
   grid()->FillBlock({b});
-  b->EnableBombItem(7);
+  grid()->SetCell(b->Id(), BlockColor::PURPLE, Common::BlockType::BOMB, 0.f, 7);
   grid()->ListBlock()[4][1]->VirtualCheck(BlockColor::GREEN);
   s = State();
   ASSERT_EQ(s["grid"]["cells"].size(), 2u);

@@ -4,6 +4,8 @@
 #include "engine/anim/PanelFade.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/App.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Text.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
@@ -126,6 +128,27 @@ TEST_F(ScreenLookTest, TheScoreBarsWeightedNumbersAreSolid) {
     ASSERT_EQ(json::parse(Driver(std::string("find ") + c.label))["text"], "0") << c.label;
     EXPECT_EQ(LabelRuns(c.label, c.fill).count, 2) << c.label;
   }
+}
+
+// A score counting up and its "+N" popping in and out draw from glyphs made once: frame by frame
+// the label's text and size change, and once the glyphs of a first count and pop are made, a
+// second one draws every frame without rasterising a glyph.
+TEST_F(ScreenLookTest, ACountingScoreAndItsPoppingPointsRasteriseNoGlyphsFrameByFrame) {
+  StartGame();
+  Frames(30);
+  auto countAndPop = [this] {
+    const auto before = GlyphAtlas::rasterised();
+    play()->ScoreManager()->GenerateScore({0.f, 0.f, 0.f}, 250);
+    for (int f = 0; f < 120; ++f) {
+      Frames(1);
+      std::string error;
+      EXPECT_TRUE(App::Instance().RenderFrameOffscreen(error)) << error;
+    }
+    EXPECT_EQ(json::parse(Driver("find txtScore"))["text"], std::to_string(play()->ScoreManager()->TotalScore()));
+    return GlyphAtlas::rasterised() - before;
+  };
+  EXPECT_GT(countAndPop(), 0u) << "the first count makes its glyphs";
+  EXPECT_EQ(countAndPop(), 0u) << "the second draws from them";
 }
 
 // The settings and rating popups fade in and out whole: their titles are blended while they come

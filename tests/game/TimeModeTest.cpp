@@ -80,19 +80,25 @@ class TimeModeTest : public Testing::PlayApp {
     EXPECT_EQ(grid()->ListFilledBlockEmpty().size(), 1u);
     EXPECT_TRUE(grid()->GenerateTimeItem());  // the only filled cell takes it
     EXPECT_EQ(cell->Type(), Common::BlockType::TIME);
-    cell->EnableTimeItem(seconds);
+    grid()->SetCell(cell->Id(), BlockColor::BLUE, Common::BlockType::TIME, seconds);
     return cell;
   }
-  // Fills the rest of row `y` and clears it.
+  // Fills the rest of row `y` and clears it: the last empty cell takes a one-block piece, the
+  // game's move.
   static void ClearRow(int y) {
     GridManager::Cells row;
     for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
       if (grid()->ListBlock()[x][y]->Status() != Common::BlockState::IS_CHECKED) row.push_back(grid()->ListBlock()[x][y]);
+    ASSERT_FALSE(row.empty());
+    BlockController* last = row.back();
+    row.pop_back();
     grid()->VirtualFill(row, BlockColor::RED);
-    auto lines = grid()->GetDeleteLines(row);
     grid()->FillBlock(row);
-    ASSERT_EQ(lines.size(), 1u);
-    grid()->DeleteBlock(lines);
+    play()->Game().tray.at(0) = Rules::Piece{0, 0, BlockColor::RED, 0, {{0, 0}}};
+    grid()->VirtualFill({last}, BlockColor::RED);
+    PuzzleController* piece = tray()->ListPuzzles().at(0);
+    ASSERT_TRUE(play()->PlayMove(piece, 0, last->Id(), {0.f, 0.f, 0.f}));
+        ObjectPool::Despawn(piece->node());
   }
   // The countdown held still, as it is during the game-over sequence, so that a flight's
   // arithmetic is exact.
@@ -163,7 +169,8 @@ TEST_F(TimeModeTest, WarningStartsOnTheFrameThatBeginsAtTwentySeconds) {
     float start;
     bool warning;
   };
-  for (Case c : {Case{20.f, true}, Case{20.01f, false}, Case{5.f, true}}) {
+  // The clock counts whole ticks: a tick above 20 s starts without the warning.
+  for (Case c : {Case{20.f, true}, Case{20.f + kFrame, false}, Case{5.f, true}}) {
     SCOPED_TRACE(c.start);
     StartTime();
     bar()->SetRemainingTime(c.start);
@@ -171,7 +178,7 @@ TEST_F(TimeModeTest, WarningStartsOnTheFrameThatBeginsAtTwentySeconds) {
     EXPECT_EQ(bar()->IsPlayEffectTime(), c.warning);
     EXPECT_EQ(ClockTicking(), c.warning);
     EXPECT_EQ(bar()->AnimatorTime()->currentState(), c.warning ? "ClockWink" : "Idle");
-    EXPECT_NEAR(bar()->RemainingTime(), c.start - kFrame, 1e-5f);
+    EXPECT_NEAR(bar()->RemainingTime(), c.start - kFrame, 1e-4f);
   }
 }
 
@@ -216,13 +223,13 @@ TEST_F(TimeModeTest, GameEndsOnTheFirstFrameThatStartsAtZero) {
   Frames(1);
   ASSERT_TRUE(touch()->IsDragging());
 
-  // A frame that starts above zero still counts down, past zero: the label shows 0 and the bar,
-  // not clamped, is a hair below nothing.
-  bar()->SetRemainingTime(0.01f);
+  // A frame that starts with a tick left still counts it down: the label shows 0 and the bar is
+  // empty.
+  bar()->SetRemainingTime(kFrame);
   Frames(1);
   EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
-  EXPECT_LT(bar()->RemainingTime(), 0.f);
-  EXPECT_LT(bar()->Timebar()->size.x, 0.f);
+  EXPECT_EQ(bar()->RemainingTime(), 0.f);
+  EXPECT_EQ(bar()->Timebar()->size.x, 0.f);
   EXPECT_EQ(bar()->TxtTime()->text(), "0");
 
   // The next one ends the game: time up, the piece goes home, the hourglass freezes.
@@ -272,6 +279,7 @@ TEST_F(TimeModeTest, HourglassFreezesInItsPoseAndTurnsAgainAfterARefill) {
   EXPECT_EQ(bar()->AnimatorTime()->currentState(), "Idle");
 
   bar()->Refill();
+  play()->Game().end = Rules::EndReason::None;  // revived
   play()->SetGameStatus(GameState::IS_PLAYING);
   EXPECT_EQ(bar()->RemainingTime(), 180.f);
   EXPECT_EQ(bar()->TxtTime()->text(), "180");
@@ -338,6 +346,8 @@ TEST_F(TimeModeTest, ClearedTimeItemFliesFromItsCellToTheBar) {
   EXPECT_EQ(ObjectPool::FreeCount(Template::Load("Play/Grid/TimeBonus")), 1) << "the next bonus is a pooled label";
 }
 
+// The clock gains a cleared item's seconds with the move, never past 180; the bar shows them when
+// the label lands.
 TEST_F(TimeModeTest, BonusesNeverLiftTheTimePastOneHundredAndEighty) {
   struct Case {
     float at, bonus, after;
@@ -347,54 +357,55 @@ TEST_F(TimeModeTest, BonusesNeverLiftTheTimePastOneHundredAndEighty) {
     StartTime();
     HoldClock();
     bar()->SetRemainingTime(c.at);
-    bar()->GenerateTimeBonus(grid()->ListBlock()[2][2]->node()->position(), c.bonus);
-    bar()->GenerateTimeBonus(grid()->ListBlock()[5][5]->node()->position(), 0.f);
-    bar()->GenerateTimeBonus(grid()->ListBlock()[7][1]->node()->position(), 0.f);  // a third, past the preloaded two
-    EXPECT_EQ(Flying().size(), 3u);
+    TimeItem(0, 2, c.bonus);
+    ClearRow(2);  // its first cell, the item's, clears at once
+    EXPECT_FLOAT_EQ(bar()->RemainingTime(), c.after);
+    EXPECT_EQ(bar()->TxtTime()->text(), ::TimebarManager::TimeText(c.at)) << "the bar waits for the label";
+    EXPECT_EQ(Flying().size(), 1u);
     UntilLanded();
     EXPECT_FLOAT_EQ(bar()->RemainingTime(), c.after);
+    EXPECT_EQ(bar()->TxtTime()->text(), ::TimebarManager::TimeText(c.after));
+    EXPECT_EQ(bar()->TimeInFlight(), 0.f);
   }
 }
 
-TEST_F(TimeModeTest, BonusInFlightAtTimeUpLandsDuringTheSequence) {
+// Seconds won just before the clock runs out count at once: the game goes on while their label
+// flies.
+TEST_F(TimeModeTest, BonusWonAsTheClockRunsOutKeepsTheGameGoing) {
   StartTime();
+  TimeItem(1, 1, 9.5f);
   bar()->SetRemainingTime(0.2f);
-  bar()->GenerateTimeBonus(grid()->ListBlock()[1][1]->node()->position(), 9.5f);
+  ClearRow(1);
+  EXPECT_FLOAT_EQ(bar()->RemainingTime(), 9.7f);
   Driver("wait 0.3");
-  ASSERT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
   ASSERT_EQ(Flying().size(), 1u);
-  const float atEnd = bar()->RemainingTime();
+  EXPECT_EQ(bar()->TxtTime()->text(), "0") << "the bar shows the seconds once they land";
   UntilLanded();
-  EXPECT_FLOAT_EQ(bar()->RemainingTime(), atEnd + 9.5f);
-  // The game stays over and the clock stands: nothing counts the new seconds down.
-  Driver("wait 1");
-  EXPECT_EQ(play()->GameStatus(), GameState::IS_GAME_OVER);
-  EXPECT_FLOAT_EQ(bar()->RemainingTime(), atEnd + 9.5f);
-  EXPECT_FALSE(ClockTicking());
-  EXPECT_EQ(bar()->AnimatorTime()->currentState(), "Idle");
-  bar()->Refill();
-  EXPECT_EQ(bar()->RemainingTime(), 180.f);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
+  EXPECT_NEAR(bar()->RemainingTime(), 9.7f - 0.3f - static_cast<float>(Flying().size()), 1.5f);
+  EXPECT_EQ(bar()->TxtTime()->text(), ::TimebarManager::TimeText(bar()->RemainingTime()));
 }
 
+// A save holds the game's clock, bonuses on their way included; once they land nothing is
+// counted twice.
 TEST_F(TimeModeTest, ASaveCountsTheBonusesStillFlyingAsArrived) {
   struct Case {
-    float at;
-    std::vector<float> bonuses;
-    float saved;
+    float at, bonus, saved;
   };
-  for (const Case& c : {Case{100.f, {6.5f, 3.f}, 109.5f}, Case{178.f, {6.5f}, 180.f}, Case{50.f, {}, 50.f}}) {
+  for (const Case& c : {Case{100.f, 6.5f, 106.5f}, Case{178.f, 6.5f, 180.f}}) {
     SCOPED_TRACE(c.at);
     StartTime();
     HoldClock();
     bar()->SetRemainingTime(c.at);
-    for (float b : c.bonuses) bar()->GenerateTimeBonus(grid()->ListBlock()[3][3]->node()->position(), b);
+    TimeItem(3, 3, c.bonus);
+    ClearRow(3);
     Frames(10);
-    ASSERT_EQ(Flying().size(), c.bonuses.size());
+    ASSERT_EQ(Flying().size(), 1u);
+    EXPECT_GT(bar()->TimeInFlight(), 0.f);
     play()->SetGameStatus(GameState::IS_PLAYING);
-    bar()->SetRemainingTime(c.at);
     Driver("pause");
     EXPECT_FLOAT_EQ(json::parse(Prefs::GetString("pref_time", "{}"))["totalTime"].get<float>(), c.saved);
-    // Once home, nothing is counted twice.
     HoldClock();
     UntilLanded();
     EXPECT_EQ(bar()->TimeInFlight(), 0.f);

@@ -54,7 +54,7 @@ class TrayTest : public Testing::PlayApp {
   static void Fill(int x, int y) {
     BlockController* c = grid()->ListBlock()[x][y];
     c->VirtualCheck(Common::BlockColor::BLUE);
-    c->onCheck();
+    grid()->FillBlock({c});
   }
   // Fills every cell except those listed.
   static void FillAllBut(const std::vector<Block>& holes) {
@@ -338,8 +338,7 @@ TEST_F(TrayTest, DragCommandAndTrayState) {
   for (std::size_t level = 0; level < groups().size(); ++level) {
     for (std::size_t id = 0; id < groups()[level].size(); ++id) {
       for (int code = 0; code < 4; ++code) {
-        for (const auto& col : grid()->ListBlock())
-          for (auto* cell : col) cell->Uncheck();
+        ClearBoard();
         tray()->RemoveAllOldPuzzles();
         Frames(1);
         tray()->LoadPuzzles({{int(level), int(id), 1, code}, {0, 0, 1, 0}, {0, 0, 1, 0}});

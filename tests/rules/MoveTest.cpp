@@ -116,6 +116,58 @@ TEST(Move, RocketsChainAndTheirCellsScoreNothing) {
   EXPECT_EQ(FilledCount(g.board), 0);
 }
 
+TEST(Move, WhatTheMoveDidComesInTheOrderItHappened) {
+  // The board above: row 0's rocket at (2, 0) is reached on step 2 and its directions run a cell
+  // every two steps; its rightward one reaches (3, 0) before the line does; the upper rocket at
+  // (2, 4), reached on step 8, clears row 4 outward and runs down its column to step 16.
+  GameState g = Game(GameMod::Classic, {"#.R.#", "..#..", ".....", "..#..", ".#R##"}, {Single(), Single(), Single()});
+  ScriptedStream random;
+  const MoveResult r = Move(g, 0, {0, 0}, Catalogue(), random);
+  std::vector<MoveEventKind> kinds;
+  struct Cleared {
+    Block at;
+    int step;
+    BlockType item;
+    bool operator==(const Cleared&) const = default;
+  };
+  std::vector<Cleared> cleared;
+  for (const MoveEvent& e : r.events) {
+    if (kinds.empty() || kinds.back() != e.kind) kinds.push_back(e.kind);
+    if (e.kind == MoveEventKind::Emptied) cleared.push_back({e.at, e.step, e.item});
+  }
+  EXPECT_EQ(kinds, (std::vector{MoveEventKind::Placed, MoveEventKind::Dealt, MoveEventKind::Line, MoveEventKind::Emptied}));
+  const std::vector<Cleared> expected{{{0, 0}, 0, BlockType::NONE}, {{1, 0}, 1, BlockType::NONE}, {{2, 0}, 2, BlockType::ROCKET},
+                                      {{2, 1}, 2, BlockType::NONE}, {{3, 0}, 2, BlockType::NONE}, {{4, 0}, 4, BlockType::NONE},
+                                      {{2, 3}, 6, BlockType::NONE}, {{2, 4}, 8, BlockType::ROCKET}, {{0, 4}, 10, BlockType::NONE},
+                                      {{4, 4}, 10, BlockType::NONE}};
+  EXPECT_EQ(cleared, expected);
+  EXPECT_EQ(r.clearSteps, 16);
+  EXPECT_EQ(static_cast<int>(cleared.size()), r.cleared);
+}
+
+TEST(Move, TheEndOfTheMoveListsItemsBombsLevelAndEnd) {
+  // Bomb mode: the bomb at (0, 1) has one move left and nothing fits after the drop but the
+  // counters bring a rocket and a bomb first.
+  GameState g = Game(GameMod::Bomb, {"###", "B##", "##."}, {Single(), Bar(3), Bar(3)});
+  g.score = 249;
+  g.counters = {MAX_MOVE_TO_CREATE_ROCKET_ITEM - 1, MAX_MOVE_TO_CREATE_BOMB_ITEM - 1};
+  ScriptedStream random({0, 0, 0, 0, 0, 0});
+  const MoveResult r = Move(g, 1, {0, 0}, Catalogue(), random);
+  ASSERT_FALSE(r.placed) << "the bar does not fit";
+  const MoveResult m = Move(g, 0, {2, 0}, Catalogue(), random);
+  ASSERT_TRUE(m.placed);
+  std::vector<MoveEventKind> tail;
+  for (const MoveEvent& e : m.events)
+    if (e.kind != MoveEventKind::Placed && e.kind != MoveEventKind::Dealt && e.kind != MoveEventKind::Line &&
+        e.kind != MoveEventKind::Emptied)
+      tail.push_back(e.kind);
+  // Row 0 and column 2 clear; 249 + 1 + 100 passes 250: the level rises.
+  EXPECT_EQ(tail, (std::vector{MoveEventKind::Level, MoveEventKind::ItemPlaced, MoveEventKind::Blast, MoveEventKind::ItemPlaced,
+                               MoveEventKind::End}));
+  EXPECT_EQ(g.end, EndReason::BombBlast);
+  EXPECT_EQ(m.events.back().count, static_cast<int>(EndReason::BombBlast));
+}
+
 TEST(Move, DealUsesTheLevelBeforeTheMovesPoints) {
   GameState g = Game(GameMod::Classic, {"....", "....", "....", "###."}, {Single(), Single(), Single()});
   g.score = 245;

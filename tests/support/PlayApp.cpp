@@ -67,6 +67,11 @@ bool PlayApp::Sounding(const Game::Audio::AudioManager::Clip& clip) {
   return false;
 }
 
+void PlayApp::ClearBoard() {
+  play()->Game().board = Game::Rules::Board(GameConfig::GRID_WIDTH);
+  grid()->ShowBoard();
+}
+
 void PlayApp::EndByNoMove() {
   Game::Play::GridManager::Cells all;
   for (const auto& col : grid()->ListBlock())
@@ -88,7 +93,10 @@ const char* PlayApp::EndTheGame(Game::Common::GameMod mode) {
     if (grid()->ListBlockBomb().empty()) {
       EXPECT_TRUE(grid()->GenerateBombItem()) << "no filled cell to put a bomb on";
     }
-    if (!grid()->ListBlockBomb().empty()) grid()->ListBlockBomb().back()->SetCooldownBomb(1);
+    if (!grid()->ListBlockBomb().empty()) {
+      auto* bomb = grid()->ListBlockBomb().back();
+      grid()->SetCell(bomb->Id(), bomb->Color(), Game::Common::BlockType::BOMB, 0.f, 1);
+    }
     grid()->EndOfMove();
     return GameConfig::BOMB_BLAST;
   }

@@ -41,6 +41,8 @@ class PlayApp : public HeadlessApp {
   static bool Sounding(const Game::Audio::AudioManager::Clip& clip);
   // Fills every cell and settles the move: no piece fits, so the no-move end starts now.
   static void EndByNoMove();
+  // The game's board emptied, and shown so.
+  static void ClearBoard();
   // Ends the game as its mode ends one, and returns the banner's reason: no piece fits (Classic,
   // the board filled as EndByNoMove does), the clock runs out (Time), or a bomb's count runs out
   // at the end of a move (Bomb; a bomb is put on a filled cell when the board has none).

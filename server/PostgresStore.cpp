@@ -1,0 +1,236 @@
+#include "server/PostgresStore.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace Tilora::Server {
+namespace {
+
+// Tables, the board's index and the function that keeps a game. Made under an advisory lock, so
+// servers starting together do not race to create them.
+constexpr const char* kSchema = R"(
+SET client_min_messages = warning;
+CREATE TABLE IF NOT EXISTS daily_entry (
+  day integer NOT NULL, player bytea NOT NULL, name text NOT NULL, score integer NOT NULL,
+  at bigint NOT NULL, record text NOT NULL, PRIMARY KEY (day, player));
+CREATE INDEX IF NOT EXISTS daily_entry_board ON daily_entry (day, score DESC, at, player);
+CREATE TABLE IF NOT EXISTS daily_score (
+  day integer NOT NULL, score integer NOT NULL, players bigint NOT NULL, PRIMARY KEY (day, score));
+-- Keeps a game when it beats the player's entry (or is the first), and answers where the
+-- player's best stands. The score rows are taken in rising order of score (the old one before
+-- the new, better one), so two games never wait on each other's rows in a circle.
+CREATE OR REPLACE FUNCTION tilora_submit(p_day integer, p_player bytea, p_name text, p_score integer,
+    p_at bigint, p_record text, OUT best integer, OUT higher bigint, OUT lower bigint, OUT players bigint)
+LANGUAGE plpgsql AS $$
+DECLARE
+  old integer;
+BEGIN
+  LOOP
+    SELECT e.score INTO old FROM daily_entry e WHERE e.day = p_day AND e.player = p_player FOR UPDATE;
+    IF FOUND THEN
+      IF p_score > old THEN
+        UPDATE daily_entry SET name = p_name, score = p_score, at = p_at, record = p_record
+          WHERE day = p_day AND player = p_player;
+        UPDATE daily_score SET players = daily_score.players - 1 WHERE day = p_day AND score = old;
+        INSERT INTO daily_score AS s VALUES (p_day, p_score, 1)
+          ON CONFLICT (day, score) DO UPDATE SET players = s.players + 1;
+        best := p_score;
+      ELSE
+        UPDATE daily_entry SET name = p_name WHERE day = p_day AND player = p_player AND name <> p_name;
+        best := old;
+      END IF;
+      EXIT;
+    END IF;
+    INSERT INTO daily_entry VALUES (p_day, p_player, p_name, p_score, p_at, p_record) ON CONFLICT DO NOTHING;
+    IF FOUND THEN
+      INSERT INTO daily_score AS s VALUES (p_day, p_score, 1)
+        ON CONFLICT (day, score) DO UPDATE SET players = s.players + 1;
+      best := p_score;
+      EXIT;
+    END IF;
+    -- Another request of the same player made the entry in between: read it again.
+  END LOOP;
+  SELECT coalesce(sum(s.players) FILTER (WHERE s.score > best), 0),
+         coalesce(sum(s.players) FILTER (WHERE s.score < best), 0), coalesce(sum(s.players), 0)
+    INTO higher, lower, players FROM daily_score s WHERE s.day = p_day;
+END
+$$;
+)";
+
+constexpr const char* kSubmit =
+    "SELECT best, higher, lower, players FROM tilora_submit($1::integer, $2::bytea, $3::text, $4::integer, "
+    "$5::bigint, $6::text)";
+// The board in one statement, so its rows, its count and the player's rank are one snapshot: the
+// first row (kind 0) the standing, then the top rows in order.
+constexpr const char* kBoard = R"(
+WITH me AS (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea),
+st AS (SELECT coalesce(sum(players) FILTER (WHERE score > (SELECT score FROM me)), 0) AS higher,
+              coalesce(sum(players) FILTER (WHERE score < (SELECT score FROM me)), 0) AS lower,
+              coalesce(sum(players), 0) AS players
+       FROM daily_score WHERE day = $1::integer)
+SELECT 0 AS kind, 0::bigint AS ord, (SELECT score FROM me) AS score, higher, lower, players, NULL::text AS name FROM st
+UNION ALL
+SELECT 1, row_number() OVER (ORDER BY score DESC, at, player), score, NULL, NULL, NULL, name
+  FROM (SELECT score, at, player, name FROM daily_entry WHERE day = $1::integer
+        ORDER BY score DESC, at, player LIMIT $3::integer) t
+)";
+
+struct ResultFree {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+std::string Why(PGconn* c) {
+  std::string m = PQerrorMessage(c);
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  return m;
+}
+
+void Check(PGconn* c, const Result& r, ExecStatusType want, const char* what) {
+  if (!r || PQresultStatus(r.get()) != want) throw std::runtime_error(std::string("PostgreSQL failed to ") + what + ": " + Why(c));
+}
+
+void Prepare(PGconn* c) {
+  Result a(PQprepare(c, "submit", kSubmit, 0, nullptr));
+  Check(c, a, PGRES_COMMAND_OK, "prepare a query");
+  Result b(PQprepare(c, "board", kBoard, 0, nullptr));
+  Check(c, b, PGRES_COMMAND_OK, "prepare a query");
+}
+
+std::int64_t Int(const PGresult* r, int row, int col) { return std::strtoll(PQgetvalue(r, row, col), nullptr, 10); }
+
+}  // namespace
+
+// A connection of the pool for one call. A broken one is closed and its place left empty, so
+// the next call connects afresh (and prepares its queries again).
+class PostgresStore::Lease {
+ public:
+  explicit Lease(PostgresStore& s) : store_(s), c_(s.Take()) {}
+  ~Lease() {
+    if (PQstatus(c_) != CONNECTION_OK) {
+      {
+        std::lock_guard lock(store_.mutex_);
+        std::erase(store_.all_, c_);
+      }
+      PQfinish(c_);
+      c_ = nullptr;
+    }
+    store_.Give(c_);
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  PGconn* get() const { return c_; }
+
+ private:
+  PostgresStore& store_;
+  PGconn* c_;
+};
+
+PostgresStore::PostgresStore(const std::string& url, int connections) : url_(url) {
+  connections = std::max(1, connections);
+  try {
+    PGconn* first = Connect();
+    all_.push_back(first);
+    Result lock(PQexec(first, "SELECT pg_advisory_lock(7419330)"));
+    Check(first, lock, PGRES_TUPLES_OK, "take the schema lock");
+    Result schema(PQexec(first, kSchema));
+    Result unlock(PQexec(first, "SELECT pg_advisory_unlock(7419330)"));
+    Check(first, schema, PGRES_COMMAND_OK, "make the board's tables");
+    Prepare(first);
+    idle_.push_back(first);
+    // The rest connect when first needed.
+    all_.reserve(static_cast<std::size_t>(connections));
+    for (int i = 1; i < connections; ++i) idle_.insert(idle_.begin(), nullptr);
+  } catch (...) {
+    for (PGconn* c : all_) PQfinish(c);
+    throw;
+  }
+}
+
+PostgresStore::~PostgresStore() {
+  for (PGconn* c : all_) PQfinish(c);
+}
+
+PGconn* PostgresStore::Connect() {
+  PGconn* c = PQconnectdb(url_.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    const std::string why = Why(c);
+    PQfinish(c);
+    throw std::runtime_error("cannot reach PostgreSQL: " + why);
+  }
+  return c;
+}
+
+PGconn* PostgresStore::Take() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [&] { return !idle_.empty(); });
+  PGconn* c = idle_.back();
+  idle_.pop_back();
+  if (c) return c;
+  lock.unlock();
+  try {
+    c = Connect();
+    Prepare(c);
+  } catch (...) {
+    if (c) PQfinish(c);
+    Give(nullptr);
+    throw;
+  }
+  lock.lock();
+  all_.push_back(c);
+  return c;
+}
+
+void PostgresStore::Give(PGconn* c) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(c);
+  }
+  freed_.notify_one();
+}
+
+Standing PostgresStore::Submit(const Submission& s) {
+  Lease lease(*this);
+  const std::string day = std::to_string(s.day), score = std::to_string(s.score), at = std::to_string(s.at);
+  const char* values[6] = {day.c_str(), s.playerHash.data(), s.name.c_str(), score.c_str(), at.c_str(), s.record.c_str()};
+  const int lengths[6] = {0, static_cast<int>(s.playerHash.size()), 0, 0, 0, 0};
+  const int formats[6] = {0, 1, 0, 0, 0, 0};
+  Result r(PQexecPrepared(lease.get(), "submit", 6, values, lengths, formats, 0));
+  Check(lease.get(), r, PGRES_TUPLES_OK, "keep a game");
+  if (PQntuples(r.get()) != 1) throw std::runtime_error("PostgreSQL kept a game without answering its standing");
+  return Standing{static_cast<int>(Int(r.get(), 0, 0)), Int(r.get(), 0, 1), Int(r.get(), 0, 2), Int(r.get(), 0, 3)};
+}
+
+BoardView PostgresStore::Board(int day, const std::string& playerHash, int limit) {
+  Lease lease(*this);
+  const std::string d = std::to_string(day), l = std::to_string(limit);
+  const char* values[3] = {d.c_str(), playerHash.data(), l.c_str()};
+  const int lengths[3] = {0, static_cast<int>(playerHash.size()), 0};
+  const int formats[3] = {0, 1, 0};
+  Result r(PQexecPrepared(lease.get(), "board", 3, values, lengths, formats, 0));
+  Check(lease.get(), r, PGRES_TUPLES_OK, "read a board");
+  BoardView view;
+  struct Row {
+    std::int64_t ord;
+    BoardRow row;
+  };
+  std::vector<Row> rows;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    if (Int(r.get(), i, 0) == 0) {
+      view.players = Int(r.get(), i, 5);
+      if (!PQgetisnull(r.get(), i, 2))
+        view.you = Standing{static_cast<int>(Int(r.get(), i, 2)), Int(r.get(), i, 3), Int(r.get(), i, 4), view.players};
+    } else {
+      rows.push_back(Row{Int(r.get(), i, 1), BoardRow{PQgetvalue(r.get(), i, 6), static_cast<int>(Int(r.get(), i, 2))}});
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ord < b.ord; });
+  for (Row& row : rows) view.top.push_back(std::move(row.row));
+  return view;
+}
+
+}  // namespace Tilora::Server

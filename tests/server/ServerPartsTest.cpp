@@ -1,0 +1,104 @@
+// The server's parts on their own: names, the open days, the player key's hash, the rate limits.
+#include "server/DayWindow.h"
+#include "server/PlayerKey.h"
+#include "server/PlayerName.h"
+#include "server/RateLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Tilora::Server;
+
+TEST(PlayerName, NormalisesOrRefuses) {
+  const PlayerName names("# test list\nbadword\n\nrude\n");
+  struct Case {
+    const char* raw;
+    const char* shown;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"Ann", "Ann"},
+      {"  Zoë   van  Dijk ", "Zoë van Dijk"},
+      {"e\xCC\x81l\xC3\xA8ve", "\xC3\xA9l\xC3\xA8ve"},          // a combining accent composed: "élève"
+      {"\xEF\xBC\xA1nn", "Ann"},                               // a full-width letter folded
+      {"Jo-Ann_O'Neil!?", "Jo-Ann_O'Neil!?"},
+      {"\xE5\xA4\xAA\xE9\x83\x8E 2", "\xE5\xA4\xAA\xE9\x83\x8E 2"},  // 太郎 2
+      {"abcdefghijklmnop", "abcdefghijklmnop"},                // 16
+      {"abcdefghijklmnopq", nullptr},                          // 17
+      {"", nullptr},
+      {"   ", nullptr},
+      {"Ann\tB", nullptr},
+      {"Ann\nB", nullptr},
+      {"Ann\xE2\x80\xAE" "B", nullptr},  // right-to-left override
+      {"Ann\xE2\x81\xA6" "B", nullptr},  // left-to-right isolate
+      {"Ann\xE2\x80\x8B" "B", nullptr},  // zero-width space
+      {"\xCC\x81" "Ann", nullptr},       // a mark with no letter before it
+      {"Ann<script>", nullptr},
+      {"Ann\xC3", nullptr},              // cut UTF-8
+      {"\xC0\xAF", nullptr},             // overlong
+      {"my BadWord", nullptr},
+      {"R u d e", nullptr},              // the word run together
+      {"Rudeness", "Rudeness"},          // a longer word is not the word
+  };
+  for (const Case& c : cases) {
+    std::string name, error;
+    const bool ok = names.Normalise(c.raw, name, error);
+    EXPECT_EQ(ok, c.shown != nullptr) << c.raw << " -> " << name << " / " << error;
+    if (ok) EXPECT_EQ(name, c.shown);
+    else EXPECT_FALSE(error.empty());
+  }
+  // The built-in list is read as a list.
+  std::string name, error;
+  EXPECT_FALSE(PlayerName(BuiltInBlockedWords()).Normalise("Admin", name, error));
+}
+
+TEST(DayWindow, TodayOfEveryZoneAndTheDayBefore) {
+  using namespace std::chrono;
+  const auto at = [](int d, int h, int m) { return sys_days(year{2027} / January / d) + hours(h) + minutes(m); };
+  struct Case {
+    system_clock::time_point now;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {at(3, 0, 0), "2027-01-01", "2027-01-03"},    // UTC−12 is at noon of the 2nd
+      {at(3, 9, 59), "2027-01-01", "2027-01-03"},
+      {at(3, 10, 0), "2027-01-01", "2027-01-04"},   // UTC+14 reaches the 4th
+      {at(3, 12, 0), "2027-01-02", "2027-01-04"},   // UTC−12 reaches the 3rd
+      {at(3, 23, 59), "2027-01-02", "2027-01-04"},
+  };
+  for (const Case& c : cases) {
+    const OpenDays open = OpenDaysAt(c.now);
+    EXPECT_EQ(FormatDay(open.first), c.first);
+    EXPECT_EQ(FormatDay(open.last), c.last);
+  }
+  EXPECT_EQ(ParseDay("2026-01-01"), 0);
+  EXPECT_EQ(ParseDay("2027-01-03"), 367);
+  EXPECT_EQ(ParseDay("2028-02-29"), 789);
+  for (const char* bad : {"2027-02-29", "2027-00-10", "2027-1-3", "+027-01-03", "2027-01-03 ", "20270103"})
+    EXPECT_FALSE(ParseDay(bad).has_value()) << bad;
+  EXPECT_EQ(FormatDay(*ParseDay("2031-12-31")), "2031-12-31");
+}
+
+TEST(PlayerKey, HashesOnlyWellFormedKeys) {
+  const auto a = HashPlayerKey("0123456789abcdef0123456789ABCDEF");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->size(), 32u);
+  EXPECT_EQ(a, HashPlayerKey("0123456789ABCDEF0123456789abcdef"));  // one key, either case
+  EXPECT_NE(a, HashPlayerKey("0123456789abcdef0123456789abcdee"));
+  EXPECT_EQ(a->find("0123456789"), std::string::npos);
+  for (const char* bad : {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdeg"})
+    EXPECT_FALSE(HashPlayerKey(bad).has_value()) << bad;
+}
+
+TEST(RateLimiter, BurstThenRefill) {
+  RateLimiter limit(60, 3);  // one a second, three at once
+  const auto t0 = RateLimiter::Clock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(limit.Take("a", t0), 0);
+  EXPECT_EQ(limit.Take("a", t0), 1);
+  EXPECT_EQ(limit.Take("b", t0), 0);  // callers count apart
+  EXPECT_EQ(limit.Take("a", t0 + std::chrono::milliseconds(1100)), 0);
+  EXPECT_EQ(limit.Take("a", t0 + std::chrono::milliseconds(1200)), 1);
+  RateLimiter none(0, 1);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(none.Take("a", t0), 0);
+}
