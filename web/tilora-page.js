@@ -39,11 +39,25 @@
     },
   };
 
-  // Storage: the data folder is the browser's IndexedDB; where that cannot be had, the game
-  // goes on in memory and says so once.
+  // Storage: the data folder is the browser's IndexedDB. Before it is mounted, every entry of its
+  // store is looked at: one that could not be read back as a file or folder of the data folder is
+  // set aside (kept under another key of the same store, where the file system never looks), so
+  // one bad entry never keeps the rest from loading. Only a browser that refuses the storage as a
+  // whole, or one whose storage does not answer within STORAGE_WAIT_MS, plays in memory (in a
+  // folder of its own, so that a late answer changes nothing); it says so once, and the storage
+  // is used again from the next start.
+  var STORAGE_WAIT_MS = 2000;
+  var MEMORY_DIR = '/memory';
+  var args = null;  // the game's command line, until main has read it
   var storageOk = !driver;
-  function storageLost() {
+  function inMemory() {
     storageOk = false;
+    if (!args) return;
+    try { FS.mkdir(MEMORY_DIR); } catch (e) { /* made already */ }
+    args[args.indexOf('--data-dir') + 1] = MEMORY_DIR;
+  }
+  function storageLost() {
+    inMemory();
     whenStarted(function () { Module._tilora_storage_unavailable(); });
   }
   var syncing = false, again = false, flushWaiters = [];
@@ -67,20 +81,127 @@
   };
   // A page that goes (reload, closed tab) writes what its last frame stored, as hiding it does.
   window.addEventListener('pagehide', writeNow);
+
+  // The store the file system keeps the data folder in (its name, version and layout are the
+  // file system's own).
+  var STORE_DB = DATA_DIR, STORE_VERSION = 21, STORE_NAME = 'FILE_DATA';
+  var DIR_MODE = 0x4000, FILE_MODE = 0x8000, TYPE_MASK = 0xF000;
+  // Why `value` under `key` cannot be loaded as part of the data folder, or '' when it can.
+  // `dirs` holds the folders accepted so far (keys come in order, a folder before what it holds).
+  function entryProblem(key, value, dirs) {
+    if (typeof key !== 'string') return 'its key is not a path';
+    if (key !== DATA_DIR && key.indexOf(DATA_DIR + '/') !== 0) return 'it lies outside ' + DATA_DIR;
+    if (/\/\/|\/\.\.?(\/|$)|\/$/.test(key)) return 'its path is not a plain one';
+    if (!value || typeof value !== 'object') return 'it holds no entry';
+    if (!(value.timestamp instanceof Date) || isNaN(value.timestamp.getTime())) return 'it has no time';
+    var type = typeof value.mode === 'number' ? value.mode & TYPE_MASK : -1;
+    if (type !== DIR_MODE && type !== FILE_MODE) return 'it is neither a file nor a folder';
+    if (type === FILE_MODE && !ArrayBuffer.isView(value.contents) && typeof value.contents !== 'string') return 'it has no contents';
+    var parent = key === DATA_DIR ? DATA_DIR : key.slice(0, key.lastIndexOf('/'));
+    if (parent !== DATA_DIR && !dirs[parent]) return 'its folder ' + parent + ' has no entry';
+    if (type === DIR_MODE) dirs[key] = true;
+    return '';
+  }
+  // Looks the store over and sets aside what cannot be loaded; done(error, [{key, why}]).
+  function checkStore(done) {
+    var req;
+    try {
+      req = indexedDB.open(STORE_DB, STORE_VERSION);
+    } catch (e) {
+      done(e);
+      return;
+    }
+    req.onupgradeneeded = function () {
+      var db = req.result, tx = req.transaction;
+      var store = db.objectStoreNames.contains(STORE_NAME) ? tx.objectStore(STORE_NAME) : db.createObjectStore(STORE_NAME);
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    req.onerror = function (e) {
+      e.preventDefault();
+      done(req.error || new Error('no storage'));
+    };
+    req.onsuccess = function () {
+      var db = req.result, entries = [];
+      var finish = function (err, aside) {
+        db.close();
+        done(err, aside);
+      };
+      try {
+        var read = db.transaction([STORE_NAME], 'readonly');
+        var cursor = read.objectStore(STORE_NAME).openCursor();
+        cursor.onsuccess = function () {
+          var c = cursor.result;
+          if (c) {
+            entries.push({ key: c.key, value: c.value });
+            c.continue();
+            return;
+          }
+          // Entries set aside before (no time, so the file system never sees them) stay as they are.
+          var dirs = {}, aside = [];
+          entries.filter(function (e) { return !(e.value && e.value.setAside); })
+            .sort(function (a, b) { return String(a.key) < String(b.key) ? -1 : String(a.key) > String(b.key) ? 1 : 0; })
+            .forEach(function (e) {
+              var why = entryProblem(e.key, e.value, dirs);
+              if (why) aside.push({ key: e.key, value: e.value, why: why });
+            });
+          if (!aside.length) { finish(null, aside); return; }
+          var write = db.transaction([STORE_NAME], 'readwrite');
+          var store = write.objectStore(STORE_NAME);
+          var at = new Date().toISOString();
+          aside.forEach(function (e) {
+            store.put({ setAside: String(e.key), why: e.why, at: at, entry: e.value }, 'set aside ' + at + ' ' + String(e.key));
+            store.delete(e.key);
+          });
+          write.oncomplete = function () { finish(null, aside); };
+          write.onerror = function (ev) { ev.preventDefault(); finish(write.error || new Error('cannot set aside')); };
+        };
+        cursor.onerror = function (ev) { ev.preventDefault(); finish(cursor.error || new Error('cannot read')); };
+      } catch (e) {
+        finish(e);
+      }
+    };
+  }
+
   function mountStorage() {
     FS.mkdir(DATA_DIR);
     if (driver) return;  // the driver starts clean every time, in memory
-    try {
-      if (!window.indexedDB) throw new Error('no IndexedDB');
-      FS.mount(IDBFS, {}, DATA_DIR);
-    } catch (e) {
+    if (!window.indexedDB) {
       storageLost();
       return;
     }
     Module.addRunDependency('tilora-storage');
-    FS.syncfs(true, function (err) {
-      if (err) storageLost();
+    var settled = false;
+    function settle(then) {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      then();
       Module.removeRunDependency('tilora-storage');
+    }
+    var timer = setTimeout(function () {
+      settle(function () {
+        console.warn('storage: no answer in ' + STORAGE_WAIT_MS + ' ms; this visit plays in memory');
+        inMemory();
+        whenStarted(function () { Module._tilora_storage_slow(); });
+      });
+    }, STORAGE_WAIT_MS);
+    checkStore(function (err, aside) {
+      if (settled) return;  // too late for this visit: the next one uses it
+      if (err) { settle(storageLost); return; }
+      aside.forEach(function (e) { console.warn('storage: ' + String(e.key) + ' set aside (' + e.why + ')'); });
+      try {
+        FS.mount(IDBFS, {}, DATA_DIR);
+      } catch (e) {
+        settle(storageLost);
+        return;
+      }
+      FS.syncfs(true, function (syncErr) {
+        if (settled) return;
+        if (syncErr) { settle(storageLost); return; }
+        settle(function () {
+          if (aside.length) whenStarted(function () { Module._tilora_storage_set_aside(aside.length); });
+        });
+      });
     });
   }
 
@@ -169,15 +290,17 @@
   }
 
   function boot() {
-    if (seed !== null && !/^[0-9]{1,19}$/.test(seed)) {
-      say('This address asks for a seed that is not a whole number.', 'Use ?driver&seed=N with N a whole number.');
+    // The desktop's rule for --seed: digits only, 0 to 2^64 - 1.
+    if (seed !== null && !(/^[0-9]+$/.test(seed) && BigInt(seed) <= 18446744073709551615n)) {
+      say('This address asks for a seed that is not a whole number from 0 to 18446744073709551615.',
+          'Use ?driver&seed=N with N such a number.');
       return;
     }
     loadProgram(runProgram);
   }
 
   function runProgram(files) {
-    var args = ['--data-dir', DATA_DIR];
+    args = ['--data-dir', DATA_DIR];
     if (driver) args.unshift('--headless');
     if (seed !== null) args.push('--seed', seed);
     window.Module = {

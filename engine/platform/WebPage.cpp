@@ -35,6 +35,8 @@ namespace Tilora::Engine {
 
 namespace {
 constexpr const char* kNoStorage = "This browser keeps no saves here: the game lasts until the tab closes";
+constexpr const char* kNoAnswer = "This browser's storage did not answer: this visit is not saved";
+constexpr const char* kSetAside = "Some saved data here could not be read: it was set aside, and saving goes on";
 
 struct State {
   bool driver = false;
@@ -192,7 +194,23 @@ EMSCRIPTEN_KEEPALIVE void tilora_storage_unavailable() {
   using Tilora::Engine::S;
   if (S().storageTold) return;
   S().storageTold = true;
+  Tilora::Engine::Prefs::SetNotSaved("this browser keeps no saves here");
   Tilora::Engine::Toast::ShowLong(Tilora::Engine::kNoStorage);
+}
+
+// The browser's storage did not answer in time: this visit plays in memory, the next one uses it.
+EMSCRIPTEN_KEEPALIVE void tilora_storage_slow() {
+  using Tilora::Engine::S;
+  if (S().storageTold) return;
+  S().storageTold = true;
+  Tilora::Engine::Prefs::SetNotSaved("the browser's storage did not answer");
+  Tilora::Engine::Toast::ShowLong(Tilora::Engine::kNoAnswer);
+}
+
+// Entries of the browser's storage that could not be read were set aside (the page names them
+// on the console); the store started from what was left, and saving goes on.
+EMSCRIPTEN_KEEPALIVE void tilora_storage_set_aside(int entries) {
+  if (entries > 0) Tilora::Engine::Toast::ShowLong(Tilora::Engine::kSetAside);
 }
 }
 #endif
