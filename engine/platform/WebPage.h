@@ -31,6 +31,8 @@ class WebPage {
   // The page's safe-area insets (`env(safe-area-inset-*)`, read off a probe element) in pixels
   // at `density` pixels per CSS pixel; none where the browser has none.
   static Screen::Insets SafeArea(float density);
+  // The page's address: its origin and path, with no query (?driver) or fragment.
+  static std::string Address();
   // Opens `url` in a new tab that cannot reach back to this page.
   static void OpenInNewTab(const std::string& url);
 };
