@@ -27,7 +27,8 @@ class WebPage {
   // the browser's storage.
   static void WriteBehind();
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
-  static void Share(const std::string& title, const std::string& text);
+  // `copiedMessage` is the toast once the text is on the clipboard.
+  static void Share(const std::string& title, const std::string& text, const std::string& copiedMessage);
   // The page's safe-area insets (`env(safe-area-inset-*)`, read off a probe element) in pixels
   // at `density` pixels per CSS pixel; none where the browser has none.
   static Screen::Insets SafeArea(float density);
