@@ -273,20 +273,50 @@
   }
 
   // Where no worker has the site yet, the files the page fetched go to the cache it will fill
-  // (it keeps them rather than fetching them a second time), then the worker is registered.
-  function keepForOffline(files) {
+  // (it keeps them rather than fetching them a second time), then the worker is registered. The
+  // responses are made as the files arrive: the game lets go of its copies once it has them.
+  var TYPES = {'.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
+  var toKeep = [];
+  function keep(names, files) {
+    if (!OFFLINE || navigator.serviceWorker.controller || !('caches' in window)) return;
+    names.forEach(function (n) {
+      toKeep.push([n, new Response(files[n], {headers: {'Content-Type': TYPES[n.slice(n.lastIndexOf('.'))]}})]);
+    });
+  }
+  function keepForOffline() {
     if (!OFFLINE) return;
-    var types = {'.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
-    var kept = navigator.serviceWorker.controller || !('caches' in window) ? Promise.resolve() :
-      caches.open('tilora-' + BUILD).then(function (cache) {
-        return Promise.all(PROGRAM.map(function (n) {
-          return cache.put(n, new Response(files[n], {headers: {'Content-Type': types[n.slice(n.lastIndexOf('.'))]}}));
-        }));
-      });
-    kept.catch(function () {}).then(function () {
+    var kept = toKeep.splice(0);
+    var put = !kept.length ? Promise.resolve() : caches.open('tilora-' + BUILD).then(function (cache) {
+      return Promise.all(kept.map(function (k) { return cache.put(k[0], k[1]); }));
+    });
+    put.catch(function () {}).then(function () {
       // The whole site is kept for play without a network.
       return navigator.serviceWorker.register('sw.js');
     }).catch(function (e) { console.warn('offline cache: ' + e); });
+  }
+
+  // What the first frame does without (tilora-late.data), fetched and checked once it is on
+  // screen, and added to the game's files.
+  var LATE = ['tilora-late-data.js', 'tilora-late.data'];
+  function loadLate(list, packages) {
+    Promise.all(LATE.map(function (n) { return fetchChecked(n, list); })).then(function (bodies) {
+      if (bodies.indexOf(null) >= 0) {
+        console.warn('tilora-late.data could not be had');
+      } else {
+        var files = {'tilora-late-data.js': bodies[0], 'tilora-late.data': bodies[1]};
+        keep(LATE, files);
+        packages['tilora-late.data'] = bodies[1];
+        addScript(bodies[0]);
+      }
+      keepForOffline();
+    });
+  }
+
+  function addScript(body) {
+    var s = document.createElement('script');
+    s.src = URL.createObjectURL(new Blob([body], {type: 'text/javascript'}));
+    s.async = false;
+    document.body.appendChild(s);
   }
 
   function boot() {
@@ -299,7 +329,9 @@
     loadProgram(runProgram);
   }
 
-  function runProgram(files) {
+  function runProgram(files, list) {
+    var packages = {'tilora.data': files['tilora.data']};
+    var late = function () { late = function () {}; loadLate(list, packages); };
     args = ['--data-dir', DATA_DIR];
     if (driver) args.unshift('--headless');
     if (seed !== null) args.push('--seed', seed);
@@ -312,14 +344,21 @@
       tiloraPublished: function () {
         started = true;
         startWaiters.splice(0).forEach(function (f) { f(); });
+        if (driver) late();  // the driver's page draws no frames
       },
+      tiloraFirstFrame: function () { late(); },
       tiloraPersist: persist,
       onRuntimeInitialized: function () { performance.mark('tilora-runtime'); },  // fetched and compiled; main runs next
       onAbort: failed,
       onExit: function (status) { if (status) failed(); },
       // The checked data and program, not fetched again.
       locateFile: function (path) { return path; },
-      getPreloadedPackage: function () { var d = files['tilora.data']; files['tilora.data'] = null; return d; },
+      getPreloadedPackage: function (name) {
+        name = name.slice(name.lastIndexOf('/') + 1);
+        var d = packages[name];
+        packages[name] = null;
+        return d;
+      },
       instantiateWasm: function (imports, receive) {
         WebAssembly.instantiate(files['tilora.wasm'], imports).then(function (r) {
           files['tilora.wasm'] = null;
@@ -328,14 +367,11 @@
         return {};
       },
     };
-    keepForOffline(files);
+    keep(PROGRAM, files);
+    files['tilora.data'] = null;
     // The data package first (it fills the file system before the game's main runs), then the game.
-    ['tilora-data.js', 'tilora.js'].forEach(function (n) {
-      var s = document.createElement('script');
-      s.src = URL.createObjectURL(new Blob([files[n]], {type: 'text/javascript'}));
-      s.async = false;
-      document.body.appendChild(s);
-    });
+    addScript(files['tilora-data.js']);
+    addScript(files['tilora.js']);
     canvas.focus();
   }
 
@@ -347,7 +383,28 @@
     if (ctx && ctx.state === 'suspended') ctx.resume().catch(function () {});
   }
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
-    window.addEventListener(type, resumeAudio, {capture: true, passive: true});
+    window.addEventListener(type, function () { resumeAudio(); armBack(); }, {capture: true, passive: true});
+  });
+
+  // Back: once the player has touched the page (browsers skip history entries a page adds
+  // before that) the page keeps an entry of its own on top. Back with a popup or the pause panel
+  // open closes it, as Escape does, and keeps the entry; on the home screen with nothing open it
+  // leaves.
+  var BACK = {tilora: 'back'};
+  function armBack() {
+    if (driver || !started || (history.state && history.state.tilora)) return;
+    history.pushState(BACK, '');
+  }
+  window.addEventListener('popstate', function () {
+    if (driver || !started) return;
+    var s = null;
+    try { s = JSON.parse(run('state')); } catch (e) {}
+    if (!s || (s.scene === 'HomeScene' && !s.popup && !s.ad)) {
+      history.back();
+      return;
+    }
+    Module._tilora_back();
+    history.pushState(BACK, '');
   });
 
   // A new build the worker has ready takes over now, as the page starts and before any game: the
@@ -361,7 +418,7 @@
         if (!reloaded) { reloaded = true; location.reload(); }
       });
       reg.waiting.postMessage('take-over');
-      setTimeout(function () { if (!reloaded) { reloaded = true; start(); } }, 3000);  // it never took over: go on
+      setTimeout(function () { if (!reloaded) { reloaded = true; start(); } }, 8000);  // it never took over: go on
     }, function () { start(); });
   }
 
@@ -372,18 +429,50 @@
     play();
   } else {
     // One tab plays at a time (two would overwrite each other's saves); a second tab waits, and
-    // takes over once the first is closed.
+    // takes over once the first is closed. A tab that played and reloads gets the game back: the
+    // waiting tab, given the lock as the other one went, keeps it a moment and hands it back if
+    // that tab says it is back ('mine'; sessionStorage lives as long as its tab).
+    var GRACE_MS = 4000;
+    var tabs = window.BroadcastChannel ? new BroadcastChannel('tilora-tabs') : null;
+    var played = false, claimed = -Infinity;
+    try { played = sessionStorage.getItem('tilora-played') === '1'; } catch (e) {}
+    if (tabs) tabs.onmessage = function (e) { if (e.data === 'mine') claimed = Date.now(); };
+    var playHere = function () {
+      try { sessionStorage.setItem('tilora-played', '1'); } catch (e) {}
+      say('');
+      play();
+      return new Promise(function () {});  // held as long as this page lives
+    };
+    var waitForTurn = function () {
+      navigator.locks.request('tilora-game', function () {
+        if (!tabs) return playHere();
+        return new Promise(function (handBack) {
+          var since = Date.now();
+          var check = setInterval(function () {
+            if (claimed >= since - GRACE_MS) {
+              clearInterval(check);
+              claimed = -Infinity;
+              handBack();
+              setTimeout(waitForTurn, 0);
+            } else if (Date.now() - since >= GRACE_MS) {
+              clearInterval(check);
+              playHere();  // its promise is never settled: the lock stays with this page
+            }
+          }, 50);
+        });
+      });
+    };
     navigator.locks.request('tilora-game', {ifAvailable: true}, function (lock) {
-      if (lock) {
-        play();
-        return new Promise(function () {});  // held as long as this page lives
+      if (lock) return playHere();
+      if (played && tabs) {
+        tabs.postMessage('mine');
+        // Back in a moment, most likely: say nothing unless the wait goes on.
+        var told = setTimeout(function () { say('Tilora is open in another tab.', 'Play it there, or close it and this tab takes over.'); }, GRACE_MS);
+        navigator.locks.request('tilora-game', function () { clearTimeout(told); return playHere(); });
+        return undefined;
       }
       say('Tilora is open in another tab.', 'Play it there, or close it and this tab takes over.');
-      navigator.locks.request('tilora-game', function () {
-        say('');
-        play();
-        return new Promise(function () {});
-      });
+      waitForTurn();
       return undefined;
     });
   }

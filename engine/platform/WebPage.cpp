@@ -3,6 +3,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
+#include "engine/input/KeyInput.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
@@ -154,6 +155,10 @@ void WebPage::Share(const std::string& title, const std::string& text) {
   tilora_js_share(title.c_str(), text.c_str());  // it answers through tilora_share_copied
 }
 
+std::string WebPage::Address() {
+  return emscripten_run_script_string("location.origin + location.pathname");
+}
+
 void WebPage::OpenInNewTab(const std::string& url) {
   tilora_js_open(url.c_str());
 }
@@ -169,6 +174,9 @@ EMSCRIPTEN_KEEPALIVE const char* tilora_command(const char* text) {
 }
 
 EMSCRIPTEN_KEEPALIVE void tilora_write_behind() { Tilora::Engine::WebPage::WriteBehind(); }
+
+// The browser's Back: a phone's Back key, which the game takes as Escape (it closes what is open).
+EMSCRIPTEN_KEEPALIVE void tilora_back() { Tilora::Engine::KeyInput::KeyDown("AC Back"); }
 
 // How many preference files were written after their frames, and the milliseconds that took
 // (tools/web/figures.py).
