@@ -272,12 +272,18 @@ def touch_move(page, choose):
     block = settled(page, "Block0")
     if not block or not block.get("active"):
         return None
-    x, y = block["pageX"], block["pageY"]
-    page.touch("touchStart", x, y)
-    try:
-        page.wait_for(HELD, 5, "a piece to lift")
-    except TimeoutError:
+    # The piece a finger there reaches may not be one that can be played (after a revive only the
+    # single blocks can): then the other slots, across the tray at the same height.
+    width = page.eval("window.innerWidth")
+    lifted = False
+    for x in [block["pageX"]] + [width * k / 6 for k in (1, 3, 5)]:
+        y = block["pageY"]
+        page.touch("touchStart", x, y)
+        if wait_until(page, HELD, 1.5):
+            lifted = True
+            break
         page.touch("touchEnd")
+    if not lifted:
         return None
     state = page.state()
     held = next(p for p in state["tray"] if p and p["held"])
