@@ -105,6 +105,7 @@ void App::Boot(const AppConfig& config) {
   Application::Configure(m_config.headless, dataDir);
   Prefs::Open(dataDir, m_config.dataWritable, m_config.notSaved);
   if (m_config.seed) Random::Seed(*m_config.seed);
+  else Random::Unseed();
   Screen::SetResolution(m_config.width, m_config.height);
   RegisterBuiltinComponents();
 

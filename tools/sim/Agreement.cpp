@@ -127,18 +127,18 @@ long long CoreGames(GameMod mode, const PieceCatalogue& catalogue, std::uint64_t
   long long moves = 0;
   for (int i = 0; i < games; ++i) {
     const std::uint64_t s = seed + static_cast<std::uint64_t>(i);
-    SeededStream random(s);
     PolicyStream policy(s + 77);
-    GameState g = NewGame(mode, catalogue, random);
+    GameState g = NewSeededGame(mode, s, catalogue);
     for (int m = 1; m < 5000; ++m) {
       if (g.end != EndReason::None) {
         if (!OfferContinue(g)) break;
-        Revive(g, catalogue, random);
+        SeededRevive(g, catalogue);
       }
       PassTime(g, 90);
       if (g.end != EndReason::None) continue;
       const auto c = i % 2 ? ChooseRandom(g, policy) : ChooseGreedy(g);
       if (!c) throw Disagreement(Where(mode, s, m) + "no drop fits but the game goes on");
+      SeededStream random = GameStream(g.seed, DrawPart::Move, g.moves + 1);
       CheckCoreMove(g, *c, catalogue, random, Where(mode, s, m));
       ++moves;
     }
@@ -209,8 +209,7 @@ SceneTally SceneGame(GameMod mode, const PieceCatalogue& catalogue, std::uint64_
   const fs::path data = fs::temp_directory_path() / ("tilora-sim-check-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ModeName(mode));
   fs::remove_all(data);
   fs::create_directories(data);
-  SeededStream random(seed);
-  GameState g = NewGame(mode, catalogue, random);
+  GameState g = NewSeededGame(mode, seed, catalogue);
   bool comparing = true;
   std::optional<Choice> pending;
   int move = 0;
@@ -232,7 +231,7 @@ SceneTally SceneGame(GameMod mode, const PieceCatalogue& catalogue, std::uint64_
     options.onSettled = [&](const nlohmann::json& state) {
       ++move;
       if (!comparing || !pending) return;
-      Move(g, pending->slot, pending->anchor, catalogue, random);
+      SeededMove(g, pending->slot, pending->anchor, catalogue);
       ++tally.moves;
       compare(state);
     };
@@ -248,7 +247,7 @@ SceneTally SceneGame(GameMod mode, const PieceCatalogue& catalogue, std::uint64_
         const bool offered = OfferContinue(g);
         if (revived != offered) throw Disagreement(Where(mode, seed, move) + "the continue offer differs");
         if (revived) {
-          Revive(g, catalogue, random);
+          SeededRevive(g, catalogue);
           compare(bot.state());
         }
       }
