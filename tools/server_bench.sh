@@ -9,7 +9,7 @@
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
-server="$build/server/tilora-server"
+server="${TILORA_SERVER:-$build/server/tilora-server}"
 load="$build/tools/loadgen/tilora_board_load"
 seconds=10 connections=32 threads=32
 while [ $# -gt 0 ]; do
@@ -59,9 +59,25 @@ pid="$(cat "$dir/server1.pid")"
 today="$(date -u +%F)"
 yesterday="$(date -u -d yesterday +%F)"
 
+# CPU seconds (user + system) of a process and of its children, from /proc.
+cpu_of() {
+  local total=0 p
+  for p in "$@"; do
+    [ -r /proc/$p/stat ] || continue
+    total=$(awk -v t="$total" '{ print t + ($14 + $15) / 100 }' /proc/$p/stat)
+  done
+  echo "$total"
+}
+pg_pids() { local pm; pm="$(head -1 "$dir/data/postmaster.pid")"; echo "$pm $(pgrep -P "$pm" | tr '\n' ' ')"; }
 echo "submissions (today's board, a new key each):"
-"$load" --port "$port" --mode submit --seconds "$seconds" --connections "$connections" --day "$today"
+s0="$(cpu_of "$pid")" p0="$(cpu_of $(pg_pids))"
+"$load" --port "$port" --mode submit --seconds "$seconds" --connections "$connections" --day "$today" | tee "$dir/submit.json"
+s1="$(cpu_of "$pid")" p1="$(cpu_of $(pg_pids))"
+n="$(sed -n 's/.*"ok":\([0-9]*\).*/\1/p' "$dir/submit.json")"
+awk -v s0="$s0" -v s1="$s1" -v p0="$p0" -v p1="$p1" -v n="$n" \
+  'BEGIN { printf "CPU per submission: server %.3f ms, PostgreSQL %.3f ms\n", (s1 - s0) * 1000 / n, (p1 - p0) * 1000 / n }'
 
+[ "${TILORA_BENCH_SUBMIT_ONLY:-0}" = 1 ] && exit 0
 echo "seeding 1,000,000 entries on $yesterday ..."
 psql_ -d board <<SQL
 INSERT INTO daily_entry

@@ -25,6 +25,7 @@ mergeInto(LibraryManager.library, {
 
   tilora_js_first_frame: function() {
     if (window.performance && performance.mark) performance.mark('tilora-first-frame');
+    if (Module.tiloraFirstFrame) Module.tiloraFirstFrame();
   },
 
   tilora_js_persist: function() {

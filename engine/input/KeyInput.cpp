@@ -71,7 +71,9 @@ bool KeyInput::GetKeyDown(std::string_view key, int mods) {
 
 const std::vector<KeyInput::Press>& KeyInput::Presses() { return S().frame; }
 
-bool KeyInput::Is(const Press& p, std::string_view key, int mods) { return p.mods == mods && SameName(p.key, key); }
+bool KeyInput::Is(const Press& p, std::string_view key, int mods) {
+  return p.mods == mods && (SameName(p.key, key) || (SameName(p.key, "AC Back") && SameName(key, "Escape")));
+}
 
 long long KeyInput::framesSinceLastPress() { return S().sinceLast; }
 

@@ -25,7 +25,8 @@ class KeyInput {
   // True when `key` (any letter case) was pressed this frame with exactly the modifiers `mods`.
   static bool GetKeyDown(std::string_view key, int mods = 0);
   static const std::vector<Press>& Presses();
-  // True when press `p` is `key` (any letter case) with exactly the modifiers `mods`.
+  // True when press `p` is `key` (any letter case) with exactly the modifiers `mods`. A phone's
+  // Back ("AC Back": Android's key, the browser's history Back) is Escape too.
   static bool Is(const Press& p, std::string_view key, int mods = 0);
   // Frames since the last key or controller press (a large number before any).
   static long long framesSinceLastPress();

@@ -87,6 +87,14 @@ std::optional<std::string> AndroidBridge::StorePageUrl() {
 
 const std::optional<AndroidBridge::ShareRequest>& AndroidBridge::lastShare() { return LastShare(); }
 
+std::optional<std::string> AndroidBridge::PageAddress() {
+#ifdef __EMSCRIPTEN__
+  return WebPage::Address();
+#else
+  return std::nullopt;
+#endif
+}
+
 void AndroidBridge::RecordShare(const ShareRequest& request) { LastShare() = request; }
 
 void AndroidBridge::Reset() { LastShare().reset(); }

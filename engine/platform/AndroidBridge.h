@@ -50,6 +50,10 @@ class AndroidBridge {
   static bool IsPlainHost(const std::string& host);
   static bool IsPackageName(const std::string& name);
 
+  // The address of the page the game runs in (the browser build: its own address, without the
+  // query); nothing elsewhere. What the browser build shares in place of the store page.
+  static std::optional<std::string> PageAddress();
+
   // The last share request (recorded on every platform), for the driver.
   static const std::optional<ShareRequest>& lastShare();
   // Forgets the last share request (a new boot).

@@ -41,6 +41,19 @@ namespace {
 // no browser plays it before the first touch anyway.
 bool g_musicHeld = false;
 
+// With nothing scheduled the loop rests: a few frames a second (each changes nothing) instead of
+// every animation frame, until the next event, which brings the animation frames back at once.
+bool g_resting = false;
+constexpr int kRestingFrameMs = 250;
+
+int WakeWatch(void*, SDL_Event*) {
+  if (g_resting) {
+    g_resting = false;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
+  return 0;
+}
+
 // A tab that is hidden gets no animation frames, so the loop would never see the notice: the
 // pause notice (and with it the save) runs as the page says it, before the tab goes.
 int VisibilityWatch(void* data, SDL_Event* e) {
@@ -63,6 +76,7 @@ int App::RunInBrowser() {
     emscripten_exit_with_live_runtime();
   }
   SDL_AddEventWatch(VisibilityWatch, this);
+  SDL_AddEventWatch(WakeWatch, nullptr);
   AudioPlayback::Instance().HoldLongStarts(g_musicHeld = true);
   AudioPlayback::Instance().KeepDecodedMusic(true);
   m_browserLast = SDL_GetPerformanceCounter();
@@ -91,6 +105,13 @@ void App::BrowserFrame() {
   dt = std::min(dt, 0.1f);  // a stalled tab is not a jump in game time
   Frame(dt);
   if (m_presented) WebPage::FrameDrawn();
+  if (!AnythingScheduled()) {
+    if (!g_resting) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kRestingFrameMs);
+    g_resting = true;
+    m_clockRestart = true;  // no time passes for the game while nothing is scheduled
+  } else if (g_resting) {
+    WakeWatch(nullptr, nullptr);
+  }
 }
 
 }  // namespace Tilora::Engine

@@ -3,6 +3,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
+#include "engine/input/KeyInput.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
@@ -34,6 +35,8 @@ namespace Tilora::Engine {
 
 namespace {
 constexpr const char* kNoStorage = "This browser keeps no saves here: the game lasts until the tab closes";
+constexpr const char* kNoAnswer = "This browser's storage did not answer: this visit is not saved";
+constexpr const char* kSetAside = "Some saved data here could not be read: it was set aside, and saving goes on";
 
 struct State {
   bool driver = false;
@@ -152,6 +155,10 @@ void WebPage::Share(const std::string& title, const std::string& text) {
   tilora_js_share(title.c_str(), text.c_str());  // it answers through tilora_share_copied
 }
 
+std::string WebPage::Address() {
+  return emscripten_run_script_string("location.origin + location.pathname");
+}
+
 void WebPage::OpenInNewTab(const std::string& url) {
   tilora_js_open(url.c_str());
 }
@@ -168,6 +175,9 @@ EMSCRIPTEN_KEEPALIVE const char* tilora_command(const char* text) {
 
 EMSCRIPTEN_KEEPALIVE void tilora_write_behind() { Tilora::Engine::WebPage::WriteBehind(); }
 
+// The browser's Back: a phone's Back key, which the game takes as Escape (it closes what is open).
+EMSCRIPTEN_KEEPALIVE void tilora_back() { Tilora::Engine::KeyInput::KeyDown("AC Back"); }
+
 // How many preference files were written after their frames, and the milliseconds that took
 // (tools/web/figures.py).
 EMSCRIPTEN_KEEPALIVE int tilora_writes_behind() { return Tilora::Engine::S().writesBehind; }
@@ -183,7 +193,23 @@ EMSCRIPTEN_KEEPALIVE void tilora_storage_unavailable() {
   using Tilora::Engine::S;
   if (S().storageTold) return;
   S().storageTold = true;
+  Tilora::Engine::Prefs::SetNotSaved("this browser keeps no saves here");
   Tilora::Engine::Toast::ShowLong(Tilora::Engine::kNoStorage);
+}
+
+// The browser's storage did not answer in time: this visit plays in memory, the next one uses it.
+EMSCRIPTEN_KEEPALIVE void tilora_storage_slow() {
+  using Tilora::Engine::S;
+  if (S().storageTold) return;
+  S().storageTold = true;
+  Tilora::Engine::Prefs::SetNotSaved("the browser's storage did not answer");
+  Tilora::Engine::Toast::ShowLong(Tilora::Engine::kNoAnswer);
+}
+
+// Entries of the browser's storage that could not be read were set aside (the page names them
+// on the console); the store started from what was left, and saving goes on.
+EMSCRIPTEN_KEEPALIVE void tilora_storage_set_aside(int entries) {
+  if (entries > 0) Tilora::Engine::Toast::ShowLong(Tilora::Engine::kSetAside);
 }
 }
 #endif

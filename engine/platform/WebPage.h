@@ -26,6 +26,8 @@ class WebPage {
   static void WriteBehind();
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
   static void Share(const std::string& title, const std::string& text);
+  // The page's address: its origin and path, with no query (?driver) or fragment.
+  static std::string Address();
   // Opens `url` in a new tab that cannot reach back to this page.
   static void OpenInNewTab(const std::string& url);
 };

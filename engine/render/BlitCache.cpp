@@ -104,6 +104,9 @@ void BlitCache::BeginFrame(int width, int height, Uint8 r, Uint8 g, Uint8 b) {
   m_width = width;
   m_height = height;
   ++m_frame;
+  m_calls = 1;  // the clear
+  m_callTexture = nullptr;
+  m_callBlend = SDL_BLENDMODE_INVALID;
   m_ops.clear();
   Op clear;
   clear.kind = Op::Kind::Clear;
@@ -119,7 +122,15 @@ bool BlitCache::Worth(const Op& op) const {
          op.b != 255 || op.a != 255;
 }
 
+void BlitCache::Count(const SDL_Texture* texture, SDL_BlendMode blend) {
+  if (texture == m_callTexture && blend == m_callBlend) return;
+  ++m_calls;
+  m_callTexture = texture;
+  m_callBlend = blend;
+}
+
 void BlitCache::Make(const Op& op, SDL_Texture* texture) {
+  Count(texture, op.blend);
   SDL_SetTextureColorMod(texture, op.r, op.g, op.b);
   SDL_SetTextureAlphaMod(texture, op.a);
   SDL_BlendMode own = op.blend;
@@ -160,6 +171,7 @@ void BlitCache::Copy(Op op, SDL_Texture* texture) {
   for (Entry& e : m_entries) {
     if (e.key == key) {
       SDL_RenderCopy(m_renderer, e.pixels.get(), nullptr, &op.reach);
+      Count(e.pixels.get(), SDL_BLENDMODE_NONE);
       e.frame = m_frame;
       ++m_reused;
       return;
@@ -193,6 +205,7 @@ bool BlitCache::Capture(const Op& op, std::vector<Op> key) {
 }
 
 void BlitCache::EndFrame() {
+  m_lastCalls = m_calls;
   for (auto it = m_entries.begin(); it != m_entries.end();) {
     if (it->frame == m_frame) {
       ++it;

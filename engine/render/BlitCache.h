@@ -57,6 +57,10 @@ class BlitCache {
   void EndFrame();
   // How many copies were put back rather than made, since the cache began.
   unsigned long long reused() const { return m_reused; }
+  // The draw calls of the last whole frame as a GPU renderer makes them: SDL sends the copies
+  // in a row that share a texture and a blend mode as one, so each change of texture or blend
+  // (and the clear) is a call.
+  int drawCalls() const { return m_lastCalls; }
 
  private:
   explicit BlitCache(SDL_Renderer* renderer) : m_renderer(renderer) {}
@@ -68,6 +72,8 @@ class BlitCache {
   // Whether `op` is worth remembering: large, and blended or scaled.
   bool Worth(const Op& op) const;
   void Make(const Op& op, SDL_Texture* texture);
+  // Counts the copy of `texture` with `blend` among the frame's draw calls.
+  void Count(const SDL_Texture* texture, SDL_BlendMode blend);
   bool Capture(const Op& op, std::vector<Op> key);
 
   SDL_Renderer* m_renderer;
@@ -79,6 +85,9 @@ class BlitCache {
   std::vector<Entry> m_seen;  // keys of last frame's and this frame's large copies, not yet kept
   long long m_keptPixels = 0;
   unsigned long long m_reused = 0;
+  int m_calls = 0, m_lastCalls = 0;
+  const SDL_Texture* m_callTexture = nullptr;
+  SDL_BlendMode m_callBlend = SDL_BLENDMODE_INVALID;
 };
 
 }  // namespace Tilora::Engine

@@ -55,6 +55,12 @@ void Renderer::ReleaseTextures() {
     if (auto* r = dynamic_cast<Renderable*>(c)) r->ReleaseTextures();
 }
 
+namespace {
+int s_drawCalls = 0;
+}  // namespace
+
+int Renderer::DrawCalls() { return s_drawCalls; }
+
 bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) {
@@ -76,6 +82,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
   }
   ctx.SetGroupAlpha(1.f);
   cache.EndFrame();
+  s_drawCalls = cache.drawCalls();
   FocusNavigator::Draw(ctx);
   return true;
 }

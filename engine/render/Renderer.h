@@ -15,6 +15,9 @@ class Renderer {
   static void CollectDrawOrder(std::vector<Renderable*>& out);
   // Clears with the camera's background and draws everything (the keyboard focus ring last); false without a main camera.
   static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
+  // The draw calls the last frame drawn took (the copies in a row from one texture with one
+  // blend mode are one call, as SDL sends them to a GPU), the focus ring left out.
+  static int DrawCalls();
   // Frees every texture kept between frames (sprites' and renderables' own): before a renderer
   // goes, which takes its textures with it.
   static void ReleaseTextures();

@@ -138,10 +138,11 @@ void FocusNavigator::HandleKeys() {
     Redraw::Request();
   }
   if (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began) s.keyMode = false;
-  // Window keys (F11, Alt+Return) and other shortcuts are not a turn to keyboard play.
+  // Window keys (F11, Alt+Return), other shortcuts and a phone's Back are not a turn to keyboard play.
   std::vector<KeyInput::Press> presses;
   for (const auto& p : KeyInput::Presses())
-    if (!(p.mods & (KeyInput::kAlt | KeyInput::kCtrl)) && !KeyInput::Is(p, "F11")) presses.push_back(p);
+    if (!(p.mods & (KeyInput::kAlt | KeyInput::kCtrl)) && !KeyInput::Is(p, "F11") && !KeyInput::Is(p, "AC Back"))
+      presses.push_back(p);
   s.blocked = s.claimed;
   s.claimed = false;
   if (s.blocked) {

@@ -16,11 +16,12 @@ namespace Tilora::Engine {
 
 namespace {
 
-// Pages are small (a software renderer keeps them in the process's memory); a glyph larger than
-// one gets a page of its own size.
-constexpr int kPageSide = 512;
+// Pages are small where a software renderer keeps them in the process's memory, large where a
+// GPU does (so that a label's glyphs, and the labels drawn one after another, come from one
+// texture and go in one draw call); a glyph larger than a page gets a page of its own size.
+constexpr int kSoftwarePageSide = 512, kGpuPageSide = 1024;
 // When the glyphs kept reach this many pixels, all are dropped and made again as they are drawn.
-constexpr long long kMaxPixels = 12LL * kPageSide * kPageSide;
+constexpr long long kMaxPixels = 6LL * kGpuPageSide * kGpuPageSide;
 constexpr int kPad = 1;  // transparent pixels around each glyph, so that scaling takes in nothing else
 
 struct GlyphKey {
@@ -51,6 +52,7 @@ struct Page {
   int w = 0, h = 0, x = 0, y = 0, shelf = 0;  // packed in shelves, left to right, top to bottom
 };
 struct Atlas {
+  int pageSide = kSoftwarePageSide;
   std::vector<Page> pages;
   std::map<GlyphKey, Entry> glyphs;
   long long pixels = 0;
@@ -107,9 +109,10 @@ bool MetricsOf(TTF_Font* f, const std::string& font, int px, Uint32 ch, Metrics&
 // A place for a w × h raster (its padding included) in the atlas; false when the atlas is full
 // or no page can be made (`why` says which).
 bool Place(SDL_Renderer* renderer, Atlas& atlas, int w, int h, Page*& page, SDL_Point& at, std::string& why) {
-  if (w <= kPageSide && h <= kPageSide) {
+  const int side = atlas.pageSide;
+  if (w <= side && h <= side) {
     for (Page& p : atlas.pages) {
-      if (p.w != kPageSide) continue;
+      if (p.w != side || p.h != side) continue;
       if (p.x + w > p.w) p.x = 0, p.y += p.shelf, p.shelf = 0;  // the next shelf
       if (p.y + h > p.h) continue;
       at = {p.x, p.y};
@@ -120,7 +123,7 @@ bool Place(SDL_Renderer* renderer, Atlas& atlas, int w, int h, Page*& page, SDL_
     }
   }
   Page p;
-  p.w = std::max(w, kPageSide), p.h = std::max(h, kPageSide);
+  p.w = std::max(w, side), p.h = std::max(h, side);
   if (atlas.pixels + static_cast<long long>(p.w) * p.h > kMaxPixels) return false;
   p.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p.w, p.h));
   if (!p.texture) {
@@ -272,6 +275,12 @@ bool GlyphAtlas::Lay(SDL_Renderer* renderer, const std::string& font, int px, co
 
   auto& atlases = Atlases();
   Atlas* atlas = &atlases[renderer];
+  if (atlas->pages.empty()) {
+    SDL_RendererInfo info{};
+    const bool gpu = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
+                     std::string(info.name) != "software";
+    atlas->pageSide = gpu ? kGpuPageSide : kSoftwarePageSide;
+  }
   for (std::size_t k = 0; k < strokes.size(); ++k) {
     bool stroked = false;
     for (const Placed& g : glyphs) {

@@ -102,7 +102,9 @@ std::string WriteRecord(const GameRecord& record);
 // The record of `text`, or none with `error` saying what is wrong. Strict: exactly the members
 // above, each once, in any order after "format", no others; JSON whitespace between tokens is let
 // through. It checks the shape and the ranges of the text; whether the moves are a legal game is
-// the replay's to say.
+// the replay's to say. A text of another format is refused with an error that begins "record
+// format " (a newer game's record, not a broken one); every other refusal begins "not a game
+// record: ".
 std::optional<GameRecord> ReadRecord(std::string_view text, std::string& error);
 
 struct ReplayResult {

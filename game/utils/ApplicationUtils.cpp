@@ -10,6 +10,8 @@ namespace Tilora::Game::Utils {
 using Engine::AndroidBridge;
 
 std::string ApplicationUtils::ShareText(const std::string& packageName) {
+  // The browser build shares the page it is played on; the apps, their store page.
+  if (auto page = AndroidBridge::PageAddress()) return *page;
   return "https://" + Engine::Settings::Get("storeHost") + STORE_DETAILS_PATH + "?id=" + packageName;
 }
 

@@ -35,7 +35,8 @@ class ApplicationUtils {
   // result cards carry.
   static std::string NotSavedLine();
 
-  // The store's app-details address for `packageName`, on the "storeHost" of the settings.
+  // The store's app-details address for `packageName`, on the "storeHost" of the settings (the
+  // browser build: the page's own address).
   static std::string ShareText(const std::string& packageName);
 
   // The live play controller's colour for `color`; opaque white for any other value.

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/render/Renderer.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
@@ -105,6 +106,8 @@ void BM_BoardSoftwareFrameBusy720x1280(benchmark::State& state) {
     Driver::RunFrames(1);
     if (!App::Instance().RenderFrameOffscreen(err)) state.SkipWithError(err.c_str());
   }
+  // As a GPU renderer would send them (copies in a row from one texture are one call).
+  state.counters["draw_calls"] = Renderer::DrawCalls();
   App::Instance().Shutdown();
 }
 BENCHMARK(BM_BoardSoftwareFrameBusy720x1280)->Unit(benchmark::kMillisecond);

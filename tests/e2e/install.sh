@@ -36,6 +36,16 @@ assert home["scene"] == "HomeScene" and "Music/Home Screen Music" in home["audio
 assert game["scene"] == "PlayScene" and game["score"] > 0 and game["grid"]["cells"], game
 ' "$out" || fail "the installed game shows home with its music, places pieces and scores: $out"
 
+# The board's server is installed beside the game and starts from the moved copy.
+[ -x "$PREFIX/bin/tilora-server" ] || fail "the board's server is installed in bin/"
+"$PREFIX/bin/tilora-server" --port 0 --db "sqlite:$WORK/board.sqlite" --site "" >"$WORK/server.out" 2>"$WORK/server.err" &
+server=$!
+for _ in $(seq 100); do grep -q '^listening' "$WORK/server.out" && break; sleep 0.05; done
+port="$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)/$|\1|p' "$WORK/server.out")"
+health="$(curl -s "http://127.0.0.1:$port/api/health" || true)"
+kill "$server"; wait "$server" || true
+[ "$health" = '{"db":"sqlite","ok":true}' ] || fail "the installed server answers its health: $health $(cat "$WORK/server.err")"
+
 mv "$PREFIX/share/tilora/Resources/Play/Grid/Block.json" "$WORK/Block.json"
 if out="$(play)"; then fail "with a file taken out the installed copy still ran (it read assets elsewhere)"; fi
 grep -q 'Play/Grid/Block' <<<"$out" || fail "the missing file is named: $out"

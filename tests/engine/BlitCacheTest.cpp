@@ -102,4 +102,40 @@ TEST_F(BlitCacheTest, KeptCopiesDrawTheSameFramesAsCopiesMadeEachTime) {
   }
 }
 
+// A frame's draw calls, as SDL sends copies to a GPU: the copies in a row from one texture with
+// one blend mode are one call, and each change of texture starts another.
+TEST_F(BlitCacheTest, CopiesInARowFromOneTextureAreOneDrawCall) {
+  scene().CreateNode("Main Camera")->AddComponent<Camera>();
+  const auto dot = Sprite::FromSvg("dot", Svg(40, 40, "<circle cx=\"20\" cy=\"20\" r=\"18\" fill=\"#f0c020\"/>"), 40.f);
+  const auto bar = Sprite::FromSvg("bar", Svg(80, 20, "<rect width=\"80\" height=\"20\" rx=\"6\" fill=\"#3080f0\"/>"), 40.f);
+  std::vector<SpriteRenderer*> dots, bars;
+  for (int i = 0; i < 4; ++i) {
+    dots.push_back(Add("dot", dot, 2 * i));
+    dots.back()->node()->SetLocalPosition({-3.f + 2.f * static_cast<float>(i), 1.f, 0.f});
+    bars.push_back(Add("bar", bar, 2 * i + 1));
+    bars.back()->node()->SetLocalPosition({-3.f + 2.f * static_cast<float>(i), -1.f, 0.f});
+  }
+  BlitCache::SetEnabled(false);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  ASSERT_NE(renderer, nullptr);
+  struct Case {
+    const char* what;
+    bool barsAfterDots;
+    int calls;  // the clear's included
+  };
+  for (const Case& c : {Case{"dot, bar, dot, bar…", false, 1 + 8}, Case{"the dots, then the bars", true, 1 + 2}}) {
+    for (int i = 0; i < 4; ++i) {
+      dots[static_cast<std::size_t>(i)]->SetSortingOrder(c.barsAfterDots ? i : 2 * i);
+      bars[static_cast<std::size_t>(i)]->SetSortingOrder(c.barsAfterDots ? 10 + i : 2 * i + 1);
+    }
+    Renderer::DrawFrame(renderer, kSide, kSide);
+    EXPECT_EQ(Renderer::DrawCalls(), c.calls) << c.what;
+  }
+  Renderer::ReleaseTextures();
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  BlitCache::SetEnabled(true);
+}
+
 }  // namespace

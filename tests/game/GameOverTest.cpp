@@ -309,6 +309,7 @@ TEST_F(GameOverTest, AGameThatCannotBeSavedSaysSoInAToastAndOnTheCard) {
   SceneManager::LoadSceneNow("PlayScene");
   Frames(1);
 
+  Prefs::Flush();  // nothing on its way into the folder as it goes
   std::filesystem::remove_all(dataDir);
   { std::ofstream(dataDir) << "not a folder"; }
   Driver("pause");
@@ -320,6 +321,7 @@ TEST_F(GameOverTest, AGameThatCannotBeSavedSaysSoInAToastAndOnTheCard) {
   EXPECT_EQ(Label("txtNotSaved"), "Not saved: the data folder cannot be written");
   EXPECT_TRUE(Utils::TransformUtils::GetTextRecursive(popups()->PanelGameOver(), "txtNotSaved")->node()->activeInHierarchy());
 
+  Prefs::Flush();
   std::filesystem::remove(dataDir);
   SceneManager::LoadSceneNow("PlayScene");
   Frames(1);

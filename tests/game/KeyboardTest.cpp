@@ -10,6 +10,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/driver/Driver.h"
+#include "engine/input/KeyInput.h"
 #include "game/common/Enums.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
@@ -131,6 +132,19 @@ TEST_F(KeyboardTest, EscapeSendsThePieceBackThenPausesThenResumes) {
   EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
   EXPECT_EQ(Time::timeScale(), 1.f);
   EXPECT_EQ(Focus(), "") << "no ring while a game is played";
+}
+
+// A phone's Back (Android's key, the page's history Back) does what Escape does, and shows no
+// focus ring: a phone has no keyboard play to turn to.
+TEST_F(KeyboardTest, APhonesBackIsEscapeWithNoRing) {
+  StartClassic();
+  ASSERT_TRUE(KeyInput::KeyDown("AC Back"));
+  Frames(1);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PAUSED);
+  EXPECT_EQ(Focus(), "") << "no ring on the pause panel";
+  KeyInput::KeyDown("AC Back");
+  Frames(1);
+  EXPECT_EQ(play()->GameStatus(), GameState::IS_PLAYING);
 }
 
 TEST_F(KeyboardTest, PausingWithAPieceLiftedSendsItBack) {

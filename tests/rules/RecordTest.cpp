@@ -243,6 +243,9 @@ TEST(Record, TextsThatAreNotRecordsAreRefusedNeverMisread) {
     error.clear();
     EXPECT_FALSE(ReadRecord(c.text, error));
     EXPECT_NE(error.find(c.saying), std::string::npos) << error;
+    // Another format's record is told apart from a broken one by the opening of the reason.
+    const bool otherFormat = std::string(c.saying).rfind("record format", 0) == 0;
+    EXPECT_EQ(error.rfind(otherFormat ? "record format " : "not a game record: ", 0), 0u) << error;
   }
 }
 

@@ -220,6 +220,39 @@ TEST_P(Board, WorseSecondGameKeepsTheBest) {
   EXPECT_EQ(b.body["top"], (json::array({{{"rank", 1}, {"name", "Ann B"}, {"score", best.score}}})));
 }
 
+TEST_P(Board, GamesSentAtOnceKeepEachPlayersBest) {
+  // Many games at once, several of each player's in flight together: each player's best stands,
+  // and the counts behind the ranks agree with the entries.
+  const ServerProcess& s = Start();
+  const int day = TodayUtc();
+  const std::vector<PlayedGame> g = DistinctGames(day, 3);
+  ASSERT_EQ(g.size(), 3u);
+  constexpr int kPlayers = 12;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 6; ++t)
+    senders.emplace_back([&, t] {
+      httplib::Client client = s.Client();
+      for (int n = 0; n < kPlayers; ++n)
+        for (int i = 0; i < 3; ++i) {
+          const PlayedGame& game = g[static_cast<std::size_t>((i + t + n) % 3)];
+          auto r = client.Post(("/api/daily/" + FormatDay(day) + "/games").c_str(),
+                               Game(KeyOf(100 + n), "P" + std::to_string(n), game.record).dump(), "application/json");
+          if (!r || r->status != 200) ++failures;
+        }
+    });
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(failures, 0);
+  const Answer b = BoardOf(s, day, KeyOf(100));
+  EXPECT_EQ(b.body["players"], kPlayers);
+  ASSERT_EQ(b.body["top"].size(), static_cast<std::size_t>(kPlayers));
+  for (const auto& row : b.body["top"]) {
+    EXPECT_EQ(row["score"], g[0].score);
+    EXPECT_EQ(row["rank"], 1);
+  }
+  EXPECT_EQ(b.body["you"], (json{{"rank", 1}, {"score", g[0].score}, {"beat", 0.0}}));
+}
+
 TEST_P(Board, OrderRanksAndShares) {
   const ServerProcess& s = Start();
   const int day = TodayUtc();

@@ -134,7 +134,7 @@ class Game {
   }
 
   // Waits until `test(state)` holds (state polled) and returns that state.
-  async until(test, what, timeout = 15000) {
+  async until(test, what, timeout = 30000) {
     let last = null;
     await expect.poll(async () => {
       try { last = await this.state(); } catch (e) { return false; }
@@ -144,19 +144,19 @@ class Game {
   }
 
   // The runtime is up and window.tilora answers.
-  async started(timeout = 30000) {
+  async started(timeout = 60000) {
     await expect.poll(() => this.eval('!!(window.Module && window.Module.calledRun === true && window.tilora)').catch(() => false),
       { message: 'the game to start', timeout }).toBe(true);
   }
 
   // The live page has run its first frames: the home scene answers `state`.
-  async home(timeout = 30000) {
+  async home(timeout = 60000) {
     await this.started(timeout);
     return this.until((s) => s.scene === 'HomeScene', 'the home screen', timeout);
   }
 
   // The scene's name shows as soon as it loads; the play fields once its first frame has built it.
-  async scene(scene, timeout = 15000) {
+  async scene(scene, timeout = 30000) {
     return this.until((s) => s.scene === scene && (scene !== 'PlayScene' || 'score' in s), scene, timeout);
   }
 
@@ -177,6 +177,20 @@ class Game {
     await this.touch('touchStart', j.pageX, j.pageY);
     await this.touch('touchEnd');
     return j;
+  }
+
+  // Taps `name` until `test(state)` holds (a screen still moving in or out may take the first
+  // tap); returns that state.
+  async tapUntil(name, test, what, tries = 5) {
+    for (let i = 0; i < tries; i++) {
+      await this.tap(name);
+      try {
+        return await this.until(test, what, 2000);
+      } catch (e) {
+        if (i === tries - 1) throw e;
+      }
+    }
+    return null;
   }
 
   // The screenshot's pixels: px(x, y) is [r, g, b] at device pixel x, y.

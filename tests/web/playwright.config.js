@@ -18,7 +18,7 @@ module.exports = defineConfig({
   testMatch: '*.spec.js',
   outputDir: process.env.TILORA_WEB_RESULTS || `${__dirname}/../../build/web-results`,
   timeout: 240000,
-  expect: { timeout: 15000 },
+  expect: { timeout: 30000 },  // generous: a loaded machine starts a page slowly
   workers: 1,
   retries: 0,
   reporter: [['list']],

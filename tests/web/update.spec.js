@@ -81,3 +81,22 @@ test('broken_file', async ({ site, game }) => {
   await game.home();
   expect(site.requests.filter((r) => r.path === 'tilora.wasm').length, 'the next load fetched it from the network').toBeGreaterThanOrEqual(3);
 });
+
+// The first frame comes before the fallback font's package (tilora-late.data), which then
+// arrives whole in the game's files, and the offline copy keeps it with the rest.
+test('late_data', async ({ site, game }) => {
+  await game.open(site.url());
+  await game.home();
+  const font = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
+  await expect.poll(() => game.eval(`(() => { try { return FS.stat('${font}').size; } catch (e) { return 0; } })()`),
+    { message: 'the fallback font in the game\'s files' }).toBeGreaterThan(100000);
+  const order = await game.eval(`(() => {
+    const first = performance.getEntriesByName('tilora-first-frame')[0];
+    const late = performance.getEntriesByType('resource').find((r) => r.name.endsWith('/tilora-late.data'));
+    return { first: first && first.startTime, late: late && late.startTime };
+  })()`);
+  expect(order.late, `tilora-late.data fetched after the first frame: ${JSON.stringify(order)}`).toBeGreaterThan(order.first);
+  await expect.poll(() => game.eval('navigator.serviceWorker.controller !== null'), { message: 'the offline copy' }).toBe(true);
+  expect(await game.eval(`${cached('tilora-late.data')}.then((r) => !!r)`), 'kept offline').toBe(true);
+  expect(site.requests.filter((r) => r.path === 'tilora-late.data').length, 'fetched once').toBe(1);
+});

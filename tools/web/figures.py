@@ -215,15 +215,304 @@ def heap_after_tour(server, width, height, scale):
         browser.close()
 
 
+# ---- a game played by touch on the live page -------------------------------------------------
+
+HELD = "JSON.parse(window.tilora.command('state')).tray.some(p => p && p.held)"
+
+
+def settled(page, name, tries=60):
+    """The node named `name` once it has stopped moving (the tray deals in)."""
+    last = None
+    for _ in range(tries):
+        j = json.loads(page.command("find " + name))
+        if j.get("found") and j.get("active") and last and (j["pageX"], j["pageY"]) == (last["pageX"], last["pageY"]):
+            return j
+        last = j
+        time.sleep(0.05)
+    return last
+
+
+def placements(state, piece):
+    """Every cell where `piece`'s first block can go on the board of `state`, with the lines it fills."""
+    size = state["grid"]["size"]
+    filled = {(c[0], c[1]) for c in state["grid"]["cells"] if c[2] == 2}
+    out = []
+    for col in range(size):
+        for row in range(size):
+            cells = [(col + dx, row + dy) for dx, dy in piece["blocks"]]
+            if not all(0 <= x < size and 0 <= y < size and (x, y) not in filled for x, y in cells):
+                continue
+            after = filled | set(cells)
+            lines = sum(all((x, y) in after for x in range(size)) for y in {y for _, y in cells}) + \
+                sum(all((x, y) in after for y in range(size)) for x in {x for x, _ in cells})
+            gain = sum(sum((x, y) in after for x in range(size)) ** 2 for y in {y for _, y in cells}) + \
+                sum(sum((x, y) in after for y in range(size)) ** 2 for x in {x for x, _ in cells})
+            out.append({"col": col, "row": row, "lines": lines, "gain": gain})
+    return out
+
+
+def greedy(state, piece):
+    """The placement that fills the most of its rows and columns (lines clear every few moves)."""
+    options = placements(state, piece)
+    return max(options, key=lambda o: o["gain"]) if options else None
+
+
+def filler(state, piece):
+    """A placement that clears nothing, away from the middle: the board fills and the game ends."""
+    options = placements(state, piece)
+    if not options:
+        return None
+    size = state["grid"]["size"]
+    return min(options, key=lambda o: (o["lines"], -abs(o["col"] - size / 2) - abs(o["row"] - size / 2)))
+
+
+def touch_move(page, choose):
+    """Lifts the tray piece a finger reaches first and drags it where `choose` says; the state
+    after the drop, or None when the piece has nowhere to go (it goes back)."""
+    block = settled(page, "Block0")
+    if not block or not block.get("active"):
+        return None
+    x, y = block["pageX"], block["pageY"]
+    page.touch("touchStart", x, y)
+    try:
+        page.wait_for(HELD, 5, "a piece to lift")
+    except TimeoutError:
+        page.touch("touchEnd")
+        return None
+    state = page.state()
+    held = next(p for p in state["tray"] if p and p["held"])
+    target = choose(state, held)
+    if target is None:
+        page.touch("touchEnd")
+        return None
+    for _ in range(40):
+        cell = json.loads(page.command(f"find {target['col']}-{target['row']}"))
+        first = json.loads(page.command("find Block0"))
+        dx, dy = cell["pageX"] - first["pageX"], cell["pageY"] - first["pageY"]
+        if abs(dx) < 2 and abs(dy) < 2:
+            break
+        x, y = x + dx * 0.5, y + dy * 0.5
+        page.touch("touchMove", x, y)
+        time.sleep(0.03)
+    page.touch("touchEnd")
+    page.wait_for("!" + HELD, 5, "the drop")
+    return page.state()
+
+
+def tap_if_shown(page, name):
+    j = json.loads(page.command("find " + name))
+    if j.get("found") and j.get("active"):
+        page.touch("touchStart", j["pageX"], j["pageY"])
+        page.touch("touchEnd")
+        return True
+    return False
+
+
+def wait_until(page, expression, timeout):
+    try:
+        page.wait_for(expression, timeout)
+        return True
+    except TimeoutError:
+        return False
+
+
+def play_to_the_end(page, log):
+    """Plays the game on screen with the filler to its end, takes the first continue offer's
+    rewarded video to its reward, plays on to the second end, declines it and closes the
+    interstitial over the card; returns once the card is up."""
+    offers = 0
+    for _ in range(400):
+        state = page.state()
+        if state.get("ad") == "rewarded":
+            time.sleep(5.5)  # the countdown to the reward
+            tap_if_shown(page, "btnCloseAd")
+            wait_until(page, "JSON.parse(window.tilora.command('state')).ad === null", 5)
+            continue
+        if state.get("ad") == "interstitial":
+            time.sleep(1.0)
+            tap_if_shown(page, "btnCloseAd")
+            wait_until(page, "JSON.parse(window.tilora.command('state')).ad === null", 5)
+            return True
+        if state.get("status", 0) != 0:
+            # The end: its banner, then the offer, or (the daily game, the offers spent) the card.
+            time.sleep(1.0)
+            if json.loads(page.command("find btnWatchVideo")).get("active"):
+                offers += 1
+                time.sleep(0.6)
+                tap_if_shown(page, "btnWatchVideo" if offers == 1 else "btnClose")
+                log(f"    the end's offer {offers}: {'watched' if offers == 1 else 'declined'}")
+                time.sleep(1.0)
+            elif json.loads(page.command("find btnHome")).get("active") and offers != 1:
+                # The card: its interstitial comes once its opening has played.
+                if not wait_until(page, "JSON.parse(window.tilora.command('state')).ad === 'interstitial'", 6):
+                    return True
+            continue
+        if touch_move(page, filler) is None:
+            time.sleep(0.3)
+    return False
+
+
+def heap_after_whole_tour(server, width, height, scale, log):
+    """The heap after every home popup, then each mode played to its end by touch (the Bomb game's
+    blast among them): each end's first offer watched to its reward, the second declined, the
+    card and the interstitial over it."""
+    browser = cdp.Browser()
+    try:
+        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
+        page.navigate(server.url())
+        web_test.live_started(page)
+        time.sleep(2)
+        for popup in ("btnSetting", "btnStats", "btnRate", "btnDaily"):
+            web_test.tap(page, popup)
+            time.sleep(1.2)
+            web_test.tap(page, "btnClose")
+            time.sleep(1.2)
+        for mode in ("btnBomb", "btnClassic", "btnTime", "btnDaily"):
+            web_test.tap(page, mode)
+            if mode == "btnDaily":
+                time.sleep(1.2)
+                tap_if_shown(page, "btnPlay")
+            web_test.wait_scene(page, "PlayScene", 15)
+            ended = play_to_the_end(page, log)
+            log(f"  {mode[3:]}: {'played to its end' if ended else 'NOT ended'}, heap {page.eval('Module.HEAP8.length') / 2**20:.1f} MB")
+            time.sleep(1.0)
+            tap_if_shown(page, "btnHome")
+            web_test.wait_scene(page, "HomeScene", 15)
+            time.sleep(1.0)
+        return page.eval("Module.HEAP8.length")
+    finally:
+        browser.close()
+
+
+# The game's own time in each animation frame (the main loop's body, the page's work around it
+# left out), and the WebGL draw calls each frame made.
+FRAME_PROBE = """(() => {
+  window.tiloraFrames = [];
+  let t0 = 0, calls = 0;
+  for (const proto of [window.WebGLRenderingContext && WebGLRenderingContext.prototype,
+                       window.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
+    if (!proto || proto.tiloraCounted) continue;
+    for (const name of ['drawArrays', 'drawElements']) {
+      const real = proto[name];
+      proto[name] = function() { calls++; return real.apply(this, arguments); };
+    }
+    proto.tiloraCounted = true;
+  }
+  Module.preMainLoop = () => { t0 = performance.now(); calls = 0; };
+  Module.postMainLoop = () => { window.tiloraFrames.push([performance.now() - t0, calls]); };
+  return true;
+})()"""
+
+
+def frames_taken(page):
+    return page.eval("(() => { const f = window.tiloraFrames; window.tiloraFrames = []; return f; })()")
+
+
+def percentile(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(round(p / 100 * (len(v) - 1))))] if v else float("nan")
+
+
+def throttled_frames(server, width, height, scale, rate, moves, log):
+    """At `rate` times CPU throttling: the frames of a touch drag and the move after, and of a
+    greedy Classic game's touch moves (lines cleared every few moves)."""
+    browser = cdp.Browser()
+    try:
+        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
+        page.navigate(server.url())
+        web_test.live_started(page)
+        time.sleep(2)
+        web_test.tap(page, "btnClassic")
+        web_test.wait_scene(page, "PlayScene")
+        time.sleep(1.5)
+        page.eval(FRAME_PROBE)
+        page.send("Emulation.setCPUThrottlingRate", {"rate": rate})
+        frames, clears = [], []
+        for _ in range(moves):
+            before = page.state()
+            frames_taken(page)
+            after = touch_move(page, greedy)
+            time.sleep(1.2)  # the clear, its effects and the deal
+            taken = frames_taken(page)
+            frames += taken
+            if after is not None and len(after["grid"]["cells"]) < len(before["grid"]["cells"]):
+                clears += taken
+            if after is None or after.get("status", 0) != 0:
+                break
+        page.send("Emulation.setCPUThrottlingRate", {"rate": 1})
+        return frames, clears
+    finally:
+        browser.close()
+
+
+def idle_home(server, width, height, scale, seconds):
+    """The home screen nobody touches, from 10 s after it came: the frames it draws a second
+    (those that made draw calls) and the page's main-thread busy time as a share of a core."""
+    browser = cdp.Browser()
+    try:
+        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
+        page.navigate(server.url())
+        web_test.live_started(page)
+        page.eval(FRAME_PROBE)
+        time.sleep(10)
+        frames_taken(page)
+        page.send("Performance.enable")
+        def busy():
+            m = {x["name"]: x["value"] for x in page.send("Performance.getMetrics")["metrics"]}
+            return m.get("TaskDuration", 0.0)
+        t0, b0 = time.monotonic(), busy()
+        time.sleep(seconds)
+        t1, b1 = time.monotonic(), busy()
+        taken = frames_taken(page)
+        drawn = sum(1 for _, calls in taken if calls > 0)
+        return drawn / (t1 - t0), 100 * (b1 - b0) / (t1 - t0), len(taken) / (t1 - t0)
+    finally:
+        browser.close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "release", "tilora"))
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--parts", default="site,busy,heap,frames,tour,idle",
+                    help="which figures, comma-separated: site, busy, heap, frames, tour, idle")
     args = ap.parse_args()
+    parts = set(args.parts.split(","))
     print(load())
     server = cdp.Server(args.site)
     try:
+        if "frames" in parts:
+            p95, longest, clear95, clearMax, calls = [], [], [], [], []
+            for _ in range(args.runs):
+                frames, clears = throttled_frames(server, 390, 844, 3, 4, 12, print)
+                ms = [f[0] for f in frames]
+                cms = [f[0] for f in clears] or [float("nan")]
+                drawn = [f[1] for f in frames if f[1] > 0]
+                p95.append(percentile(ms, 95)), longest.append(max(ms))
+                clear95.append(percentile(cms, 95)), clearMax.append(max(cms))
+                calls.append(percentile(drawn, 50) if drawn else 0)
+                print(f"  run: {len(frames)} frames of touch moves, {len(clears)} of them in moves that cleared lines; "
+                      f"p95 {p95[-1]:.2f} ms, longest {longest[-1]:.2f} ms; clearing moves p95 {clear95[-1]:.2f} ms, "
+                      f"longest {clearMax[-1]:.2f} ms; draw calls a drawn frame: median {calls[-1]:.0f}, "
+                      f"most {max(drawn) if drawn else 0}; {load()}")
+            print(f"the game's own time per frame at 4x CPU throttling, 390x844 at pixel ratio 3, greedy touch moves: "
+                  f"p95 {spread(p95, ' ms')}; longest {spread(longest, ' ms')}")
+            print(f"  the moves that cleared lines: p95 {spread(clear95, ' ms')}; longest {spread(clearMax, ' ms')}")
+            print(f"  WebGL draw calls a drawn frame (median of the run): {spread(calls)}")
+        if "idle" in parts:
+            runs = [idle_home(server, 390, 844, 3, 10) for _ in range(args.runs)]
+            for drawn, cpu, loops in runs:
+                print(f"  run: idle home from 10 s on: {drawn:.2f} frames drawn a second ({loops:.0f} animation frames a "
+                      f"second), main thread busy {cpu:.2f} % of a core")
+            print(f"idle home in the page: frames drawn a second {spread([r[0] for r in runs])}; main thread "
+                  f"{spread([r[1] for r in runs], ' %')} of a core")
+        if "tour" in parts:
+            n = heap_after_whole_tour(server, 390, 844, 3, print)
+            print(f"wasm memory, the live page at 390x844, pixel ratio 3, after every home popup and every mode "
+                  f"played to its end (offers, rewarded video, card, interstitial, the Bomb blast): {n / 2**20:.1f} MB")
+        if not parts & {"site", "busy", "heap"}:
+            return
         files = sorted(os.path.relpath(os.path.join(d, f), args.site) for d, _, fs in os.walk(args.site) for f in fs)
         total = sum(gz(os.path.join(args.site, f)) for f in files)
         times, fetched = [], []
