@@ -109,7 +109,7 @@ void AndroidBridge::Share(const ShareRequest& request) {
   RecordShare(request);
 #ifdef __EMSCRIPTEN__
   // The page: the Web Share sheet, else the clipboard; its toast comes when the browser answers.
-  if (!Application::isHeadless()) return WebPage::Share(request.subject, request.text);
+  if (!Application::isHeadless()) return WebPage::Share(request.subject, request.text, request.copiedMessage);
 #endif
   // Headless runs never touch the clipboard; they only record the request.
   bool copied = Application::isHeadless() || SDL_SetClipboardText(request.text.c_str()) == 0;

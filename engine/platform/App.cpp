@@ -363,7 +363,12 @@ bool App::AnythingScheduled() const {
 
 void App::WaitForInput(bool& running) {
   SDL_Event e;
-  if (SDL_WaitEvent(&e) != 1) return;
+  // Idle, the game still runs a frame a minute: what follows the clock (the day's date) moves on.
+  constexpr int kIdleWakeMs = 60000;
+  if (SDL_WaitEventTimeout(&e, kIdleWakeMs) != 1) {
+    m_clockRestart = true;
+    return;
+  }
   do HandleEvent(e, running);
   while (SDL_PollEvent(&e));
   m_clockRestart = true;  // no time passed for the game while nothing was scheduled

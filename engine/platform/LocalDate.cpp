@@ -21,6 +21,14 @@ LocalDate::Ymd LocalDate::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+int LocalDate::SecondsToMidnight() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return 86400;
+  const int passed = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return passed >= 86400 ? 1 : 86400 - passed;
+}
+
 void LocalDate::Set(Ymd date) { SetDate() = date; }
 
 void LocalDate::Reset() { SetDate().reset(); }

@@ -25,6 +25,8 @@ class LocalDate {
   // "YYYY-MM-DD" of a real calendar day (years 1 to 9999); none for anything else.
   static std::optional<Ymd> Parse(std::string_view text);
   static std::string Format(Ymd date);
+  // Seconds from the clock's local time to the next local midnight (1 to 86400).
+  static int SecondsToMidnight();
 };
 
 }  // namespace Tilora::Engine

@@ -42,6 +42,7 @@ struct State {
   bool driver = false;
   bool ended = false;  // quit, or a scene that could not start: nothing more runs
   bool storageTold = false;
+  std::string shareCopied;  // the toast of the share under way, once the page has copied its text
   bool drawn = false;
   ino_t prefsFile = 0;
   int writesBehind = 0;  // preference files written after their frames, and the time they took
@@ -151,7 +152,8 @@ void WebPage::WriteBehind() {
   PersistIfChanged();
 }
 
-void WebPage::Share(const std::string& title, const std::string& text) {
+void WebPage::Share(const std::string& title, const std::string& text, const std::string& copiedMessage) {
+  S().shareCopied = copiedMessage;
   tilora_js_share(title.c_str(), text.c_str());  // it answers through tilora_share_copied
 }
 
@@ -185,7 +187,9 @@ EMSCRIPTEN_KEEPALIVE double tilora_writes_behind_ms() { return Tilora::Engine::S
 
 EMSCRIPTEN_KEEPALIVE void tilora_share_copied(int copied) {
   using Tilora::Engine::AndroidBridge;
-  Tilora::Engine::Toast::ShowShort(copied ? AndroidBridge::COPIED_MESSAGE : AndroidBridge::COPY_FAILED_MESSAGE);
+  // What was copied, as the desktop says it: the link, or the day's result line.
+  const std::string& done = Tilora::Engine::S().shareCopied;
+  Tilora::Engine::Toast::ShowShort(copied ? (done.empty() ? std::string(AndroidBridge::COPIED_MESSAGE) : done) : AndroidBridge::COPY_FAILED_MESSAGE);
 }
 
 // The browser's storage cannot be had (a private window) or is full: said once, the game goes on.

@@ -25,7 +25,8 @@ class WebPage {
   // the browser's storage.
   static void WriteBehind();
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
-  static void Share(const std::string& title, const std::string& text);
+  // `copiedMessage` is the toast once the text is on the clipboard.
+  static void Share(const std::string& title, const std::string& text, const std::string& copiedMessage);
   // The page's address: its origin and path, with no query (?driver) or fragment.
   static std::string Address();
   // Opens `url` in a new tab that cannot reach back to this page.

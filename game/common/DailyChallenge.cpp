@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace Tilora::Game::Common {
@@ -23,6 +24,17 @@ constexpr int kLongestLookBack = 3660;
 
 std::string DateKey(const char* prefix, int day) { return prefix + DailyChallenge::DateText(day); }
 }  // namespace
+
+std::string DailyChallenge::NextGameText(int seconds) {
+  const int minutes = std::max(1, (seconds + 59) / 60);
+  const int h = minutes / 60, m = minutes % 60;
+  std::string text = "Next game in ";
+  if (h > 0) text += std::to_string(h) + " h" + (m > 0 ? " " : "");
+  if (m > 0 || h == 0) text += std::to_string(m) + " min";
+  return text;
+}
+
+std::string DailyChallenge::NextGameText() { return NextGameText(LocalDate::SecondsToMidnight()); }
 
 int DailyChallenge::Today() {
   const LocalDate::Ymd d = LocalDate::Today();
@@ -61,8 +73,13 @@ int DailyChallenge::BestScore(int day) { return std::max(0, Prefs::GetInt(DateKe
 
 int DailyChallenge::Stars(int day) { return std::clamp(Prefs::GetInt(DateKey(PREF_STARS, day), 0), 0, 3); }
 
-int DailyChallenge::Record(int day, int score) {
+int DailyChallenge::Record(int day, int score, bool onTime) {
   const int stars = Rules::StarsFor(score, Targets(day));
+  // Whether the day counts in a streak, before this game: a late game never makes it count, an
+  // on-time game with a star always does.
+  const std::string late = DateKey(PREF_LATE, day);
+  if (stars > 0 && onTime) Prefs::DeleteKey(late);
+  else if (stars > 0 && !StreakDay(day)) Prefs::SetInt(late, 1);
   // A finished game always leaves its day a record, a score of 0 too (the day counts as played).
   if (score > BestScore(day) || !Played(day)) Prefs::SetInt(DateKey(PREF_BEST, day), std::max(score, 0));
   if (stars > Stars(day)) Prefs::SetInt(DateKey(PREF_STARS, day), stars);
@@ -81,7 +98,24 @@ int DailyChallenge::FirstDay() {
   return std::clamp(Prefs::GetInt(PREF_FIRST_DAY, today), today - kLongestLookBack, today);
 }
 
+int DailyChallenge::FirstCalendarDay() {
+  int first = FirstDay();
+  const int today = Today();
+  const std::string prefix = SaveKey(today).substr(0, SaveKey(today).size() - DateText(today).size());
+  for (const auto& entry : Prefs::All().items()) {
+    const std::string& key = entry.key();
+    if (key.compare(0, prefix.size(), prefix) != 0 || !entry.value().is_string() || entry.value().get<std::string>().empty()) continue;
+    const auto date = LocalDate::Parse(std::string_view(key).substr(prefix.size()));
+    if (!date) continue;
+    const int day = Rules::DayNumber({date->year, date->month, date->day});
+    if (day >= today - kLongestLookBack && day < first) first = day;
+  }
+  return first;
+}
+
 Rules::Streaks DailyChallenge::Streaks() { return Since(FirstDay()).streaks; }
+
+bool DailyChallenge::StreakDay(int day) { return Stars(day) > 0 && !Prefs::HasKey(DateKey(PREF_LATE, day)); }
 
 bool DailyChallenge::Played(int day) {
   return Prefs::HasKey(DateKey(PREF_BEST, day)) || Prefs::HasKey(DateKey(PREF_STARS, day));
@@ -91,15 +125,17 @@ DailyChallenge::Totals DailyChallenge::Since(int from) {
   Totals totals;
   const int first = std::max(from, FirstDay()), today = Today();
   // One look at each day's records (years of days are read when the statistics show).
-  std::vector<int> stars;
-  stars.reserve(static_cast<std::size_t>(std::max(0, today - first + 1)));
+  std::vector<bool> streakDays;
+  streakDays.reserve(static_cast<std::size_t>(std::max(0, today - first + 1)));
   for (int day = first; day <= today; ++day) {
-    stars.push_back(Stars(day));
-    if (stars.back() == 0 && !Played(day)) continue;
+    const int stars = Stars(day);
+    streakDays.push_back(stars > 0 && !Prefs::HasKey(DateKey(PREF_LATE, day)));
+    if (stars == 0 && !Played(day)) continue;
     ++totals.daysPlayed;
-    totals.stars += stars.back();
+    totals.stars += stars;
   }
-  totals.streaks = Rules::CountStreaks(first, today, [&](int day) { return stars[static_cast<std::size_t>(day - first)] > 0; });
+  // A streak counts the days played on their own date: a missed day played later does not mend it.
+  totals.streaks = Rules::CountStreaks(first, today, [&](int day) { return streakDays[static_cast<std::size_t>(day - first)]; });
   return totals;
 }
 
@@ -113,10 +149,17 @@ int DailyChallenge::SavedPiecesLeft(int day) {
   return std::clamp(j["piecesLeft"].get<int>(), 0, Rules::DAILY_PIECES);
 }
 
-std::string DailyChallenge::ShareLine(int day, int stars, int score, int streak) {
+std::string DailyChallenge::ShareLine(int day, int stars, int score, std::optional<int> streak) {
   std::string line = "Tilora Daily " + DateText(day) + " ";
   for (int i = 0; i < 3; ++i) line += i < stars ? "\u2605" : "\u2606";
-  return line + " " + NumberText::Grouped(score) + " \u00B7 streak " + std::to_string(streak);
+  line += " " + NumberText::Grouped(score);
+  if (streak) line += " \u00B7 streak " + std::to_string(*streak);
+  return line;
+}
+
+std::string DailyChallenge::RecordLine(int day) {
+  const std::optional<int> streak = day == Today() ? std::optional<int>(Streaks().current) : std::nullopt;
+  return ShareLine(day, Stars(day), BestScore(day), streak);
 }
 
 }  // namespace Tilora::Game::Common

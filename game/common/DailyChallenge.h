@@ -20,6 +20,9 @@ class DailyChallenge {
   static constexpr const char* PREF_STARS = "daily_stars_";
   // The first day played (its number), where the calendar's months and the streaks begin.
   static constexpr const char* PREF_FIRST_DAY = "daily_first";
+  // A day whose stars came only from games played after its date: "daily_late_<date>" (1). Such
+  // a day holds its stars but does not count in a streak.
+  static constexpr const char* PREF_LATE = "daily_late_";
 
   explicit DailyChallenge(const Rules::PieceCatalogue& pieces) : catalogue(pieces) {}
 
@@ -29,6 +32,9 @@ class DailyChallenge {
   static std::string DateText(int day);
   static std::string ShortDateText(int day);
   static std::string MonthTitle(int year, int month);
+  // "Next game in 5 h 12 min" for that many seconds to midnight (whole minutes, rounded up).
+  static std::string NextGameText(int secondsToMidnight);
+  static std::string NextGameText();
 
   // The day the next daily game plays: today unless the calendar chose another.
   int Day() const { return chosenDay ? *chosenDay : Today(); }
@@ -43,10 +49,16 @@ class DailyChallenge {
   static int BestScore(int day);
   static int Stars(int day);
   // A finished game of `day` scoring `score`: its stars; the day's best score and stars rise to
-  // them and never fall, and the first day played moves back to it when it is earlier.
-  int Record(int day, int score);
+  // them and never fall, and the first day played moves back to it when it is earlier. `onTime`:
+  // the game was begun on the day itself; a star earned only later does not count in a streak.
+  int Record(int day, int score, bool onTime = true);
+  // A day that counts in a streak: a star earned by a game begun on its own date.
+  static bool StreakDay(int day);
   // The first day played; today when none has been.
   static int FirstDay();
+  // The calendar's first month begins at the first day played or the earliest day with a game
+  // in progress, whichever is earlier.
+  static int FirstCalendarDay();
   static Rules::Streaks Streaks();
 
   // A day with a finished game: it has a record.
@@ -65,8 +77,12 @@ class DailyChallenge {
   // The pieces left in the day's game in progress; all of them when it has none.
   static int SavedPiecesLeft(int day);
 
-  // `Tilora Daily 2026-12-25 ★★☆ 1,240 · streak 4`
-  static std::string ShareLine(int day, int stars, int score, int streak);
+  // `Tilora Daily 2026-12-25 ★★☆ 1,240 · streak 4`; without a streak (a past day's line) it ends
+  // after the score.
+  static std::string ShareLine(int day, int stars, int score, std::optional<int> streak);
+  // What Share says of `day`: its record (best stars and score, whatever the last game scored),
+  // and the streak only when the day is today.
+  static std::string RecordLine(int day);
 
   // The home screen opens with the calendar (the result card's Calendar button).
   void SetOpenCalendar(bool open) { openCalendar = open; }

@@ -65,6 +65,17 @@ void HomeManager::Start() {
 
 void HomeManager::Update() {
   if (Engine::KeyInput::GetKeyDown("Escape")) Common::BackButton::Press();
+  // Left open overnight, the screen moves on to the new day (the app wakes at least once a
+  // minute while idle, and at once when it comes back).
+  if (panelHome) panelHome->FollowToday();
+}
+
+void HomeManager::OnApplicationFocus(bool focused) {
+  if (focused && panelHome) panelHome->FollowToday();
+}
+
+void HomeManager::OnApplicationPause(bool paused) {
+  if (!paused && panelHome) panelHome->FollowToday();
 }
 
 void HomeManager::OnDestroy() {

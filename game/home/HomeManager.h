@@ -29,6 +29,8 @@ class HomeManager : public Engine::Component {
   void Start() override;
   // Escape (or a controller's B) closes the popup on top, as its close button does.
   void Update() override;
+  void OnApplicationFocus(bool focused) override;
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
   // The live home controller (nullptr outside the home scene).

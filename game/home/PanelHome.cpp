@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
+#include "engine/platform/LocalDate.h"
 #include "game/common/DailyChallenge.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
@@ -54,7 +55,8 @@ PanelHome::PanelHome(Engine::Node* mainView, HomeManager* owner) : controller(ow
     Engine::Button* button = DirectButton(panel, row.homeButton);
     if (row.mode == GameMod::Daily) {
       ExtensionMethod::SetAction(button, [this] { onClickDaily(); });
-      ShowToday(button->node());
+      dailyEntry = button->node();
+      ShowToday(dailyEntry);
       continue;
     }
     ExtensionMethod::SetAction(button, [this, mode = row.mode] { onPlay(mode); });
@@ -78,8 +80,36 @@ void PanelHome::ShowBestScore(Engine::Node* modeButton, const Common::ModeRules&
   text->SetText(BestScoreText(Engine::Prefs::GetInt(rules.bestScoreKey, 0)));
 }
 
+void PanelHome::FollowToday() {
+  if (!dailyEntry) return;
+  if (Common::DailyChallenge::Today() != shownDay) ShowToday(dailyEntry);
+  else if (shownMinutes >= 0 && (Engine::LocalDate::SecondsToMidnight() + 59) / 60 != shownMinutes) ShowNote(dailyEntry);
+}
+
+std::string PanelHome::DailyNote(int today, int secondsToMidnight) {
+  using Common::DailyChallenge;
+  // Yesterday's result until today's game has been played; then the wait for tomorrow's.
+  if (!DailyChallenge::Played(today) && DailyChallenge::Played(today - 1)) {
+    const int stars = DailyChallenge::Stars(today - 1);
+    return "Yesterday " + Common::NumberText::Grouped(DailyChallenge::BestScore(today - 1)) + " \u00B7 " + std::to_string(stars) +
+           (stars == 1 ? " star" : " stars");
+  }
+  return DailyChallenge::NextGameText(secondsToMidnight);
+}
+
+void PanelHome::ShowNote(Engine::Node* dailyButton) {
+  Engine::Text* note = TransformUtils::GetTextRecursive(dailyButton, "txtNote");
+  const int seconds = Engine::LocalDate::SecondsToMidnight();
+  const std::string text = DailyNote(shownDay, seconds);
+  // Only the countdown changes with the minute.
+  shownMinutes = text.rfind("Next", 0) == 0 ? (seconds + 59) / 60 : -1;
+  if (note) note->SetText(text);
+}
+
 void PanelHome::ShowToday(Engine::Node* dailyButton) {
   const int today = Common::DailyChallenge::Today();
+  shownDay = today;
+  ShowNote(dailyButton);
   if (Engine::Text* date = TransformUtils::GetTextRecursive(dailyButton, "txtDate"))
     date->SetText(Common::DailyChallenge::ShortDateText(today));
   const int stars = Common::DailyChallenge::Stars(today);

@@ -38,6 +38,11 @@ class PanelHome {
 
   // The best score line under a mode's title.
   static std::string BestScoreText(int best);
+  // The Daily entry shows the day it is: after midnight, the new day's date and stars.
+  void FollowToday();
+  // The entry's line under its title: yesterday's result until today's game has been played,
+  // otherwise the time to the next day's game.
+  static std::string DailyNote(int today, int secondsToMidnight);
 
   HomeManager* controller;
   Engine::Node* panel = nullptr;
@@ -50,6 +55,10 @@ class PanelHome {
   void ShowBestScore(Engine::Node* modeButton, const Common::ModeRules& rules);
   // Today's date and stars on the Daily entry.
   void ShowToday(Engine::Node* dailyButton);
+  void ShowNote(Engine::Node* dailyButton);
+  Engine::Node* dailyEntry = nullptr;
+  int shownDay = 0;
+  int shownMinutes = -1;  // the countdown's minutes on the entry; -1 when it shows none
 };
 
 }  // namespace Tilora::Game::Home

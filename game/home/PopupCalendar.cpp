@@ -25,7 +25,7 @@ using Common::GameManager;
 using Utils::TransformUtils;
 
 namespace {
-constexpr float kPitch = 58.f;
+constexpr float kPitch = 64.f;
 constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 // Months counted from year 0, so that one more or less is plain arithmetic.
@@ -45,6 +45,8 @@ PopupCalendar::PopupCalendar(Engine::Node* container, PopupKey key, PopupManager
   txtStreak = Find("txtStreak")->GetComponent<Engine::Text>();
   txtPlay = Find("txtPlay")->GetComponent<Engine::Text>();
   imgSelect = Find("imgSelect");
+  imgMonthDone = Find("imgMonthDone");
+  txtDayBest = Find("txtDayBest")->GetComponent<Engine::Text>();
   btnPrev = FindButton("btnPrevMonth");
   btnNext = FindButton("btnNextMonth");
   ExtensionMethod::SetAction(btnPrev, [this] { onPrevMonth(); });
@@ -76,7 +78,7 @@ void PopupCalendar::Open(int day) {
 }
 
 bool PopupCalendar::CanGoBack() const {
-  const Rules::CivilDate first = Rules::DateOfDay(DailyChallenge::FirstDay());
+  const Rules::CivilDate first = Rules::DateOfDay(DailyChallenge::FirstCalendarDay());
   return MonthIndex(year, month) > MonthIndex(first.year, first.month);
 }
 
@@ -92,6 +94,8 @@ void PopupCalendar::ShowMonth(int y, int m) {
   const int today = DailyChallenge::Today();
   const int first = Rules::DayNumber({year, month, 1});
   const int lead = Rules::Weekday(first), length = Rules::DaysInMonth(year, month);
+  // A month with a star on every day it has had so far earns its mark.
+  bool allStarred = first <= today;
   for (int i = 0; i < CELLS; ++i) {
     Engine::Node* cell = cells[static_cast<std::size_t>(i)];
     const int date = i - lead + 1;
@@ -104,13 +108,17 @@ void PopupCalendar::ShowMonth(int y, int m) {
     const bool closed = day > today;
     cell->SetActive(true);
     cell->SetName("btnDay" + std::to_string(date));
-    cell->GetComponent<Engine::Image>()->SetSprite(
-        Engine::Sprite::Load(closed ? "Ui/DayCellClosed" : day == today ? "Ui/DayCellToday" : "Ui/DayCell"));
+    // A day played without a star has a look of its own; a day not played shows no stars.
+    const bool played = !closed && DailyChallenge::Played(day);
+    const int stars = closed ? 0 : DailyChallenge::Stars(day);
+    cell->GetComponent<Engine::Image>()->SetSprite(Engine::Sprite::Load(
+        closed ? "Ui/DayCellClosed" : day == today ? "Ui/DayCellToday" : played && stars == 0 ? "Ui/DayCellPlayed" : "Ui/DayCell"));
+    allStarred = allStarred && (closed || stars > 0);
     auto* label = TransformUtils::GetTextRecursive(cell, "txtDay");
     label->SetText(std::to_string(date));
     label->SetColor(closed ? Engine::Color{1.f, 1.f, 1.f, 0.3f} : Engine::Color{1.f, 1.f, 1.f, 1.f});
-    SetStars(cell, closed ? 0 : DailyChallenge::Stars(day));
-    TransformUtils::GetTransformRecursive(cell, "stars")->SetActive(!closed);
+    SetStars(cell, stars);
+    TransformUtils::GetTransformRecursive(cell, "stars")->SetActive(played || stars > 0);
     TransformUtils::GetTransformRecursive(cell, "imgSaved")->SetActive(!closed && DailyChallenge::HasSavedGame(day));
     auto* button = cell->GetComponent<Engine::Button>();
     button->interactable = !closed;
@@ -119,6 +127,7 @@ void PopupCalendar::ShowMonth(int y, int m) {
       Select(day);
     });
   }
+  if (imgMonthDone) imgMonthDone->SetActive(allStarred);
   btnPrev->node()->SetActive(CanGoBack());
   btnNext->node()->SetActive(CanGoForward());
   const Rules::Streaks streaks = DailyChallenge::Streaks();
@@ -151,6 +160,8 @@ void PopupCalendar::ShowSelection() {
     TransformUtils::GetTextRecursive(popup, "txtTarget" + std::to_string(i + 1))
         ->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
   txtPlay->SetText(DailyChallenge::HasSavedGame(selected) ? "Continue" : "Play");
+  // Beside the targets, the day's best score: a dash for a day not played.
+  txtDayBest->SetText(DailyChallenge::Played(selected) ? Common::NumberText::Grouped(DailyChallenge::BestScore(selected)) : "\u2013");
 }
 
 void PopupCalendar::onPrevMonth() {

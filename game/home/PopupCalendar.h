@@ -51,6 +51,8 @@ class PopupCalendar : public BasePopup {
   Engine::Text* txtStreak = nullptr;
   Engine::Text* txtPlay = nullptr;
   Engine::Node* imgSelect = nullptr;
+  Engine::Node* imgMonthDone = nullptr;
+  Engine::Text* txtDayBest = nullptr;
   Engine::Button* btnPrev = nullptr;
   Engine::Button* btnNext = nullptr;
   int year = 2026;

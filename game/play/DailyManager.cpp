@@ -4,6 +4,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/LocalDate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -70,7 +72,13 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
 
 int DailyManager::PiecesLeft() const { return Rules::PiecesLeft(controller->Game()); }
 
+std::vector<Rules::PieceChoice> DailyManager::ToCome() const {
+  const auto& deck = controller->Game().deck;
+  return deck ? *deck : std::vector<Rules::PieceChoice>{};
+}
+
 void DailyManager::StartGame() {
+  onTime = DailyChallenge::Today() == day;
   controller->Game() = Rules::NewDailyGame(*deal, GameManager::Instance()->Catalogue());
   controller->GridManager()->ShowBoard();
   controller->PuzzleManager()->ShowTray(true);
@@ -84,6 +92,7 @@ void DailyManager::AddToSave(std::string& json) const {
   nlohmann::json j = nlohmann::json::parse(json);
   j["date"] = DailyChallenge::DateText(day);
   j["piecesLeft"] = PiecesLeft();
+  j["onTime"] = onTime;
   json = j.dump();
 }
 
@@ -97,6 +106,9 @@ bool DailyManager::Restore(const std::string& text, std::size_t traySize) {
   const auto total = static_cast<long long>(deal->pieces.size());
   if (piecesLeft < static_cast<long long>(traySize) || piecesLeft > total) return false;
   const auto dealt = static_cast<std::ptrdiff_t>(total - piecesLeft + static_cast<long long>(traySize));
+  // A game saved before this was kept counts as begun on its day.
+  const auto begun = j.find("onTime");
+  onTime = begun == j.end() || !begun->is_boolean() || begun->get<bool>();
   Rules::GameState& game = controller->Game();
   game.mode = Common::GameMod::Daily;
   game.deck.emplace(deal->pieces.begin() + dealt, deal->pieces.end());
@@ -115,9 +127,22 @@ void DailyManager::GameEnded() {
 }
 
 void DailyManager::LateUpdate() {
+  if (ResultShown()) ShowCountdown();
   if (!recordPending) return;
   recordPending = false;
-  starsEarned = GameManager::Instance()->Daily().Record(day, controller->ScoreManager()->TotalScore());
+  starsEarned = GameManager::Instance()->Daily().Record(day, controller->ScoreManager()->TotalScore(), onTime);
+}
+
+void DailyManager::ShowCountdown() {
+  const int seconds = Engine::LocalDate::SecondsToMidnight();
+  const int minutes = (seconds + 59) / 60;
+  if (minutes == countdownShown) return;
+  countdownShown = minutes;
+  NeedText(panelResult, PATH_RESULT, "txtNextGame")->SetText(DailyChallenge::NextGameText(seconds));
+}
+
+std::string DailyManager::EndCaption() const {
+  return PiecesLeft() == 0 ? "All " + std::to_string(Rules::DAILY_PIECES) + " pieces placed" : "No piece fits";
 }
 
 bool DailyManager::ResultShown() const { return panelResult && panelResult->activeSelf(); }
@@ -140,6 +165,9 @@ void DailyManager::ShowResult() {
       ->SetText("Streak " + std::to_string(streaks.current) + "  \u00B7  Best " + std::to_string(streaks.best));
   NeedText(panelResult, PATH_RESULT, "txtNotSaved")->SetText(Utils::ApplicationUtils::NotSavedLine());
   NeedText(panelResult, PATH_RESULT, "txtDayBest")->SetText("Day's best " + Common::NumberText::Grouped(DailyChallenge::BestScore(day)));
+  NeedText(panelResult, PATH_RESULT, "txtEndReason")->SetText(EndCaption());
+  countdownShown = -1;
+  ShowCountdown();
   for (int i = 0; i < 3; ++i) {
     NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
     if (Node* star = TransformUtils::GetTransformRecursive(panelResult, Numbered("imgStar", i))) star->SetActive(false);
@@ -178,8 +206,8 @@ void DailyManager::onCalendar() {
 
 void DailyManager::onShare() {
   GameManager::InstanceAudio()->playClicked();
-  Utils::ApplicationUtils::ShareResult(
-      DailyChallenge::ShareLine(day, starsEarned, controller->ScoreManager()->TotalScore(), DailyChallenge::Streaks().current));
+  // The day's record, whatever this game scored; a past day's line carries no streak.
+  Utils::ApplicationUtils::ShareResult(DailyChallenge::RecordLine(day));
 }
 
 void DailyManager::onReturnHome() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tilora::Engine {
 class Button;
@@ -36,6 +37,8 @@ class DailyManager {
   const std::array<int, 3>& Targets() const { return targets; }
   // Pieces not yet placed: the tray's and those still in the deck.
   int PiecesLeft() const;
+  // The deck's pieces not yet dealt to the tray, in the order they come.
+  std::vector<Rules::PieceChoice> ToCome() const;
 
   // A new game: the day's start blocks on the grid, then three pieces of the deck.
   void StartGame();
@@ -50,6 +53,8 @@ class DailyManager {
 
   // The banner's text: every piece placed, or none fits.
   std::string EndReasonText() const;
+  // The result card's line saying why the game ended: "All 30 pieces placed", "No piece fits".
+  std::string EndCaption() const;
   // The game has ended: the day's best score and stars are kept (never lowered) at the end of
   // this frame, once the last move's points are in (LateUpdate).
   void GameEnded();
@@ -67,12 +72,17 @@ class DailyManager {
 
  private:
   Engine::Routine PopStars(int stars);
+  // The card's countdown to the next day's game, written when its minute changes.
+  void ShowCountdown();
 
   PlayManager* controller = nullptr;
   int day = 0;
   const Rules::DailyDeal* deal = nullptr;
   std::array<int, 3> targets{};
   bool ended = false;
+  // Begun on its own date (a game begun later, from the calendar, does not count in a streak).
+  bool onTime = true;
+  int countdownShown = -1;  // the minutes the card's countdown shows
   bool recordPending = false;
   int starsEarned = 0;
   Engine::Node* panelStrip = nullptr;

@@ -142,9 +142,13 @@ void PuzzleManager::LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzl
     tray.push_back(Rules::MakePiece(catalogue, {r.levelId, r.puzzleId, static_cast<Common::BlockColor>(r.color), r.angle}));
   }
   ShowTray(false);
-  // Slots left empty by skipped records get new pieces, so the game goes on with a full tray.
-  while (listPuzzles.size() < slots && !(controller->Game().deck && controller->Game().deck->empty()))
-    GeneratePuzzle(GameConfig::PUZZLE_POSITIONS[listPuzzles.size()], false);
+  // Slots left empty by skipped records get new pieces, so the game goes on with a full tray; the
+  // day's game near its end has no more to deal, and its tray stays short.
+  while (listPuzzles.size() < slots && !(controller->Game().deck && controller->Game().deck->empty())) {
+    const std::size_t before = listPuzzles.size();
+    GeneratePuzzle(GameConfig::PUZZLE_POSITIONS[before], false);
+    if (listPuzzles.size() == before) break;
+  }
   onCheckAllPuzzles();
 }
 

@@ -3,6 +3,7 @@
 #include "game/rules/Policy.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <optional>
 
@@ -46,7 +47,10 @@ std::optional<std::vector<StartBlock>> DrawStart(RandomStream& random, const Pie
   std::vector<StartBlock> out;
   for (int t = 0; t < kTries && static_cast<int>(out.size()) < wanted; ++t) {
     const Piece piece = MakePiece(catalogue, DealPiece(GameLevel::MEDIUM, sizes, false, random));
-    const Block anchor(random.Range(0, size), random.Range(0, size));
+    // Two statements: the order a call's arguments are worked out in differs between compilers.
+    const int x = random.Range(0, size);
+    const int y = random.Range(0, size);
+    const Block anchor(x, y);
     const auto cover = board.CoverAt(anchor, piece.blocks);
     if (!cover || out.size() + cover->size() > static_cast<std::size_t>(DAILY_START_MAX)) continue;
     Board trial = board;
@@ -138,27 +142,144 @@ MoveResult DailyMove(GameState& g, int day, std::size_t slot, Block anchor, cons
   return Move(g, slot, anchor, catalogue, stream);
 }
 
-std::array<int, 3> TargetsForScore(int greedyScore) {
+std::array<int, 3> TargetsForScore(int strongScore) {
   std::array<int, 3> t{};
   for (std::size_t i = 0; i < t.size(); ++i) {
-    const long long share = static_cast<long long>(std::max(greedyScore, 0)) * DAILY_TARGET_PERCENT[i] / 100;
+    const long long share = static_cast<long long>(std::max(strongScore, 0)) * DAILY_TARGET_PERMILLE[i] / 1000;
     t[i] = std::max(10, static_cast<int>(share / 10 * 10));
   }
   return t;
 }
 
-int GreedyDailyScore(const DailyDeal& deal, const PieceCatalogue& catalogue) {
+DailyPlay PlayDaily(const DailyDeal& deal, const PieceCatalogue& catalogue, const std::function<std::optional<Choice>(const GameState&)>& choose) {
+  DailyPlay play;
   GameState g = NewDailyGame(deal, catalogue);
   while (g.end == EndReason::None) {
-    const std::optional<Choice> c = ChooseGreedy(g);
+    const std::optional<Choice> c = choose(g);
     if (!c) break;
-    DailyMove(g, deal.day, c->slot, c->anchor, catalogue);
+    if (!DailyMove(g, deal.day, c->slot, c->anchor, catalogue).placed) break;
+    play.moves.push_back(*c);
   }
-  return g.score;
+  play.score = g.score;
+  play.end = g.end;
+  return play;
+}
+
+namespace {
+
+// How promising a game in the search is: its score first, then rows and columns filling up
+// (the square of each one's blocks, so lines near full count most: they clear together), and no
+// cells shut in, which pieces to come would have to leave empty.
+long long SearchValue(const GameState& g) {
+  constexpr long long kScore = 8, kLines = 3, kShutIn = 60;
+  const int n = g.board.Size();
+  const FilledRows rows = g.board.Rows();
+  long long lines = 0;
+  for (int y = 0; y < n; ++y) {
+    const int c = std::popcount(rows[static_cast<std::size_t>(y)]);
+    lines += c * c;
+  }
+  for (int x = 0; x < n; ++x) {
+    int c = 0;
+    for (int y = 0; y < n; ++y) c += static_cast<int>(rows[static_cast<std::size_t>(y)] >> x & 1u);
+    lines += c * c;
+  }
+  return g.score * kScore + lines * kLines - ShutInCells(rows, n) * kShutIn;
+}
+
+bool SamePosition(const GameState& a, const GameState& b) {
+  if (a.score != b.score || a.tray.size() != b.tray.size() || a.board.Rows() != b.board.Rows()) return false;
+  for (std::size_t i = 0; i < a.tray.size(); ++i)
+    if (a.tray[i].levelId != b.tray[i].levelId || a.tray[i].puzzleId != b.tray[i].puzzleId || a.tray[i].angle != b.tray[i].angle)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+DailyPlay StrongDailyGame(const DailyDeal& deal, const PieceCatalogue& catalogue) {
+  struct Node {
+    GameState game;
+    int parent = -1;  // in the layer before
+    Choice move;
+    long long value = 0;
+  };
+  struct Ended {
+    int layer = 0, parent = 0;
+    Choice move;
+    int score = 0;
+    EndReason end = EndReason::None;
+  };
+  std::vector<std::vector<Node>> layers(1);
+  layers[0].push_back(Node{NewDailyGame(deal, catalogue), -1, Choice{}, 0});
+  std::optional<Ended> best;
+  const auto consider = [&](const Ended& e) {
+    if (!best || e.score > best->score) best = e;
+  };
+  while (!layers.back().empty()) {
+    const std::vector<Node>& layer = layers.back();
+    const int depth = static_cast<int>(layers.size()) - 1;
+    std::vector<Node> next;
+    for (std::size_t i = 0; i < layer.size(); ++i) {
+      const Node& node = layer[i];
+      std::vector<RatedDrop> drops = RateDrops(node.game);
+      if (drops.empty()) {
+        consider({depth - 1, node.parent, node.move, node.game.score, EndReason::NoMove});
+        continue;
+      }
+      // The best-looking drops first: most lines, fewest shut-in cells, most contact; ties keep
+      // the order they were found in.
+      std::stable_sort(drops.begin(), drops.end(), [](const RatedDrop& a, const RatedDrop& b) {
+        if (a.lines != b.lines) return a.lines > b.lines;
+        if (a.holes != b.holes) return a.holes < b.holes;
+        return a.contact > b.contact;
+      });
+      if (drops.size() > static_cast<std::size_t>(DAILY_BRANCH)) drops.resize(static_cast<std::size_t>(DAILY_BRANCH));
+      for (const RatedDrop& d : drops) {
+        Node child{node.game, static_cast<int>(i), d.choice};
+        DailyMove(child.game, deal.day, d.choice.slot, d.choice.anchor, catalogue);
+        if (child.game.end != EndReason::None) {
+          consider({depth, static_cast<int>(i), d.choice, child.game.score, child.game.end});
+          continue;
+        }
+        child.value = SearchValue(child.game);
+        next.push_back(std::move(child));
+      }
+    }
+    std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
+    std::vector<Node> kept;
+    for (Node& c : next) {
+      if (kept.size() >= static_cast<std::size_t>(DAILY_BEAM)) break;
+      bool seen = false;
+      for (const Node& k : kept) seen = seen || SamePosition(k.game, c.game);
+      if (!seen) kept.push_back(std::move(c));
+    }
+    layers.push_back(std::move(kept));
+  }
+  DailyPlay play;
+  if (!best) return play;
+  play.score = best->score;
+  play.end = best->end;
+  // The moves back from the end, through each node's parent.
+  std::vector<Choice> moves;
+  int layer = best->layer, index = best->parent;
+  if (layer >= 0) moves.push_back(best->move);
+  while (layer > 0) {
+    const Node& n = layers[static_cast<std::size_t>(layer)][static_cast<std::size_t>(index)];
+    moves.push_back(n.move);
+    index = n.parent;
+    --layer;
+  }
+  play.moves.assign(moves.rbegin(), moves.rend());
+  return play;
+}
+
+int GreedyDailyScore(const DailyDeal& deal, const PieceCatalogue& catalogue) {
+  return PlayDaily(deal, catalogue, [](const GameState& g) { return ChooseGreedy(g); }).score;
 }
 
 std::array<int, 3> DailyTargets(const DailyDeal& deal, const PieceCatalogue& catalogue) {
-  return TargetsForScore(GreedyDailyScore(deal, catalogue));
+  return TargetsForScore(StrongDailyGame(deal, catalogue).score);
 }
 
 int StarsFor(int score, const std::array<int, 3>& targets) {

@@ -1,13 +1,15 @@
 // The daily challenge's rules: a day's number from its date, the day's start board and its deck
-// of pieces (the same for every player), a move of the day's game, the targets the greedy player
+// of pieces (the same for every player), a move of the day's game, the targets the strong player
 // sets, the stars a score earns, and the streaks of days with a star.
 #pragma once
 
 #include "game/rules/Game.h"
+#include "game/rules/Policy.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Tilora::Game::Rules {
@@ -18,8 +20,10 @@ inline constexpr int DAILY_START_MIN = 12;
 inline constexpr int DAILY_START_MAX = 24;
 // The day's game is Classic's board and items.
 inline constexpr GameMod DAILY_RULES_OF = GameMod::Classic;
-// Stars: three for the greedy player's score, two and one for these percentages of it.
-inline constexpr std::array<int, 3> DAILY_TARGET_PERCENT{30, 60, 100};
+// Stars: three for the strong player's score, one and two for these shares of it (per mille),
+// set with `tilora_sim daily` so that a year of days gives random play a star on few of them
+// and the one-move greedy player one on most, three on almost none.
+inline constexpr std::array<int, 3> DAILY_TARGET_PERMILLE{235, 500, 1000};
 
 // A date of the calendar (month 1 to 12, day 1 to 31).
 struct CivilDate {
@@ -65,9 +69,26 @@ SeededStream DailyMoveStream(int day, int move);
 // A move of the day's game: Move with the day's draws for it.
 MoveResult DailyMove(GameState& game, int day, std::size_t slot, Block anchor, const PieceCatalogue& catalogue);
 
-// The scores for one, two and three stars, from the greedy player's score on the day's deal:
-// each a whole multiple of 10, rounded down, and at least 10.
-std::array<int, 3> TargetsForScore(int greedyScore);
+// A game of the day played to its end: its moves in order, its score and how it ended.
+struct DailyPlay {
+  std::vector<Choice> moves;
+  int score = 0;
+  EndReason end = EndReason::None;
+};
+// Plays the day's game to its end, each move from `choose` (none: the player stops).
+DailyPlay PlayDaily(const DailyDeal& deal, const PieceCatalogue& catalogue, const std::function<std::optional<Choice>(const GameState&)>& choose);
+// The strong player: it knows the day's whole deck and searches it move by move, keeping the
+// DAILY_BEAM most promising games (score, then a board with room and no shut-in cells) and
+// trying the DAILY_BRANCH best-looking drops of each. Integer arithmetic on the deal alone, so
+// every platform finds the same game.
+inline constexpr int DAILY_BEAM = 16;
+inline constexpr int DAILY_BRANCH = 12;
+DailyPlay StrongDailyGame(const DailyDeal& deal, const PieceCatalogue& catalogue);
+
+// The scores for one, two and three stars, from the strong player's score on the day's deal:
+// three stars for its score, one and two for DAILY_TARGET_PERMILLE of it, each a whole multiple of
+// 10, rounded down, and at least 10.
+std::array<int, 3> TargetsForScore(int strongScore);
 // The greedy player's game of the day, to its end; its score.
 int GreedyDailyScore(const DailyDeal& deal, const PieceCatalogue& catalogue);
 std::array<int, 3> DailyTargets(const DailyDeal& deal, const PieceCatalogue& catalogue);

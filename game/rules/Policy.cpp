@@ -53,15 +53,14 @@ void ForEachFit(const GameState& g, Each&& each) {
 
 }  // namespace
 
-std::optional<Choice> ChooseGreedy(const GameState& g) {
+std::vector<RatedDrop> RateDrops(const GameState& g) {
   const int n = g.board.Size();
   const std::uint32_t full = n >= 32 ? ~0u : (1u << n) - 1u;
   const FilledRows f = g.board.Rows();
   std::vector<std::pair<Block, int>> bombs;
   for (const Block& b : g.board.BombCells()) bombs.emplace_back(b, std::max(g.board.At(b).cooldownBomb, 1));
 
-  std::optional<Choice> best;
-  std::tuple<int, int, int, int> bestKey{};
+  std::vector<RatedDrop> out;
   ForEachFit(g, [&](std::size_t slot, int ax, int ay, int cx, int cy, const PieceMask& m) {
     FilledRows p{};
     for (int i = 0; i < m.height; ++i) p[static_cast<std::size_t>(cy + i)] = m.rows[static_cast<std::size_t>(i)] << cx;
@@ -76,40 +75,63 @@ std::optional<Choice> ChooseGreedy(const GameState& g) {
       if (p[yy] && after[yy] == full) fullRows |= 1u << y;
     }
     columns &= pieceColumns;
-    const int lines = std::popcount(fullRows) + std::popcount(columns);
+    RatedDrop d;
+    d.choice = Choice{slot, Block(ax, ay)};
+    d.lines = std::popcount(fullRows) + std::popcount(columns);
     // Contact of the piece's blocks with blocks and walls before the drop.
-    int contact = 0;
     for (int y = cy; y < cy + m.height; ++y) {
       const auto yy = static_cast<std::size_t>(y);
       const std::uint32_t r = p[yy];
-      contact += std::popcount(r & ((f[yy] << 1) | 1u));
-      contact += std::popcount(r & ((f[yy] >> 1) | (1u << (n - 1))));
-      contact += std::popcount(r & (y == 0 ? full : f[yy - 1]));
-      contact += std::popcount(r & (y == n - 1 ? full : f[yy + 1]));
+      d.contact += std::popcount(r & ((f[yy] << 1) | 1u));
+      d.contact += std::popcount(r & ((f[yy] >> 1) | (1u << (n - 1))));
+      d.contact += std::popcount(r & (y == 0 ? full : f[yy - 1]));
+      d.contact += std::popcount(r & (y == n - 1 ? full : f[yy + 1]));
     }
     // The board once the lines are gone, and its empty cells shut in on four sides.
     for (int y = 0; y < n; ++y) {
       const auto yy = static_cast<std::size_t>(y);
       after[yy] = (fullRows >> y & 1u) ? 0u : after[yy] & ~columns;
     }
-    int holes = 0;
-    for (int y = 0; y < n; ++y) {
-      const auto yy = static_cast<std::size_t>(y);
-      const std::uint32_t h = after[yy];
-      const std::uint32_t shut = ~h & full & ((h << 1) | 1u) & ((h >> 1) | (1u << (n - 1))) & (y == 0 ? full : after[yy - 1]) &
-                                 (y == n - 1 ? full : after[yy + 1]);
-      holes += std::popcount(shut);
-    }
-    int danger = 0;
+    d.holes = ShutInCells(after, n);
     for (const auto& [b, left] : bombs)
-      if (!(fullRows >> b.y & 1u) && !(columns >> b.x & 1u)) danger += 1000 / (left * left * left);
-    const std::tuple<int, int, int, int> key{-danger, lines, contact, -holes};
+      if (!(fullRows >> b.y & 1u) && !(columns >> b.x & 1u)) d.danger += 1000 / (left * left * left);
+    out.push_back(d);
+  });
+  return out;
+}
+
+int ShutInCells(const FilledRows& rows, int n) {
+  const std::uint32_t full = n >= 32 ? ~0u : (1u << n) - 1u;
+  int holes = 0;
+  for (int y = 0; y < n; ++y) {
+    const auto yy = static_cast<std::size_t>(y);
+    const std::uint32_t h = rows[yy];
+    const std::uint32_t shut = ~h & full & ((h << 1) | 1u) & ((h >> 1) | (1u << (n - 1))) & (y == 0 ? full : rows[yy - 1]) &
+                               (y == n - 1 ? full : rows[yy + 1]);
+    holes += std::popcount(shut);
+  }
+  return holes;
+}
+
+std::optional<Choice> ChooseGreedy(const GameState& g) {
+  std::optional<Choice> best;
+  std::tuple<int, int, int, int> bestKey{};
+  for (const RatedDrop& d : RateDrops(g)) {
+    const std::tuple<int, int, int, int> key{-d.danger, d.lines, d.contact, -d.holes};
     if (!best || key > bestKey) {
-      best = Choice{slot, Block(ax, ay)};
+      best = d.choice;
       bestKey = key;
     }
-  });
+  }
   return best;
+}
+
+std::optional<Choice> ChooseFirst(const GameState& g) {
+  std::optional<Choice> first;
+  ForEachFit(g, [&](std::size_t slot, int ax, int ay, int, int, const PieceMask&) {
+    if (!first) first = Choice{slot, Block(ax, ay)};
+  });
+  return first;
 }
 
 std::optional<Choice> ChooseRandom(const GameState& g, PolicyStream& stream) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace Tilora::Game::Rules {
 
@@ -16,6 +17,18 @@ struct Choice {
 };
 
 enum class PolicyKind { Greedy, Random };
+
+// A drop that fits, as the greedy player weighs it: the lines it completes, its blocks' contact
+// with blocks and walls, the empty cells it leaves shut in on four sides once its lines are gone,
+// and how near to blasting the bombs it leaves are.
+struct RatedDrop {
+  Choice choice;
+  int lines = 0;
+  int contact = 0;
+  int holes = 0;
+  int danger = 0;
+};
+
 
 // A stream of the policy's own, apart from the game's draws.
 class PolicyStream {
@@ -36,5 +49,11 @@ class PolicyStream {
 // rocket chains they would set off.
 std::optional<Choice> ChooseGreedy(const GameState& game);
 std::optional<Choice> ChooseRandom(const GameState& game, PolicyStream& stream);
+// The first drop that fits: slot by slot, the piece's lowest column then row.
+std::optional<Choice> ChooseFirst(const GameState& game);
+// Every drop that fits, in the order ChooseFirst looks at them, weighed.
+std::vector<RatedDrop> RateDrops(const GameState& game);
+// Empty cells of `rows` (a board of size `n`) with a block or a wall on all four sides.
+int ShutInCells(const FilledRows& rows, int n);
 
 }  // namespace Tilora::Game::Rules

@@ -245,6 +245,8 @@ void GameDriver::PlayState(nlohmann::json& state) {
   if (const Play::DailyManager* daily = play->Daily(); daily && play->ScoreManager()) {
     const int stars = daily->ResultShown() ? daily->StarsEarned() : Rules::StarsFor(play->ScoreManager()->TotalScore(), daily->Targets());
     state["daily"] = DailyFields(daily->Day(), daily->PiecesLeft(), daily->Targets(), stars);
+    auto& deck = state["daily"]["deck"] = nlohmann::json::array();
+    for (const Rules::PieceChoice& p : daily->ToCome()) deck.push_back({p.levelId, p.puzzleId, static_cast<int>(p.color), p.angle});
   }
 }
 

@@ -115,19 +115,47 @@ TEST(DailyGame, TheGreedyPlayerPlaysTheDayToItsEnd) {
     EXPECT_NE(g.end, EndReason::None);
     EXPECT_EQ(g.end == EndReason::AllPlaced, moves == DAILY_PIECES);
     EXPECT_EQ(GreedyDailyScore(deal, cat), g.score) << "the same draws every time";
-    EXPECT_EQ(DailyTargets(deal, cat), TargetsForScore(g.score));
   }
 }
 
-TEST(DailyTargets, ThreeTwoAndOneStarAtAllSixtyAndThirtyPercentRoundedDownToTens) {
+// The strong player's game is a real game of the day: its moves, replayed, score what it says;
+// it sets the targets, reaches three stars itself and plays far better than the greedy player.
+TEST(DailyGame, TheStrongPlayersGameReplaysToItsScoreAndSetsTheTargets) {
+  const PieceCatalogue cat = Catalogue();
+  int strongTotal = 0, greedyTotal = 0;
+  for (int day : {0, 100, 358, 600}) {
+    SCOPED_TRACE(day);
+    const DailyDeal deal = MakeDailyDeal(day, cat);
+    const DailyPlay strong = StrongDailyGame(deal, cat);
+    GameState g = NewDailyGame(deal, cat);
+    for (const Choice& c : strong.moves) ASSERT_TRUE(DailyMove(g, day, c.slot, c.anchor, cat).placed);
+    EXPECT_EQ(g.score, strong.score);
+    EXPECT_EQ(g.end, strong.end);
+    EXPECT_NE(g.end, EndReason::None) << "played to its end";
+    const auto targets = DailyTargets(deal, cat);
+    EXPECT_EQ(targets, TargetsForScore(strong.score));
+    EXPECT_EQ(StarsFor(strong.score, targets), 3);
+    const DailyPlay again = StrongDailyGame(deal, cat);
+    ASSERT_EQ(again.moves.size(), strong.moves.size()) << "the same search every time";
+    for (std::size_t i = 0; i < again.moves.size(); ++i) {
+      EXPECT_EQ(again.moves[i].slot, strong.moves[i].slot);
+      EXPECT_EQ(again.moves[i].anchor, strong.moves[i].anchor);
+    }
+    strongTotal += strong.score;
+    greedyTotal += GreedyDailyScore(deal, cat);
+  }
+  EXPECT_GT(strongTotal, greedyTotal * 3 / 2);
+}
+
+TEST(DailyTargets, ThreeStarsAtTheStrongScoreTwoAtHalfOneAtTwentyThreeAndAHalfPercentRoundedDownToTens) {
   struct Case {
-    int greedy;
+    int strong;
     std::array<int, 3> targets;
   };
-  for (const Case& c : {Case{1000, {300, 600, 1000}}, Case{1239, {370, 740, 1230}}, Case{59, {10, 30, 50}},
+  for (const Case& c : {Case{1000, {230, 500, 1000}}, Case{1239, {290, 610, 1230}}, Case{59, {10, 20, 50}},
                         Case{15, {10, 10, 10}}, Case{0, {10, 10, 10}}}) {
-    SCOPED_TRACE(c.greedy);
-    EXPECT_EQ(TargetsForScore(c.greedy), c.targets);
+    SCOPED_TRACE(c.strong);
+    EXPECT_EQ(TargetsForScore(c.strong), c.targets);
   }
 }
 

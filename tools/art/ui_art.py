@@ -311,11 +311,14 @@ def reason_banner():
 
 
 def day_cells():
-    """The calendar's day squares: a day to play, today (a gold ring), a day still to come."""
+    """The calendar's day squares: a day to play, today (a gold ring), a day still to come, a day
+    played without a star (a lilac ring)."""
     looks = {
         'DayCell': ('#3A3F8F', '#272B6E', '#FFFFFF', 0.16, None),
         'DayCellToday': ('#4A4FB0', '#30358A', '#FFC83D', 1.0, 4),
         'DayCellClosed': ('#1D2150', '#171A42', '#FFFFFF', 0.05, None),
+        # played without a star: a lilac ring, so it is told from a day not played
+        'DayCellPlayed': ('#343985', '#262A69', '#B9A8FF', 0.85, 3),
     }
     for name, (top, bottom, edge, edge_op, ring) in looks.items():
         s = Svg(80, 80)

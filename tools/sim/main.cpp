@@ -4,6 +4,7 @@
 //   tilora_sim table [--games N] [--seed S] [--jobs N] [--think S] [--out DIR] [--resources DIR]
 //   tilora_sim check [--games N] [--scene-games N] [--seed S] [--jobs N] [--tilora PATH] [--resources DIR]
 //   tilora_sim replay FILE|- [--resources DIR]
+//   tilora_sim daily [--policy random|first|greedy|strong] [--from YYYY-MM-DD] [--days N] [--jobs N] [--json]
 // A game takes the continue offers while it has lives (as the bot does) unless --no-revive; in
 // Time mode every move spends --think seconds of the clock (default 2). Game i plays seed S + i,
 // the same deals as `tilora --seed S+i`; in daily mode it plays day S + i (day 0 is 2026-01-01).
@@ -12,6 +13,7 @@
 // {"score":N,"moves":N,"end":"…"}; a record that is not a legal game is refused on standard error,
 // naming the entry, with exit status 1.
 #include "Agreement.h"
+#include "DailySim.h"
 #include "PieceFiles.h"
 
 #include "game/rules/Game.h"
@@ -319,6 +321,16 @@ int RunTable(Options o, const PieceCatalogue& catalogue) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "daily") {
+    PieceCatalogue pieces;
+    try {
+      pieces = Sim::LoadPieceCatalogue(TILORA_SIM_RESOURCES);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tilora_sim: %s\n", e.what());
+      return 1;
+    }
+    return Sim::RunDaily({args.begin() + 1, args.end()}, pieces);
+  }
   std::string command;
   if (!args.empty() && (args[0] == "table" || args[0] == "check" || args[0] == "replay")) {
     command = args[0];
