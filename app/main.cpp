@@ -28,11 +28,12 @@
 namespace {
 
 std::string Usage() {
-  return "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--script FILE] [--play MODE]\n"
+  return "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--safe-area T,R,B,L] [--script FILE] [--play MODE]\n"
          "  --headless       no window and no audio device; commands from FILE or standard input\n"
          "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
          "  --seed N         seed of the game's random generator\n"
          "  --size WxH       the window's size (default: as it was left, else 450x800); headless: the screen's (720x1280)\n"
+         "  --safe-area T,R,B,L  headless: the screen's safe-area insets in pixels (a notch, the system's bars)\n"
          "  --script FILE    headless commands, one a line\n"
          "  --play MODE      start a game at once: " +
          Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n";
@@ -52,6 +53,20 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   if (x == std::string::npos || !ParseSide(s.substr(0, x), w) || !ParseSide(s.substr(x + 1), h)) return false;
   constexpr int kMin = 240, kMax = 4096;
   return w >= kMin && h >= kMin && w <= kMax && h <= kMax && w <= 4 * h && h <= 4 * w;
+}
+
+// T,R,B,L: four whole numbers of pixels, nothing else.
+bool ParseInsets(const std::string& s, float (&sides)[4]) {
+  std::size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = i < 3 ? s.find(',', from) : s.size();
+    if (comma == std::string::npos) return false;
+    int v = 0;
+    if (!ParseSide(s.substr(from, comma - from), v)) return false;
+    sides[i] = static_cast<float>(v);
+    from = comma + 1;
+  }
+  return true;
 }
 
 // Empty when the script can be read, else why not.
@@ -75,6 +90,7 @@ void CheckLeaks() {
 int main(int argc, char** argv) {
   Tilora::Engine::AppConfig config;
   config.startScene = Tilora::Game::Common::Const::SCENE_HOME;
+  bool safeAreaGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -109,6 +125,12 @@ int main(int argc, char** argv) {
       config.windowWidth = config.width;
       config.windowHeight = config.height;
       config.windowSizeGiven = true;
+    } else if (a == "--safe-area") {
+      if (!ParseInsets(next("--safe-area"), config.safeArea)) {
+        std::fprintf(stderr, "tilora: --safe-area takes T,R,B,L, whole pixels (e.g. 141,0,102,0)\n");
+        return 2;
+      }
+      safeAreaGiven = true;
     } else if (a == "--script") {
       config.script = next("--script");
       if (std::string why = ScriptProblem(config.script); !why.empty()) {
@@ -132,6 +154,14 @@ int main(int argc, char** argv) {
       return 0;
     } else {
       std::fprintf(stderr, "tilora: unknown flag %s\n%s", a.c_str(), Usage().c_str());
+      return 2;
+    }
+  }
+  if (safeAreaGiven) {
+    // A real device's insets leave most of the screen: at least half of each side.
+    const float* in = config.safeArea;
+    if ((in[0] + in[2]) * 2.f > static_cast<float>(config.height) || (in[1] + in[3]) * 2.f > static_cast<float>(config.width)) {
+      std::fprintf(stderr, "tilora: --safe-area leaves less than half of the %dx%d screen\n", config.width, config.height);
       return 2;
     }
   }

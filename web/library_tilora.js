@@ -14,6 +14,24 @@ mergeInto(LibraryManager.library, {
     return [r.left + window.scrollX, r.top + window.scrollY, r.width, r.height][which];
   },
 
+  // The safe area's insets in CSS pixels: top, right, bottom, left. A fixed probe whose padding
+  // is env(safe-area-inset-*) (zero where the browser has no such area) is read each time, so a
+  // turn of the phone gives the new ones.
+  tilora_js_safe_area: function(which) {
+    var p = document.getElementById('safe-area-probe');
+    if (!p) {
+      p = document.createElement('div');
+      p.id = 'safe-area-probe';
+      p.setAttribute('aria-hidden', 'true');
+      p.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+          'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+      document.body.appendChild(p);
+    }
+    var cs = getComputedStyle(p);
+    var v = [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft][which];
+    return parseFloat(v) || 0;
+  },
+
   // The pixel ratio SDL sizes the canvas's backing store by, at most 2: a phone at ratio 3 would
   // draw 2.25 times the pixels of ratio 2 in every frame for little a player sees on a small
   // screen. Text and art are still drawn at the backing store's own size, so they stay sharp.

@@ -18,6 +18,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Toast.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPage.h"
+#endif
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsWriter.h"
 #include "engine/render/Camera.h"
@@ -107,6 +110,7 @@ void App::Boot(const AppConfig& config) {
   if (m_config.seed) Random::Seed(*m_config.seed);
   else Random::Unseed();
   Screen::SetResolution(m_config.width, m_config.height);
+  Screen::SetSafeArea({m_config.safeArea[0], m_config.safeArea[1], m_config.safeArea[2], m_config.safeArea[3]});
   RegisterBuiltinComponents();
 
   if (!m_config.headless) {
@@ -237,6 +241,9 @@ void App::FollowWindowSize() {
   if (SDL_GetRendererOutputSize(m_renderer.get(), &pw, &ph) != 0 || pw <= 0 || ph <= 0) return;
   SDL_GetWindowSize(m_window.get(), &ww, &wh);
   SetDisplay(pw, ph, ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.f);
+#ifdef __EMSCRIPTEN__
+  Screen::SetSafeArea(WebPage::SafeArea(Screen::density()));
+#endif
 }
 
 void App::SetInBackground(bool background) {

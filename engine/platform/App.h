@@ -26,6 +26,9 @@ struct AppConfig {
   std::string notSaved;           // not writable: why, in a few words for the player
   std::optional<std::uint64_t> seed;
   int width = 720, height = 1280;  // headless: the screen's size in pixels
+  // Headless: the screen's safe-area insets in pixels, top, right, bottom, left (none by default;
+  // a window has none, the page reads the browser's).
+  float safeArea[4] = {0.f, 0.f, 0.f, 0.f};
   // The window's size in points when it opens: this one when `windowSizeGiven`, else the size
   // it was left at, else this one.
   int windowWidth = 450, windowHeight = 800;

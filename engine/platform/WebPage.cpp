@@ -23,6 +23,7 @@
 // The page's side (web/library_tilora.js).
 extern "C" {
 double tilora_js_canvas_box(int which);
+double tilora_js_safe_area(int which);
 void tilora_js_published(int driver);
 void tilora_js_persist();
 void tilora_js_after_frame();
@@ -79,6 +80,14 @@ std::string FirstWord(const std::string& line) {
   return w;
 }
 }  // namespace
+
+Screen::Insets WebPage::SafeArea(float density) {
+  auto side = [density](int which) {
+    const double v = tilora_js_safe_area(which);
+    return std::isfinite(v) && v > 0 ? static_cast<float>(v) * density : 0.f;
+  };
+  return {side(0), side(1), side(2), side(3)};
+}
 
 void WebPage::Publish(bool driver) {
   S().driver = driver;

@@ -3,6 +3,8 @@
 // share sheet or clipboard, new tabs for links, and notices from the page. Browser build only.
 #pragma once
 
+#include "engine/render/Camera.h"
+
 #include <string>
 
 namespace Tilora::Engine {
@@ -27,6 +29,9 @@ class WebPage {
   // The Web Share sheet where the browser has one, else the clipboard; the toast says which.
   // `copiedMessage` is the toast once the text is on the clipboard.
   static void Share(const std::string& title, const std::string& text, const std::string& copiedMessage);
+  // The page's safe-area insets (`env(safe-area-inset-*)`, read off a probe element) in pixels
+  // at `density` pixels per CSS pixel; none where the browser has none.
+  static Screen::Insets SafeArea(float density);
   // The page's address: its origin and path, with no query (?driver) or fragment.
   static std::string Address();
   // Opens `url` in a new tab that cannot reach back to this page.

@@ -25,6 +25,23 @@ void Screen::SetDisplay(int w, int h, float density) {
   s_density = density;
 }
 
+void Screen::SetSafeArea(Insets px) {
+  auto side = [](float v) { return std::isfinite(v) && v > 0.f ? v : 0.f; };
+  Insets in{side(px.top), side(px.right), side(px.bottom), side(px.left)};
+  // Insets that would leave less than half the screen are not a real device's: scaled down to that.
+  const float w = static_cast<float>(s_width), h = static_cast<float>(s_height);
+  if (in.left + in.right > w * 0.5f) {
+    const float k = w * 0.5f / (in.left + in.right);
+    in.left *= k, in.right *= k;
+  }
+  if (in.top + in.bottom > h * 0.5f) {
+    const float k = h * 0.5f / (in.top + in.bottom);
+    in.top *= k, in.bottom *= k;
+  }
+  if (!(in == s_safe)) Redraw::Request();
+  s_safe = in;
+}
+
 Camera* Camera::main() { return Main(); }
 
 void Camera::Awake() {

@@ -35,6 +35,13 @@ class Camera : public Component {
   float m_layoutAspect = 720.f / 1280.f;
 };
 
+// The screen's safe area: how far in from each edge, in pixels, controls and text must keep
+// (a notch, rounded corners, the system's bars); the backdrop still reaches the edges.
+struct ScreenInsets {
+  float top = 0.f, right = 0.f, bottom = 0.f, left = 0.f;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 // The surface drawn on: its size in its own pixels (what the renderer draws, and what touch
 // positions and the driver's coordinates are given in) and its pixel density, pixels per point
 // of the platform's window coordinates (1 on most desktops; a browser's devicePixelRatio).
@@ -50,10 +57,16 @@ class Screen {
   // A position in the platform's points (a mouse event), in pixels.
   static Vec2 PointToPixel(Vec2 points) { return {points.x * s_density, points.y * s_density}; }
 
+  using Insets = ScreenInsets;
+  static Insets safeArea() { return s_safe; }
+  // Negative or non-finite sides count as none; together they leave at least half of each side.
+  static void SetSafeArea(Insets px);
+
  private:
   static inline int s_width = 720;
   static inline int s_height = 1280;
   static inline float s_density = 1.f;
+  static inline Insets s_safe{};
 };
 
 }  // namespace Tilora::Engine

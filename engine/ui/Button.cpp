@@ -1,16 +1,22 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Graphic.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tilora::Engine {
 
 void Button::Load(const nlohmann::json& j) {
   if (j.contains("interactable")) interactable = j["interactable"].get<bool>();
+  if (j.contains("focusFirst")) focusFirst = j["focusFirst"].get<bool>();
 }
 
 void Button::Invoke() {
@@ -20,6 +26,20 @@ void Button::Invoke() {
 }
 
 Graphic* Button::targetGraphic() const { return node()->GetComponent<Graphic>(); }
+
+Bounds Button::hitBounds() const {
+  const Graphic* g = targetGraphic();
+  if (!g) return {};
+  Bounds b = g->bounds();
+  float least = 0.f;
+  if (const Canvas* canvas = Canvas::Of(node()); canvas && canvas->screenSpace)
+    least = kMinTouchUnits * std::abs(canvas->node()->lossyScale().y);
+  if (const Camera* cam = Camera::main(); cam && cam->PixelsPerUnit() > 0.f)
+    least = std::max(least, kMinTouchPoints * Screen::density() / cam->PixelsPerUnit());
+  const Vec2 c = b.center(), s = b.size();
+  const float hw = std::max(s.x, least) * 0.5f, hh = std::max(s.y, least) * 0.5f;
+  return {{c.x - hw, c.y - hh}, {c.x + hw, c.y + hh}};
+}
 
 void Button::OnDisable() {
   SetPressed(false);

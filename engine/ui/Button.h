@@ -15,6 +15,9 @@ class Graphic;
 class Button : public Component {
  public:
   bool interactable = true;
+  // Where the keyboard's ring starts on its screen (the first choice); otherwise the ring starts
+  // on the button nearest the screen's middle.
+  bool focusFirst = false;
 
   void AddListener(std::function<void()> action) { m_listeners.push_back(std::move(action)); }
   void RemoveAllListeners() { m_listeners.clear(); }
@@ -23,6 +26,12 @@ class Button : public Component {
   void Invoke();
   // The graphic a finger must hit: the Graphic on this node.
   Graphic* targetGraphic() const;
+  // The least a finger's target is on each side: 70 layout units (44 points or more on a phone
+  // whose screen is 640 points high) and never under 44 of the platform's points.
+  static constexpr float kMinTouchUnits = 70.f, kMinTouchPoints = 44.f;
+  // Where a finger reaches the button, world units: its graphic's box, grown about its centre to
+  // the least touch size (the drawn size stays). Empty without a graphic.
+  Bounds hitBounds() const;
 
   void Load(const nlohmann::json& j) override;
   void OnDisable() override;

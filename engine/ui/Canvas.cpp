@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace Tilora::Engine {
 
 void Canvas::Load(const nlohmann::json& j) {
@@ -27,7 +29,7 @@ void Canvas::LateUpdate() {
 void Canvas::FollowCamera() {
   if (!screenSpace) return;
   Camera* cam = Camera::main();
-  float scale = cam ? cam->orthographicSize * 2.f / 1000.f : 0.01f;
+  float scale = (cam ? cam->orthographicSize * 2.f / 1000.f : 0.01f) * Fit();
   Vec3 p = cam ? cam->node()->position() : Vec3{};
   node()->SetPosition({p.x, p.y, 0.f});
   node()->SetRotation(0.f);
@@ -42,7 +44,28 @@ Vec2 Canvas::size() const {
   // The whole view: taller than the layout's 1000 units when the window is narrower than it.
   const Camera* cam = Camera::main();
   float zoom = cam && cam->orthographicSize > 0.f ? cam->viewHalfHeight() / cam->orthographicSize : 1.f;
-  return {1000.f * aspect * zoom, 1000.f * zoom};
+  const float fit = Fit();
+  return {1000.f * aspect * zoom / fit, 1000.f * zoom / fit};
+}
+
+float Canvas::Fit() {
+  const Camera* cam = Camera::main();
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  if (!cam || w <= 0.f || h <= 0.f) return 1.f;
+  const Screen::Insets in = Screen::safeArea();
+  const float sx = 1.f - (in.left + in.right) / w, sy = 1.f - (in.top + in.bottom) / h;
+  // The layout's shape, as the camera keeps it: 1000 units high and as wide as that shape.
+  const float width = 1000.f * cam->layoutAspect();
+  return std::clamp(std::min(width * sx / kLayoutWidth, sy), 0.05f, 1.f);
+}
+
+Bounds Canvas::safeRect() const {
+  const Vec2 s = size();
+  if (!screenSpace || Screen::height() <= 0) return {{-s.x / 2, -s.y / 2}, {s.x / 2, s.y / 2}};
+  const float perPixel = s.y / static_cast<float>(Screen::height());
+  const Screen::Insets in = Screen::safeArea();
+  return {{-s.x / 2 + in.left * perPixel, -s.y / 2 + in.bottom * perPixel},
+          {s.x / 2 - in.right * perPixel, s.y / 2 - in.top * perPixel}};
 }
 
 Canvas* Canvas::Of(const Node* node) {

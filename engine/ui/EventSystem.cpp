@@ -16,26 +16,47 @@ namespace {
 Button* g_pressed = nullptr;
 int g_finger = -1;
 
+// The button a graphic belongs to (itself or an ancestor below its canvas), or null.
+Button* OwnerButton(const Graphic* g) {
+  for (const Node* n = g->node(); n; n = n->parent()) {
+    if (auto* b = n->GetComponent<Button>()) return b;
+    if (n->GetComponent<Canvas>()) break;
+  }
+  return nullptr;
+}
+
+// Top-most first: a graphic under the finger decides (its button, or nothing where it has
+// none). A button's hit area reaches past its drawing to the least touch size; a finger there
+// takes the nearest such button drawn above what it lands on, so a small control is easy to
+// reach without taking the taps of what it was drawn beside.
 Button* Hit(Vec2 screen, bool passClosing) {
   Camera* cam = Camera::main();
   if (!cam) return nullptr;
   Vec2 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
   std::vector<Renderable*> order;
   Renderer::CollectDrawOrder(order);
+  Button* near = nullptr;
+  float nearest = 0.f;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     auto* g = dynamic_cast<Graphic*>(*it);
-    if (!g || !g->raycastTarget || !g->bounds().Contains(world)) continue;
+    if (!g || !g->raycastTarget) continue;
+    if (!g->bounds().Contains(world)) {
+      Button* b = OwnerButton(g);
+      if (!b || b->targetGraphic() != g || !b->interactable || !b->isActiveAndEnabled() || !g->node()->touchableInHierarchy()) continue;
+      if (!b->hitBounds().Contains(world)) continue;
+      const Vec2 c = g->bounds().center();
+      const float d = (c.x - world.x) * (c.x - world.x) + (c.y - world.y) * (c.y - world.y);
+      if (!near || d < nearest) near = b, nearest = d;
+      continue;
+    }
     if (!g->node()->touchableInHierarchy()) {
       if (passClosing) continue;
       return nullptr;  // a panel on its way out keeps the touch
     }
-    for (Node* n = g->node(); n; n = n->parent()) {
-      if (auto* b = n->GetComponent<Button>()) return (b->interactable && b->isActiveAndEnabled()) ? b : nullptr;
-      if (n->GetComponent<Canvas>()) break;
-    }
-    return nullptr;  // a graphic without a button blocks what lies below
+    if (Button* b = OwnerButton(g)) return (b->interactable && b->isActiveAndEnabled()) ? b : near;
+    return near;  // a graphic without a button blocks what lies below
   }
-  return nullptr;
+  return near;
 }
 }  // namespace
 

@@ -55,9 +55,11 @@ bool IsReachable(const Button* b, const std::vector<Button*>& all) {
   return b && std::find(all.begin(), all.end(), b) != all.end();
 }
 
-// Where the ring starts: the button nearest the middle of the screen (a popup's or panel's
-// main button, the home screen's first choices).
+// Where the ring starts: the screen's first choice where it names one, else the button nearest
+// the middle of the screen (a popup's or panel's main button).
 Button* Default(const std::vector<Button*>& all) {
+  for (Button* b : all)
+    if (b->focusFirst) return b;
   Vec2 mid{Screen::width() * 0.5f, Screen::height() * 0.5f};
   Button* best = nullptr;
   float bestD = 0;

@@ -15,11 +15,12 @@ void Image::Load(const nlohmann::json& j) {
   if (j.contains("sprite") && !j["sprite"].is_null()) m_sprite = Sprite::Load(j["sprite"].get<std::string>());
   if (j.contains("fillAmount")) SetFillAmount(j["fillAmount"].get<float>());
   if (j.contains("preserveAspect")) preserveAspect = j["preserveAspect"].get<bool>();
+  if (j.contains("cover")) cover = j["cover"].get<bool>();
   if (j.contains("border")) border = {j["border"][0].get<float>(), j["border"][1].get<float>()};
 }
 
 void Image::LateUpdate() {
-  Fields now{preserveAspect, border};
+  Fields now{preserveAspect, cover, border};
   if (now == m_seen) return;
   m_seen = now;
   Changed();
@@ -32,18 +33,23 @@ void Image::Draw(RenderContext& ctx) {
     DrawSliced(ctx, r);
     return;
   }
-  if (preserveAspect) {
-    Vec2 s = m_sprite->pixelSize(), sz = r.size();
-    float k = std::min(sz.x / s.x, sz.y / s.y);
-    Vec2 c = r.center(), h{s.x * k * 0.5f, s.y * k * 0.5f};
-    r = {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}};
-  }
+  r = drawnRect();
   Bounds uv{{0, 0}, {1, 1}};
   if (m_fillAmount < 1.f) {
     r.max.x = r.min.x + (r.max.x - r.min.x) * m_fillAmount;
     uv.max.x = m_fillAmount;
   }
   ctx.DrawSprite(*m_sprite, node()->LocalToWorld(), r, m_color, grayscale(), uv);
+}
+
+Bounds Image::drawnRect() const {
+  Bounds r = rect();
+  if (!m_sprite || (!preserveAspect && !cover)) return r;
+  const Vec2 s = m_sprite->pixelSize(), sz = r.size();
+  if (s.x <= 0.f || s.y <= 0.f) return r;
+  const float k = cover ? std::max(sz.x / s.x, sz.y / s.y) : std::min(sz.x / s.x, sz.y / s.y);
+  const Vec2 c = r.center(), h{s.x * k * 0.5f, s.y * k * 0.5f};
+  return {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}};
 }
 
 void Image::DrawSliced(RenderContext& ctx, Bounds r) {

@@ -18,15 +18,21 @@ class Image : public Graphic {
     if (Clamp01(f) != m_fillAmount) Changed(), m_fillAmount = Clamp01(f);
   }
   bool preserveAspect = false;  // plain fields, like `border`, watched: changes are drawn
+  // At the sprite's own aspect, as large as it takes to cover the whole rectangle (a backdrop of
+  // any shape of screen; what reaches past the rectangle is drawn there too).
+  bool cover = false;
   // Widths, in sprite pixels, of the left and right ends that keep their aspect (scaled with the
   // rectangle's height) while the middle stretches; 0, 0 stretches the whole sprite.
   Vec2 border{0.f, 0.f};
-  // Fields: "sprite", "fillAmount", "preserveAspect", "border" [left, right], plus the common ones. A default material
+  // Fields: "sprite", "fillAmount", "preserveAspect", "cover", "border" [left, right], plus the common ones. A default material
   // is the one a switch puts back: `defaultMaterial()`.
   void Load(const nlohmann::json& j) override;
   void Draw(RenderContext& ctx) override;
   void LateUpdate() override;
   Material::Ptr defaultMaterial() const { return Material::Load("Default"); }
+  // The rectangle the sprite is drawn over, local units (before a fill cuts it): the layout
+  // rectangle, or the sprite's aspect fitted inside it (`preserveAspect`) or over it (`cover`).
+  Bounds drawnRect() const;
 
  private:
   void DrawSliced(RenderContext& ctx, Bounds r);
@@ -34,6 +40,7 @@ class Image : public Graphic {
   float m_fillAmount = 1.f;
   struct Fields {
     bool preserveAspect;
+    bool cover;
     Vec2 border;
     bool operator==(const Fields&) const = default;
   };

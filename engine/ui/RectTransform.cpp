@@ -21,6 +21,17 @@ Vec2 NamedAnchor(const std::string& n) {
   return it == names.end() ? Vec2{0.5f, 0.5f} : it->second;
 }
 Vec2 ReadVec2(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
+
+// The canvas whose whole view `n` covers: the canvas itself, or a rectangle stretched over one
+// (containers, popups' roots), each at its parent's centre; null for anything smaller.
+const Canvas* WholeViewOf(const Node* n) {
+  for (; n; n = n->parent()) {
+    if (auto* c = n->GetComponent<Canvas>()) return c;
+    auto* rt = n->GetComponent<RectTransform>();
+    if (!rt || !rt->stretch) return nullptr;
+  }
+  return nullptr;
+}
 }  // namespace
 
 void RectTransform::LateUpdate() {
@@ -55,7 +66,14 @@ void RectTransform::ApplyLayout() {
   m_laidOut = true;
   Vec2 ps = ParentSize(node());
   if (stretch) size = ps;
-  if (anchor.x != 0.5f || anchor.y != 0.5f) {
+  const Canvas* whole = stretch ? nullptr : WholeViewOf(node()->parent());
+  if (whole && whole->screenSpace) {
+    // Over the whole view, what is placed is placed in the safe area (clear of a notch and the
+    // system's bars); what stretches (backdrops, dims) still covers the whole view.
+    const Bounds safe = whole->safeRect();
+    Vec3 p = node()->localPosition();
+    node()->SetLocalPosition({p.x + safe.min.x + anchor.x * safe.size().x, p.y + safe.min.y + anchor.y * safe.size().y, p.z});
+  } else if (anchor.x != 0.5f || anchor.y != 0.5f) {
     // The template's position is an offset from the anchor point; the parent's pivot is its centre.
     Vec3 p = node()->localPosition();
     node()->SetLocalPosition({p.x + (anchor.x - 0.5f) * ps.x, p.y + (anchor.y - 0.5f) * ps.y, p.z});

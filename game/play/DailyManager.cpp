@@ -57,6 +57,7 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
   Vec3 p = panelStrip->position();
   p.y = (controller->ScoreManager()->BotPosition() + controller->GridManager()->MaxLimit().y) * 0.5f;
   panelStrip->SetPosition(p);
+  if (controller->SideLayout()) controller->ScoreManager()->PlaceBelowTheBar(panelStrip);
   NeedText(panelStrip, PATH_STRIP, "txtDate")->SetText(DailyChallenge::ShortDateText(day));
   txtPiecesLeft = NeedText(panelStrip, PATH_STRIP, "txtPiecesLeft");
   for (int i = 0; i < 3; ++i)

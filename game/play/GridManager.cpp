@@ -74,6 +74,13 @@ GridManager::GridManager(Node* mainView, PlayManager* controller_) : controller(
   const float w0 = SpriteWorldSize(grid).x / grid->localScale().x;
   float s = (controller->CamWidth() - GameConfig::GRID_MARGIN_SIDE) / w0;
   if (controller->CamHeight() / controller->CamWidth() <= Const::screenRatio) s *= Const::scaleRatio;
+  if (const auto& side = controller->SideLayout()) {
+    // Side by side: as high as the safe area allows, at the left.
+    s = side->boardSide / w0;
+    grid->SetPosition({side->boardX, (side->top + side->bottom) / 2, 0.f});
+  } else if (controller->PlayCentreY() != 0.f) {
+    grid->SetPosition(grid->position() + Vec3{0.f, controller->PlayCentreY(), 0.f});
+  }
   gridScale = s;
   grid->SetLocalScale({s, s, 0.f});
 

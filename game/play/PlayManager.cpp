@@ -79,6 +79,15 @@ void PlayManager::Awake() {
     const Vec2 area = PlayArea(Screen::width(), Screen::height(), cam->orthographicSize);
     camWidth = area.x;
     camHeight = area.y;
+    // Upright, the play area is the safe area's part of the view: clear of a notch and the bars.
+    const Screen::Insets in = Screen::safeArea();
+    const float perPixel = 2.f * cam->orthographicSize / static_cast<float>(std::max(Screen::height(), 1));
+    const float viewWidth = perPixel * static_cast<float>(Screen::width());
+    camHeight -= (in.top + in.bottom) * perPixel;
+    camWidth = std::min(camWidth, viewWidth - 2.f * std::max(in.left, in.right) * perPixel);
+    playCentreY = (in.bottom - in.top) * perPixel / 2.f;
+    sideLayout = SideBySide(Screen::width(), Screen::height(), cam->orthographicSize, Screen::safeArea());
+    if (sideLayout) camWidth = sideLayout->boardSide;  // what the bars fit in: the column
   }
   yellow = ParseHex("FFF11C");
   green = ParseHex("50F520");
@@ -124,6 +133,26 @@ Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographic
   if (screenWidth <= 0 || screenHeight <= 0) return {0.f, height};
   const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
   return {height * std::min(aspect, kMaxPlayAspect), height};
+}
+
+std::optional<PlayManager::SideBySideLayout> PlayManager::SideBySide(int screenWidth, int screenHeight, float orthographicSize,
+                                                                      Screen::Insets insets) {
+  if (screenWidth <= 0 || screenHeight <= 0 || orthographicSize <= 0.f) return std::nullopt;
+  const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+  if (aspect < kSideBySideAspect) return std::nullopt;
+  // Room kept to the safe area's edges, and between the board and the column, world units.
+  constexpr float kMargin = 0.3f, kGap = 0.6f;
+  const float height = 2.f * orthographicSize, width = height * aspect;
+  const float perPixel = height / static_cast<float>(screenHeight);
+  const float left = -width / 2 + insets.left * perPixel, right = width / 2 - insets.right * perPixel;
+  SideBySideLayout l;
+  l.top = height / 2 - insets.top * perPixel;
+  l.bottom = -height / 2 + insets.bottom * perPixel;
+  l.boardSide = std::min(l.top - l.bottom - 2.f * kMargin, (right - left - 2.f * kMargin - kGap) / 2.f);
+  const float pairLeft = (left + right) / 2 - (2.f * l.boardSide + kGap) / 2;
+  l.boardX = pairLeft + l.boardSide / 2;
+  l.columnX = pairLeft + l.boardSide + kGap + l.boardSide / 2;
+  return l;
 }
 
 void PlayManager::FitToPlayWidth(Node* panel) const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "game/common/Block.h"
 #include "game/common/Enums.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Tilora::Engine {
@@ -103,8 +105,12 @@ class PlayManager : public Engine::Component {
   bool IsPlayEffect() const { return isPlayEffect; }
   void SetIsPlayEffect(bool on) { isPlayEffect = on; }
   // The play area, in world units: the camera's view, at most 3:4 wide (see PlayArea).
+  // Side by side, the width is the column's. Both keep inside the screen's safe area.
   float CamWidth() const { return camWidth; }
   float CamHeight() const { return camHeight; }
+  // The play area's middle, world y: 0, or off the view's middle where the safe area's insets
+  // at the top and the bottom differ.
+  float PlayCentreY() const { return playCentreY; }
 
   // The play area of a screen of `screenWidth` × `screenHeight` pixels seen by a camera of
   // `orthographicSize`: the whole view on a portrait screen; on a wider one (square, landscape)
@@ -112,6 +118,21 @@ class PlayManager : public Engine::Component {
   // background fills the sides. A pure function of the screen: call it again after a resize.
   static Engine::Vec2 PlayArea(int screenWidth, int screenHeight, float orthographicSize);
   static constexpr float kMaxPlayAspect = 0.75f;
+  // A wide screen (a phone on its side, a wide window) plays side by side: the board at the
+  // left as high as the safe area allows, and at its right a column as wide with the score bar
+  // at the top, the tray and the mode's tag. World units; the camera is centred on the origin.
+  struct SideBySideLayout {
+    float boardSide = 0.f;    // the board panel's side
+    float boardX = 0.f;       // the board's centre
+    float columnX = 0.f;      // the column's centre
+    float top = 0.f, bottom = 0.f;  // the safe area's top and bottom edges
+  };
+  // From an aspect of 3:2 on; otherwise none. `insets` in pixels.
+  static std::optional<SideBySideLayout> SideBySide(int screenWidth, int screenHeight, float orthographicSize,
+                                                    Engine::Screen::Insets insets);
+  static constexpr float kSideBySideAspect = 1.5f;
+  // The layout of this scene's screen when it plays side by side.
+  const std::optional<SideBySideLayout>& SideLayout() const { return sideLayout; }
   // Shrinks a screen panel whose layout rectangle is wider than the play area, less a margin on
   // each side (the bars on a narrow screen).
   void FitToPlayWidth(Engine::Node* panel) const;
@@ -192,6 +213,8 @@ class PlayManager : public Engine::Component {
   std::map<Common::BlockType, Engine::Sprite::Ptr> dictBlockItems;
   std::map<Common::ComboType, Engine::Sprite::Ptr> dictComboSprs;
   float camWidth = 0.f;
+  std::optional<SideBySideLayout> sideLayout;
+  float playCentreY = 0.f;
   float camHeight = 0.f;
   bool isPlayEffect = false;
   bool saveAfterMove = false;

@@ -26,12 +26,23 @@ namespace Tilora::Game::Play {
 
 using namespace Tilora::Engine;
 
+namespace {
+// Side by side, the tray's centre, as a share of the safe area's height from its bottom.
+constexpr float kSideTrayHeight = 0.45f;
+}  // namespace
+
 PuzzleManager::PuzzleManager(Node* mainView, PlayManager* controller_) : controller(controller_) {
   puzzleTaskbar = Template::Load("Play/Puzzle/PanelPuzzleTaskbar")->Instantiate(mainView);
   const Play::GridManager* grid = controller->GridManager();
   Vec3 p = puzzleTaskbar->position();
   p.z = 0.f;
-  p.y = -0.5f * (controller->CamHeight() * 0.5f - grid->MinLimit().y - GameConfig::PUZZLE_TASKBAR_MARGIN_BOT);
+  const float mid = controller->PlayCentreY();
+  p.y = mid - 0.5f * (controller->CamHeight() * 0.5f - (grid->MinLimit().y - mid) - GameConfig::PUZZLE_TASKBAR_MARGIN_BOT);
+  if (const auto& side = controller->SideLayout()) {
+    // In the column at the board's right, a little below its middle: the score bar above it.
+    p.x = side->columnX;
+    p.y = side->bottom + (side->top - side->bottom) * kSideTrayHeight;
+  }
   puzzleTaskbar->SetPosition(p);
   const float s = grid->GridScale();
   puzzleTaskbar->SetLocalScale({s, s, 0.f});

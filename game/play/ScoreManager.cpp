@@ -79,7 +79,17 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
   }
   controller->FitToPlayWidth(scoreTaskbar);
   Vec3 barPos = scoreTaskbar->position();
-  barPos.y = (camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
+  barPos.y = (controller->PlayCentreY() + camHeight * 0.5f + controller->GridManager()->MaxLimit().y) * 0.5f;
+  if (const auto& side = controller->SideLayout()) {
+    // At the top of the column beside the board, level with the board's top, larger than on a
+    // squat portrait screen: the column is as wide as the board.
+    constexpr float kSideScale = 1.3f;
+    scoreTaskbar->SetLocalScale({kSideScale, kSideScale, kSideScale});
+    controller->FitToPlayWidth(scoreTaskbar);
+    auto* bar = scoreTaskbar->GetComponent<RectTransform>();
+    const float half = bar ? bar->worldBounds().size().y / 2 : 0.f;
+    barPos = {side->columnX, controller->GridManager()->MaxLimit().y - half, barPos.z};
+  }
   scoreTaskbar->SetPosition(barPos);
 
   txtBestScore = TransformUtils::GetTextRecursive(scoreTaskbar, "txtBestScore");
@@ -114,6 +124,16 @@ ScoreManager::ScoreManager(Node* mainCanvas_, PlayManager* controller_) : mainCa
   BuildModeTag();
 }
 
+void ScoreManager::PlaceBelowTheBar(Node* panel) const {
+  constexpr float kGap = 0.15f;
+  panel->SetLocalScale(scoreTaskbar->localScale());
+  controller->FitToPlayWidth(panel);
+  auto* rect = panel->GetComponent<RectTransform>();
+  const float half = rect ? rect->worldBounds().size().y / 2 : 0.f;
+  const float barBottom = scoreTaskbar->GetComponent<RectTransform>()->worldBounds().min.y;
+  panel->SetPosition({scoreTaskbar->position().x, barBottom - kGap - half, panel->position().z});
+}
+
 void ScoreManager::BuildModeTag() {
   const std::string name = Common::ModeTable::Current().name;
   modeTag = Template::Load("Play/UIGameplay/PanelModeTag")->Instantiate(mainCanvas);
@@ -126,7 +146,10 @@ void ScoreManager::BuildModeTag() {
     if (Node* strip = TransformUtils::GetTransformRecursive(tray->PuzzleTaskbar(), "imgTaskbar"))
       if (auto* sr = strip->GetComponent<SpriteRenderer>()) trayBottom = sr->bounds().min.y;
   Vec3 p = modeTag->position();
-  modeTag->SetPosition({scoreTaskbar->position().x, (trayBottom - controller->CamHeight() * 0.5f) * 0.5f, p.z});
+  // Side by side, between the tray and the safe area's bottom.
+  const float bottom = controller->SideLayout() ? controller->SideLayout()->bottom
+                                                : controller->PlayCentreY() - controller->CamHeight() * 0.5f;
+  modeTag->SetPosition({scoreTaskbar->position().x, (trayBottom + bottom) * 0.5f, p.z});
 }
 
 std::int32_t ScoreManager::TotalScore() const { return controller->Game().score; }

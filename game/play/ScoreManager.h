@@ -28,6 +28,8 @@ class ScoreManager {
   // The game's score (the rules core's).
   std::int32_t TotalScore() const;
   // World y of the bar's lower edge.
+  // Side by side: puts a panel under the bar (its top a little below the bar's bottom), at the bar's scale.
+  void PlaceBelowTheBar(Engine::Node* panel) const;
   float BotPosition() const { return botPosition; }
 
   // Floats "+score" up from `position` (world), adds the score and raises the level.

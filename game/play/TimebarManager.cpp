@@ -47,6 +47,7 @@ TimebarManager::TimebarManager(Node* mainCanvas_, Tilora::Game::Play::PlayManage
   Vec3 p = panelTimebar->position();
   p.y = (controller->ScoreManager()->BotPosition() + controller->GridManager()->MaxLimit().y) * 0.5f;
   panelTimebar->SetPosition(p);
+  if (controller->SideLayout()) controller->ScoreManager()->PlaceBelowTheBar(panelTimebar);
 
   Node* bar = TransformUtils::GetTransformRecursive(panelTimebar, "Timebar");
   timebar = bar ? bar->GetComponent<RectTransform>() : nullptr;

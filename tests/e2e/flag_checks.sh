@@ -19,6 +19,13 @@ cases=(
   "2|^tilora: --size takes WxH|--size 99999999999x1"
   "0||--size 240x960"
   "0||--size 4096x1024"
+  "2|^tilora: --safe-area takes T,R,B,L|--safe-area 141,0,102"
+  "2|^tilora: --safe-area takes T,R,B,L|--safe-area 141,0,102,0,5"
+  "2|^tilora: --safe-area takes T,R,B,L|--safe-area -1,0,0,0"
+  "2|^tilora: --safe-area takes T,R,B,L|--safe-area 1.5,0,0,0"
+  "2|^tilora: --safe-area leaves less than half of the 720x1280 screen|--safe-area 400,0,300,0"
+  "2|^tilora: --safe-area leaves less than half of the 390x844 screen|--size 390x844 --safe-area 0,100,0,100"
+  "0||--size 1170x2532 --safe-area 141,0,102,0"
   "1|^tilora: cannot read script .*: it is a folder|--script $dir/folder"
   "1|^tilora: cannot read script .*: No such file or directory|--script $dir/missing"
   "0||--script $dir/ok"
@@ -45,6 +52,11 @@ for c in "${cases[@]}"; do
     [ ! -s "$dir/err" ] || { echo "FAIL: $flags: unexpected message"; cat "$dir/err"; exit 1; }
   fi
 done
+
+# The safe area given is the one laid out in: the top buttons clear of a 141-pixel notch.
+printf 'frames 1\nfind btnSetting\n' | "$bin" --headless --data-dir "$dir/data" --size 1170x2532 --safe-area 141,0,102,0 > "$dir/out" 2> "$dir/err"
+python3 -c 'import json,sys; b=json.loads(open(sys.argv[1]).read().splitlines()[0]); sys.exit(0 if b["y"] - b["h"] / 2 >= 141 else 1)' "$dir/out" ||
+  { echo "FAIL: --safe-area: the settings button under the notch"; cat "$dir/out"; exit 1; }
 
 # An empty data folder name is refused, not taken as the per-user folder.
 printf 'frames 1\n' | "$bin" --headless --data-dir '' > "$dir/out" 2> "$dir/err"

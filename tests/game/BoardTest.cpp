@@ -137,9 +137,10 @@ TEST_F(BoardTest, BoardShrinksOnViewsAtMostOneAndAHalfTimesTallerThanWide) {
     float playWidth;  // world units: the view's width, at most 3:4 of its height
   };
   for (Case c : {Case{720, 1280, false, 5.625f}, Case{720, 1088, false, 10.f * 720 / 1088}, Case{720, 1080, true, 20.f / 3},
-                 Case{800, 1000, true, 7.5f}, Case{1280, 720, true, 7.5f}}) {
+                 Case{800, 1000, true, 7.5f}, Case{1024, 768, true, 7.5f}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     StartGame(GameMod::Classic, c.w, c.h);
+    ASSERT_FALSE(play()->SideLayout()) << "under 3:2 the board stays above the tray";
     const float camW = play()->CamWidth();
     EXPECT_NEAR(play()->CamHeight(), 10.f, 1e-4f);
     EXPECT_NEAR(camW, c.playWidth, 1e-4f);
@@ -147,6 +148,26 @@ TEST_F(BoardTest, BoardShrinksOnViewsAtMostOneAndAHalfTimesTallerThanWide) {
     const float full = (camW - ::GameConfig::GRID_MARGIN_SIDE) / panelW;
     EXPECT_NEAR(grid()->GridScale(), c.shrunk ? full * 0.74f : full, 1e-4f);
     EXPECT_NEAR(grid()->MaxLimit().x - grid()->MinLimit().x, panelW * grid()->GridScale(), 1e-3f);
+    HeadlessApp::TearDown();
+    Common::GameManager::DestroyInstance();
+  }
+}
+
+// From 3:2 on the board stands at the left, as high as the view less its margins where the
+// width allows (the column beside it is as wide), else as wide as half the view allows.
+TEST_F(BoardTest, AWideViewPutsTheBoardAtTheLeftAsLargeAsItFits) {
+  struct Case {
+    int w, h;
+    float side;  // world units
+  };
+  for (Case c : {Case{844, 390, 10.f - 0.6f}, Case{1280, 720, (10.f * 1280 / 720 - 0.6f - 0.6f) / 2}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    StartGame(GameMod::Classic, c.w, c.h);
+    ASSERT_TRUE(play()->SideLayout());
+    EXPECT_NEAR(grid()->MaxLimit().x - grid()->MinLimit().x, c.side, 1e-3f);
+    EXPECT_NEAR(grid()->MaxLimit().y - grid()->MinLimit().y, c.side, 1e-3f);
+    EXPECT_LT(grid()->MaxLimit().x, 0.f) << "left of the middle";
+    EXPECT_NEAR(grid()->MaxLimit().y + grid()->MinLimit().y, 0.f, 1e-3f) << "centred up and down";
     HeadlessApp::TearDown();
     Common::GameManager::DestroyInstance();
   }

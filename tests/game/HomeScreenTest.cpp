@@ -223,6 +223,31 @@ TEST_F(HomeScreenTest, ShowHidesTheOtherPopupAndCloseHidesItsOwn) {
   EXPECT_EQ(State()["popup"], nullptr);
 }
 
+// The first key shows the ring where it starts, on the first mode (whichever key it is); the next
+// one moves it. A popup's ring starts on its own buttons.
+TEST_F(HomeScreenTest, TheFirstKeyShowsTheRingOnTheFirstModeAndTheNextMovesIt) {
+  for (const char* first : {"Down", "Up", "Right"}) {
+    SCOPED_TRACE(first);
+    Start();
+    EXPECT_TRUE(State()["focus"].is_null());
+    Driver(std::string("key ") + first);
+    EXPECT_EQ(State()["focus"], "btnClassic") << "shown where it starts, not moved";
+    Driver("key Down");
+    EXPECT_EQ(State()["focus"], "btnTime");
+    Driver("tap 5 640");
+    EXPECT_TRUE(State()["focus"].is_null()) << "a touch hides it";
+    TearDown();
+    SetUp();
+  }
+  Start();
+  Driver("click btnSetting");
+  Driver("wait 0.5");
+  Driver("key Down");
+  const json focus = State()["focus"];
+  ASSERT_TRUE(focus.is_string());
+  EXPECT_NE(focus, "btnClassic") << "the popup covers the panel";
+}
+
 // A popup closes the way it opens, animated; from the press on it counts as closed and takes
 // no touch, so the panel under it answers at once.
 TEST_F(HomeScreenTest, ClosingPopupAnimatesOutTakingNoTouches) {

@@ -305,15 +305,25 @@ TEST_F(ScoreTest, PlayScreenStaysWholeAtEverySize) {
     inside(tray, "tray");
     inside(tag, "mode tag");
     EXPECT_LE(bar.size().x, Play()->CamWidth() - 0.3f) << "the bar keeps clear of the play area's sides";
+    // Portrait: the bar (and the time bar) above the board, the tray below it. A wide screen
+    // plays side by side: the board at the left, the bar, time bar, tray and tag down a column.
+    const bool side = Play()->SideLayout().has_value();
+    EXPECT_EQ(side, c.w * 2 >= c.h * 3) << "side by side from 3:2 on";
+    const float underBar = side ? tray.max.y : board.max.y;
     if (auto* clock = Play()->TimebarManager()) {
       const Bounds timebar = clock->PanelTimebar()->GetComponent<RectTransform>()->worldBounds();
       inside(timebar, "time bar");
       EXPECT_LE(timebar.size().x, Play()->CamWidth() - 0.3f) << "the time bar keeps clear of the sides";
       EXPECT_GT(bar.min.y, timebar.max.y - kTouch);
-      EXPECT_GT(timebar.min.y, board.max.y - kTouch);
+      EXPECT_GT(timebar.min.y, underBar - kTouch);
     }
-    EXPECT_GT(bar.min.y, board.max.y);
-    EXPECT_GT(board.min.y, tray.max.y - kTouch);
+    EXPECT_GT(bar.min.y, underBar);
+    if (side) {
+      EXPECT_GT(tray.min.x, board.max.x) << "the tray beside the board";
+      EXPECT_GT(bar.min.x, board.max.x) << "the bar beside the board";
+    } else {
+      EXPECT_GT(board.min.y, tray.max.y - kTouch);
+    }
     EXPECT_GT(tray.min.y, tag.max.y);
     const Bounds backdrop = scene().Find("Background")->GetComponent<SpriteRenderer>()->bounds();
     EXPECT_LE(backdrop.min.x, -halfW + 1e-3f);

@@ -195,6 +195,62 @@ test.describe('on a phone', () => {
   });
 });
 
+// A node's box in the page's CSS pixels: top, right, bottom, left edges.
+async function pageBox(game, name) {
+  const j = await game.find(name);
+  return { top: j.pageY - j.pageH / 2, bottom: j.pageY + j.pageH / 2, left: j.pageX - j.pageW / 2, right: j.pageX + j.pageW / 2 };
+}
+
+test.describe('on a notched phone', () => {
+  test.use(phone('iPhone 13'));
+
+  // With the notch's 47 px and the home bar's 34 px the browser reports as its safe area, the
+  // home screen's buttons and its ad banner keep out of them, and a game's score bar and tray too.
+  test('safe_area', async ({ site, page, game }) => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+    await page.goto(site.url());
+    await game.home();
+    expect(await page.evaluate(() => getComputedStyle(document.getElementById('safe-area-probe')).paddingTop), 'the page reads the insets').toBe('47px');
+    await expect.poll(async () => JSON.parse(await game.command('find ColliderNativeAd')).active, { message: 'the native ad' }).toBe(true);
+    const { width, height } = page.viewportSize();
+    for (const name of ['btnSetting', 'btnRate', 'ColliderNativeAd', 'btnShare', 'btnClassic']) {
+      const b = await pageBox(game, name);
+      expect(b.top, `${name} below the notch`).toBeGreaterThanOrEqual(47);
+      expect(b.bottom, `${name} above the home bar`).toBeLessThanOrEqual(height - 34);
+      expect(b.left, name).toBeGreaterThanOrEqual(0);
+      expect(b.right, name).toBeLessThanOrEqual(width);
+    }
+    await game.tap('btnClassic');
+    await game.scene('PlayScene');
+    for (const name of ['btnPause', 'PanelPuzzleTaskbar']) {
+      const b = await pageBox(game, name);
+      expect(b.top, `${name} below the notch`).toBeGreaterThanOrEqual(47);
+      expect(b.bottom, `${name} above the home bar`).toBeLessThanOrEqual(height - 34);
+    }
+  });
+});
+
+test.describe('on a phone on its side', () => {
+  // An iPhone 13's whole screen on its side (Playwright's landscape descriptor keeps room for
+  // the browser's bars): 844x390 at ratio 3, touch, mobile.
+  test.use({ ...phone('iPhone 13 landscape'), viewport: { width: 844, height: 390 }, screen: { width: 844, height: 390 } });
+
+  // The board beside the tray and the score bar, its cells at least 32 px: a game to play.
+  test('landscape', async ({ site, page, game }) => {
+    await page.goto(site.url());
+    await game.home();
+    await playOneTouchMove(game);  // a finger's drag from the tray at the right onto the board
+    const a = await game.find('0-0'), b = await game.find('1-0');
+    expect(b.pageX - a.pageX, 'a cell\'s side, CSS px').toBeGreaterThanOrEqual(32);
+    const board = await pageBox(game, 'PanelGrid'), tray = await pageBox(game, 'PanelPuzzleTaskbar'), pause = await pageBox(game, 'btnPause');
+    expect(tray.left, 'the tray beside the board').toBeGreaterThan(board.right);
+    expect(pause.left, 'the score bar beside the board').toBeGreaterThan(board.right);
+    expect(board.top, 'the board whole').toBeGreaterThanOrEqual(0);
+    expect(board.bottom, 'the board whole').toBeLessThanOrEqual(page.viewportSize().height);
+  });
+});
+
 // A second tab of the game says that it is open in another tab and starts nothing (so it writes
 // nothing); once the first tab closes, it takes over.
 test('second_tab', async ({ site, page, game, context }) => {
