@@ -218,8 +218,10 @@ bool PlayManager::LoadGame() {
   record = dailyManager ? Rules::NewDailyRecord(dailyManager->Day(), catalogue) : Rules::NewRecord(game.mode, game.seed, catalogue);
   std::string error;
   if (auto kept = Rules::ReadRecord(saved->record, error);
-      kept && kept->mode == record.mode && kept->seed == record.seed && kept->day == record.day)
+      kept && kept->mode == record.mode && kept->seed == record.seed && kept->day == record.day) {
     record = std::move(*kept);
+    game.ticks = record.ticks;  // Time: the ticks of play behind the game, as its record counts them
+  }
   gridManager->LoadGrid(saved->listBlock);
   puzzleManager->LoadPuzzles(saved->listPuzzle);
   puzzleManager->SetRocketMoveCount(saved->rocketMoveCount);
