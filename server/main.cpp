@@ -6,7 +6,10 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <cstdlib>
 #include <exception>
@@ -72,6 +75,24 @@ bool ParseCount(const std::string& s, int low, int high, int& out) {
   if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
   out = std::stoi(s);
   return out >= low && out <= high;
+}
+
+// The library listens with a queue of 5 connections not yet accepted (fixed when it was built):
+// a burst of new clients past that loses its first packets and waits a second to try again.
+// Listening again on the same socket only lengthens the queue.
+void LengthenListenQueue(int port) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    int accepting = 0;
+    socklen_t length = sizeof accepting;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) != 0 || !accepting) continue;
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) continue;
+    const int at = address.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+                   : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                   : -1;
+    if (at == port) listen(fd, SOMAXCONN);
+  }
 }
 
 void Send(httplib::Response& res, const Reply& reply) {
@@ -173,6 +194,7 @@ int main(int argc, char** argv) {
     std::cerr << "tilora-server: cannot listen on " << bind << ":" << port << "\n";
     return 1;
   }
+  LengthenListenQueue(bound);
   // SIGTERM and SIGINT end the server cleanly: a thread of its own waits for them, and every
   // other thread (the library's pool starts below) inherits them blocked.
   sigset_t stopSignals;

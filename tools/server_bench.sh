@@ -27,10 +27,15 @@ bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 dir="$(mktemp -d /tmp/tilora-bench-XXXXXX)"
 as=()
 if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; as=(runuser -u postgres --); fi
-pids=()
+# The servers are started in command substitutions (subshells), so each leaves its pid in a file.
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  local f p
+  for f in "$dir"/server*.pid; do
+    [ -f "$f" ] || continue
+    p="$(cat "$f")"
+    kill "$p" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+  done
   "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast stop >/dev/null 2>&1 || true
   rm -rf "$dir"
 }
@@ -46,7 +51,6 @@ url="postgresql:///board?host=$dir&user=postgres"
 start_server() {  # prints the port
   local out="$dir/server$1.out"
   "$server" --port 0 --db "$url" --threads "$threads" --limit-key 0 --limit-address 0 >"$out" 2>"$dir/server$1.err" &
-  pids+=($!)
   echo $! >"$dir/server$1.pid"
   for _ in $(seq 100); do
     grep -q listening "$out" 2>/dev/null && break

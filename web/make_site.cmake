@@ -1,7 +1,7 @@
 # Makes the site (cmake -P, from web/Site.cmake): the data packages of the game's assets and
 # fonts, the page, the game, the manifest's icons, and the service worker with the list of files.
-# The first frame needs only tilora.data; tilora-late.data (the fallback font, which only a
-# broken UI font calls for) comes after it.
+# The first frame needs only tilora.data; tilora-late.data (the music, which the game waits for,
+# and the fallback font, which only a broken UI font calls for) comes after it.
 set(STAGE ${BUILD}/web-data)
 set(LATE ${BUILD}/web-data-late)
 file(REMOVE_RECURSE ${STAGE} ${LATE} ${SITE})
@@ -19,6 +19,11 @@ foreach(font comfortaa/Comfortaa-Bold.ttf:${STAGE} dejavu/DejaVuSans-Bold.ttf:${
   file(MAKE_DIRECTORY ${into}${dir})
   file(COPY /usr/share/fonts/truetype/${file} DESTINATION ${into}${dir})
 endforeach()
+
+execute_process(COMMAND python3 ${SOURCE}/web/late_list.py ${STAGE} ${LATE} Music RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "late_list.py failed (${rc})")
+endif()
 
 foreach(package tilora:${STAGE} tilora-late:${LATE})
   string(REPLACE ":" ";" package "${package}")

@@ -306,7 +306,8 @@
         var files = {'tilora-late-data.js': bodies[0], 'tilora-late.data': bodies[1]};
         keep(LATE, files);
         packages['tilora-late.data'] = bodies[1];
-        addScript(bodies[0]);
+        // Its files are in place once its loader has run: the music that waited for them starts.
+        addScript(bodies[0]).onload = function () { if (!ABORTED()) Module._tilora_late_arrived(); };
       }
       keepForOffline();
     });
@@ -317,7 +318,9 @@
     s.src = URL.createObjectURL(new Blob([body], {type: 'text/javascript'}));
     s.async = false;
     document.body.appendChild(s);
+    return s;
   }
+  function ABORTED() { return !window.Module || !Module.calledRun || !Module._tilora_late_arrived; }
 
   function boot() {
     // The desktop's rule for --seed: digits only, 0 to 2^64 - 1.

@@ -12,6 +12,9 @@
 
 #include "engine/assets/Resources.h"
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 namespace Tilora::Engine {
 namespace {
 
@@ -100,11 +103,25 @@ bool DeviceFormat(const AudioClip::WavFormat& wav) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Resources::Find(resourcePath, ".wav") && !Resources::Find(resourcePath, ".ogg")) {
+    // A clip that comes later (the browser build's music, in the package fetched after the first
+    // frame): Resources/late.json gives its length; it plays once its file is there.
+    if (auto late = Resources::Find("late", ".json")) {
+      const nlohmann::json& list = Resources::LoadJson("late");
+      if (auto it = list.find(resourcePath); it != list.end() && it->is_number() && it->get<double>() > 0) {
+        const std::string file = (late->parent_path() / (resourcePath + ".ogg")).string();
+        auto clip = std::shared_ptr<AudioClip>(new AudioClip(resourcePath, file, it->get<float>(),
+                                                             Mix_QuerySpec(&frequency, &format, &channels) != 0, WavFormat{}));
+        clip->pending_ = true;
+        return clip;
+      }
+    }
+  }
   // WAV where there is one; the browser build carries its music as Ogg Vorbis.
   const auto ogg = Resources::Find(resourcePath, ".wav") ? std::nullopt : Resources::Find(resourcePath, ".ogg");
   const std::string file = ogg ? ogg->string() : Resources::Require(resourcePath, ".wav").string();
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
   const bool device = Mix_QuerySpec(&frequency, &format, &channels) != 0;
   // Throws for a broken file.
   const WavFormat wav = ogg ? WavFormat{} : ReadWav(resourcePath, file);
@@ -115,7 +132,16 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourcePath) {
 AudioClip::AudioClip(std::string resourcePath, std::string file, float length, bool device, WavFormat wav)
     : resourcePath_(std::move(resourcePath)), file_(std::move(file)), length_(length), device_(device), wav_(wav) {}
 
+bool AudioClip::Pending() const {
+  if (pending_) {
+    std::error_code ec;
+    pending_ = !std::filesystem::is_regular_file(file_, ec);
+  }
+  return pending_;
+}
+
 Mix_Chunk* AudioClip::Chunk() const {
+  if (Pending()) return nullptr;  // not here yet: asked again once it is
   if (!chunk_ && device_ && !tried_) {
     tried_ = true;
     // A long clip whose file holds the device's own format plays from the file's mapping, not

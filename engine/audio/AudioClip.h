@@ -18,8 +18,9 @@ namespace Tilora::Engine {
 
 class AudioClip {
  public:
-  // Loads `resourcePath`.wav, else `resourcePath`.ogg; throws std::runtime_error naming the path
-  // when the file is missing, not a PCM WAV or not Ogg Vorbis.
+  // Loads `resourcePath`.wav, else `resourcePath`.ogg, else a clip that comes later (listed with its
+  // length in Resources/late.json; Pending until its file is there); throws std::runtime_error
+  // naming the path when the file is missing, not a PCM WAV or not Ogg Vorbis.
   static std::shared_ptr<AudioClip> Load(const std::string& resourcePath);
 
   ~AudioClip();
@@ -40,6 +41,8 @@ class AudioClip {
   std::size_t MemoryBytes() const;
   // Music rather than an effect (ten seconds or more).
   bool IsLong() const;
+  // A clip whose file has not arrived yet (listed in Resources/late.json): no samples until it has.
+  bool Pending() const;
   // Whether Chunk has been asked for since the samples were last let go.
   bool Loaded() const { return tried_; }
 
@@ -62,6 +65,7 @@ class AudioClip {
   mutable std::unique_ptr<MappedFile> mapped_;  // declared before chunk_: it outlives the chunk
   mutable ChunkPtr chunk_;
   mutable bool tried_ = false;
+  mutable bool pending_ = false;
 };
 
 }  // namespace Tilora::Engine

@@ -78,7 +78,7 @@ int AudioPlayback::Play(Audio::AudioType type, const std::shared_ptr<AudioClip>&
     pool_.pop_back();
   }
   audio->Start(nextId_, type, clip, volume, loop, persist, fadeInSeconds, fadeOutSeconds, channel);
-  if (device_ && holdLong_ && clip->IsLong() && !clip->Loaded()) {
+  if (device_ && (holdLong_ || clip->Pending()) && clip->IsLong() && !clip->Loaded()) {
     waiting_.push_back(nextId_);
   } else if (device_ && clip->Chunk() && !StartChannel(*audio)) {
     audio->clip_.reset();
@@ -107,11 +107,19 @@ bool AudioPlayback::Waiting(int audioId) const {
 
 void AudioPlayback::HoldLongStarts(bool held) {
   holdLong_ = held;
-  if (held) return;
+  if (!held) StartWaiting();
+}
+
+void AudioPlayback::StartWaiting() {
+  if (holdLong_) return;
   const std::vector<int> waiting = std::move(waiting_);
   waiting_.clear();
-  for (int id : waiting)
-    if (Audio* audio = GetAudio(id); audio && audio->Clip()->Chunk()) StartChannel(*audio);  // refused: silent
+  for (int id : waiting) {
+    Audio* audio = GetAudio(id);
+    if (!audio) continue;
+    if (audio->Clip()->Pending()) waiting_.push_back(id);  // its file has not come yet
+    else if (audio->Clip()->Chunk()) StartChannel(*audio);  // refused: silent
+  }
 }
 
 int AudioPlayback::TakeChannel(Audio::AudioType type) {

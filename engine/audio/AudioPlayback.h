@@ -62,6 +62,9 @@ class AudioPlayback {
   // asked: 30 s of music take a tenth of a second to decode there. Its bookkeeping (fades,
   // `playing`) runs from the request as always.
   void HoldLongStarts(bool held);
+  // Music whose file had not come (AudioClip::Pending) waits the same way; this starts what
+  // waits and is here now (the page calls it when its late package has arrived).
+  void StartWaiting();
 
   // Kept (where decoding is slow: the page decodes Ogg Vorbis on its one thread, a tenth of a
   // second a track), music once decoded stays decoded when nothing plays it, instead of being

@@ -1,6 +1,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/WebPage.h"
 
+#include "engine/audio/AudioPlayback.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/input/KeyInput.h"
@@ -185,6 +186,9 @@ EMSCRIPTEN_KEEPALIVE const char* tilora_command(const char* text) {
 }
 
 EMSCRIPTEN_KEEPALIVE void tilora_write_behind() { Tilora::Engine::WebPage::WriteBehind(); }
+
+// The package that comes after the first frame is in the file system: the music that waited for it starts.
+EMSCRIPTEN_KEEPALIVE void tilora_late_arrived() { Tilora::Engine::AudioPlayback::Instance().StartWaiting(); }
 
 // The browser's Back: a phone's Back key, which the game takes as Escape (it closes what is open).
 EMSCRIPTEN_KEEPALIVE void tilora_back() { Tilora::Engine::KeyInput::KeyDown("AC Back"); }

@@ -285,6 +285,40 @@ TEST_F(AudioPlaybackTest, SuspendHoldsWhatPlaysAndWhatStartsThenResumesOnlyThat)
   EXPECT_TRUE(Mix_Playing(musicChannel));
 }
 
+// The browser build's music comes after the first frame: a clip listed in Resources/late.json
+// loads with the length given there, waits while its file is not there, and starts once it is.
+TEST_F(AudioPlaybackTest, MusicThatComesLaterWaitsForItsFileThenPlays) {
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  {
+    std::ofstream(root_ / "Resources" / "late.json") << R"({"Test/Late": 12.5})";
+  }
+  Resources::ClearCache();
+  ClipPtr late = AudioClip::Load("Test/Late");
+  EXPECT_TRUE(late->Pending());
+  EXPECT_FLOAT_EQ(late->Length(), 12.5f);
+  EXPECT_THROW(AudioClip::Load("Test/NotListed"), std::runtime_error) << "only what the list names may come later";
+  const int id = playback_.PlayMusic(late, 1.f, true, false, 0.f, 0.f);
+  ASSERT_GE(id, 0);
+  EXPECT_FALSE(Mix_Playing(0));
+  playback_.StartWaiting();
+  EXPECT_FALSE(Mix_Playing(0)) << "still not there";
+  Frames(30);
+  EXPECT_EQ(Playing(), std::vector<std::string>{"Test/Late"}) << "its place in the music runs meanwhile";
+
+  // The file arrives (as the late package writes it: the browser build's music is Ogg, any
+  // format the mixer reads will do here).
+  WriteWav("Test/LateSource", 12.5f);
+  fs::rename(root_ / "Resources" / "Test/LateSource.wav", root_ / "Resources" / "Test/Late.ogg");
+  playback_.StartWaiting();
+  EXPECT_FALSE(late->Pending());
+  EXPECT_TRUE(Mix_Playing(0));
+  EXPECT_NE(playback_.GetAudio(id), nullptr);
+  fs::remove(root_ / "Resources" / "late.json");
+  Resources::ClearCache();
+}
+
 TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackWhenItEnds) {
   SDL_SetHint("SDL_AUDIODRIVER", "dummy");
   playback_.Init(false);

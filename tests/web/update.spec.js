@@ -82,14 +82,17 @@ test('broken_file', async ({ site, game }) => {
   expect(site.requests.filter((r) => r.path === 'tilora.wasm').length, 'the next load fetched it from the network').toBeGreaterThanOrEqual(3);
 });
 
-// The first frame comes before the fallback font's package (tilora-late.data), which then
-// arrives whole in the game's files, and the offline copy keeps it with the rest.
+// The first frame comes before the music and the fallback font (tilora-late.data), which then
+// arrive whole in the game's files, the home music playing; the offline copy keeps them with
+// the rest.
 test('late_data', async ({ site, game }) => {
   await game.open(site.url());
   await game.home();
-  const font = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
-  await expect.poll(() => game.eval(`(() => { try { return FS.stat('${font}').size; } catch (e) { return 0; } })()`),
-    { message: 'the fallback font in the game\'s files' }).toBeGreaterThan(100000);
+  for (const file of ['/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf', '/share/tilora/Resources/Music/Home Screen Music.ogg']) {
+    await expect.poll(() => game.eval(`(() => { try { return FS.stat(${JSON.stringify(file)}).size; } catch (e) { return 0; } })()`),
+      { message: `${file} in the game's files` }).toBeGreaterThan(100000);
+  }
+  expect((await game.state()).audio.playing).toContain('Music/Home Screen Music');
   const order = await game.eval(`(() => {
     const first = performance.getEntriesByName('tilora-first-frame')[0];
     const late = performance.getEntriesByType('resource').find((r) => r.name.endsWith('/tilora-late.data'));
