@@ -19,7 +19,7 @@ namespace {
 // Pages are small where a software renderer keeps them in the process's memory, large where a
 // GPU does (so that a label's glyphs, and the labels drawn one after another, come from one
 // texture and go in one draw call); a glyph larger than a page gets a page of its own size.
-constexpr int kSoftwarePageSide = 512, kGpuPageSide = 1024;
+constexpr int kSoftwarePageSide = 256, kGpuPageSide = 1024;
 // When the glyphs kept reach this many pixels, all are dropped and made again as they are drawn.
 constexpr long long kMaxPixels = 6LL * kGpuPageSide * kGpuPageSide;
 constexpr int kPad = 1;  // transparent pixels around each glyph, so that scaling takes in nothing else
