@@ -108,6 +108,7 @@ void App::Boot(const AppConfig& config) {
   Application::Configure(m_config.headless, dataDir);
   Prefs::Open(dataDir, m_config.dataWritable, m_config.notSaved);
   if (m_config.seed) Random::Seed(*m_config.seed);
+  else Random::Unseed();
   Screen::SetResolution(m_config.width, m_config.height);
   Screen::SetSafeArea({m_config.safeArea[0], m_config.safeArea[1], m_config.safeArea[2], m_config.safeArea[3]});
   RegisterBuiltinComponents();

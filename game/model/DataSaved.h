@@ -7,6 +7,7 @@
 #include "game/model/RPuzzle.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct DataSaved {
   // The best score this game has to beat for a new record, once its first end has stored the
   // best; -1 before that.
   std::int32_t previousBest = -1;
+  // The game's seed (none in the day's game and in saves from before seeds were kept), and the
+  // moves placed and revives taken: where its draws have come to.
+  std::optional<std::uint64_t> seed;
+  std::int32_t moves = 0;
+  std::int32_t revives = 0;
+  // The game's record as its one-line text ("" when none was kept).
+  std::string record;
 };
 
 }  // namespace Tilora::Game::Model

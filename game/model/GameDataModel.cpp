@@ -147,6 +147,18 @@ std::string GameDataModel::ToJson(const DataSaved& data) {
     out += json(data.reason).dump();
   }
   if (data.previousBest >= 0) Member(out, "previousBest", data.previousBest);
+  if (data.seed) {
+    // In decimal as a string: no reader rounds a 64-bit seed.
+    out += ",\"seed\":\"";
+    out += std::to_string(*data.seed);
+    out += '"';
+    Member(out, "moves", data.moves);
+    Member(out, "revives", data.revives);
+  }
+  if (!data.record.empty()) {
+    out += ",\"record\":";
+    out += json(data.record).dump();
+  }
   out += '}';
   return out;
 }
@@ -161,8 +173,18 @@ std::optional<DataSaved> GameDataModel::FromJson(const std::string& text) {
       !ReadFloat(o, "totalTime", d.totalTime) || !ReadInt(o, "rocketMoveCount", d.rocketMoveCount) ||
       !ReadInt(o, "otherMoveCount", d.otherMoveCount) || !ReadArray(o, "listBlock", blocks) ||
       !ReadArray(o, "listPuzzle", pieces) || !ReadOptional(o, "gameOver", d.gameOver, ReadBool) ||
-      !ReadOptional(o, "reason", d.reason, ReadString) || !ReadOptional(o, "previousBest", d.previousBest, ReadInt))
+      !ReadOptional(o, "reason", d.reason, ReadString) || !ReadOptional(o, "previousBest", d.previousBest, ReadInt) ||
+      !ReadOptional(o, "moves", d.moves, ReadInt) || !ReadOptional(o, "revives", d.revives, ReadInt) ||
+      !ReadOptional(o, "record", d.record, ReadString))
     return std::nullopt;
+  if (o.contains("seed")) {
+    std::string seed;
+    std::uint64_t value = 0;
+    if (!ReadString(o, "seed", seed) || seed.empty() || seed.size() > 20) return std::nullopt;
+    const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), value);
+    if (ec != std::errc() || end != seed.data() + seed.size()) return std::nullopt;
+    d.seed = value;
+  }
   for (const json& e : *blocks) {
     RBlock b;
     if (!e.is_object() || !ReadInt(e, "x", b.x) || !ReadInt(e, "y", b.y) || !ReadInt(e, "status", b.status) ||
@@ -191,7 +213,8 @@ bool GameDataModel::IsPlayable(const DataSaved& data, Common::GameMod mode, int 
   constexpr std::size_t kSlots = GameConfig::PUZZLE_POSITIONS.size();
   if (data.totalScore < 0 || data.totalScore > MAX_SCORE || data.life < 0 || data.life > GameConfig::LIFE ||
       data.rocketMoveCount < 0 || data.rocketMoveCount > MAX_MOVE_COUNT || data.otherMoveCount < 0 ||
-      data.otherMoveCount > MAX_MOVE_COUNT || data.previousBest < -1)
+      data.otherMoveCount > MAX_MOVE_COUNT || data.previousBest < -1 || data.moves < 0 || data.moves > MAX_MOVE_COUNT ||
+      data.revives < 0 || data.revives > MAX_MOVE_COUNT)
     return false;
   if (data.gameOver) {
     // Saved as ended only while an offer is to come, and only for an end the mode has.

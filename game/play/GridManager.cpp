@@ -16,7 +16,6 @@
 #include "game/play/PuzzleController.h"
 #include "game/play/PuzzleManager.h"
 #include "game/play/TextComboController.h"
-#include "game/play/GameRandom.h"
 #include "game/rules/Board.h"
 #include "game/rules/Items.h"
 #include "game/rules/Scoring.h"

@@ -17,7 +17,7 @@
 #include "game/model/GameDataModel.h"
 #include "game/play/BlockController.h"
 #include "game/play/DailyManager.h"
-#include "game/play/GameRandom.h"
+#include "engine/core/Random.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
 #include "game/play/ModeSignature.h"
@@ -122,7 +122,11 @@ void PlayManager::Start() {
   if (dailyManager) dailyManager->ShowPiecesLeft();
 }
 
-Rules::RandomStream& PlayManager::ItemStream() { return GameRandom::Stream(); }
+Rules::RandomStream& PlayManager::ItemStream() {
+  // What the game's next move would draw (a board set up by hand runs its end of move on it).
+  itemStream = Rules::GameStream(game.seed, Rules::DrawPart::Move, game.moves + 1);
+  return itemStream;
+}
 
 Vec2 PlayManager::PlayArea(int screenWidth, int screenHeight, float orthographicSize) {
   const float height = 2.f * orthographicSize;
@@ -175,9 +179,11 @@ Rules::EndReason EndOfText(const std::string& reason) {
 void PlayManager::InstantiateGame() {
   if (dailyManager) {
     dailyManager->StartGame();  // everyone plays the same game: no continue
+    record = Rules::NewDailyRecord(dailyManager->Day(), GameManager::Instance()->Catalogue());
     return;
   }
-  game = Rules::NewGame(game.mode, GameManager::Instance()->Catalogue(), ItemStream());
+  game = Rules::NewSeededGame(game.mode, Engine::Random::NextGameSeed(), GameManager::Instance()->Catalogue());
+  record = Rules::NewRecord(game.mode, game.seed, GameManager::Instance()->Catalogue());
   gridManager->ShowBoard();
   puzzleManager->ShowTray(true);
 }
@@ -186,32 +192,47 @@ bool PlayManager::LoadGame() {
   const std::string key = PrefKeySaveGame();
   if (key.empty()) return false;
   const std::string text = Prefs::GetString(key, "");
-  std::optional<Model::DataSaved> record = Model::GameDataModel::GetData(key);
-  if (!record) return false;
+  std::optional<Model::DataSaved> saved = Model::GameDataModel::GetData(key);
+  if (!saved) return false;
   const Common::ModeRules& rules = Common::ModeTable::Current();
   std::vector<std::size_t> groupSizes;
   for (const auto& group : GameManager::Instance()->ListAllPuzzle()) groupSizes.push_back(group.size());
-  if (!Model::GameDataModel::IsPlayable(*record, rules.mode, GameConfig::GRID_WIDTH, groupSizes)) {
+  if (!Model::GameDataModel::IsPlayable(*saved, rules.mode, GameConfig::GRID_WIDTH, groupSizes)) {
     Prefs::SetAside(key, std::string("not a game that ") + rules.name + " can play");
     return false;
   }
-  if (dailyManager && !dailyManager->Restore(text, record->listPuzzle.size())) {
+  if (dailyManager && !dailyManager->Restore(text, saved->listPuzzle.size())) {
     Prefs::SetAside(key, "not this day's game, or its pieces left are out of range");
     return false;
   }
-  scoreManager->LoadScore(record->totalScore);
-  game.life = dailyManager ? 0 : record->life;
-  gridManager->LoadGrid(record->listBlock);
-  puzzleManager->LoadPuzzles(record->listPuzzle);
-  puzzleManager->SetRocketMoveCount(record->rocketMoveCount);
+  scoreManager->LoadScore(saved->totalScore);
+  game.life = dailyManager ? 0 : saved->life;
+  // The game's seed and how far its draws have come; a save from before seeds were kept goes on
+  // with a fresh seed.
+  game.seed = saved->seed ? *saved->seed : Engine::Random::NextGameSeed();
+  game.moves = saved->moves;
+  game.revives = saved->revives;
+  // The game's record comes back with it; one that is not this game's (or none, from before
+  // records were kept) starts again from here, and cannot be replayed from the start.
+  const auto& catalogue = GameManager::Instance()->Catalogue();
+  record = dailyManager ? Rules::NewDailyRecord(dailyManager->Day(), catalogue) : Rules::NewRecord(game.mode, game.seed, catalogue);
+  std::string error;
+  if (auto kept = Rules::ReadRecord(saved->record, error);
+      kept && kept->mode == record.mode && kept->seed == record.seed && kept->day == record.day) {
+    record = std::move(*kept);
+    game.ticks = record.ticks;  // Time: the ticks of play behind the game, as its record counts them
+  }
+  gridManager->LoadGrid(saved->listBlock);
+  puzzleManager->LoadPuzzles(saved->listPuzzle);
+  puzzleManager->SetRocketMoveCount(saved->rocketMoveCount);
   // The item counter and the clock only where the mode has them.
-  if (rules.item != BlockType::NONE) puzzleManager->SetOtherMoveCount(record->otherMoveCount);
-  if (rules.countdown && timebarManager) timebarManager->SetRemainingTime(record->totalTime);
-  popupManager->SetPreviousBest(record->previousBest);
+  if (rules.item != BlockType::NONE) puzzleManager->SetOtherMoveCount(saved->otherMoveCount);
+  if (rules.countdown && timebarManager) timebarManager->SetRemainingTime(saved->totalTime);
+  popupManager->SetPreviousBest(saved->previousBest);
   // A game saved at its end comes back at its continue offer, never before the losing move.
-  if (record->gameOver) {
-    game.end = EndOfText(record->reason);
-    popupManager->ResumeEnd(record->reason);
+  if (saved->gameOver) {
+    game.end = EndOfText(saved->reason);
+    popupManager->ResumeEnd(saved->reason);
     return true;
   }
   // A game saved with no piece that fits ends as a move that leaves none would.
@@ -227,8 +248,9 @@ bool PlayManager::PlayMove(PuzzleController* piece, std::size_t slot, Common::Bl
   gridManager->FinishShowingMove();
   const std::int32_t clockBefore = game.clock;
   const Rules::MoveResult move = dailyManager ? Rules::DailyMove(game, dailyManager->Day(), slot, anchor, GameManager::Instance()->Catalogue())
-                                              : Rules::Move(game, slot, anchor, GameManager::Instance()->Catalogue(), ItemStream());
+                                              : Rules::SeededMove(game, slot, anchor, GameManager::Instance()->Catalogue());
   if (!move.placed) return false;
+  record.entries.push_back(Rules::RecordEntry::MoveAt(slot, anchor, game.ticks));
   const auto& cells = gridManager->ListBlock();
   for (const Rules::MoveEvent& e : move.events)
     if (e.kind == Rules::MoveEventKind::Placed) cells[e.at.x][e.at.y]->onCheck();
@@ -258,24 +280,50 @@ void PlayManager::SaveGame() {
     data.life = shown ? popupManager->LifeAtEnd() : game.life;
   }
   data.previousBest = popupManager->PreviousBest();
+  if (!dailyManager) data.seed = game.seed;
+  data.moves = game.moves;
+  data.revives = game.revives;
   data.rocketMoveCount = game.counters.rocketMoveCount;
   data.otherMoveCount = game.counters.otherMoveCount;
   if (timebarManager) data.totalTime = Rules::TicksToSeconds(game.clock);
+  // The cells in the order of the board's item lists (the item-less ones as a new item picks from
+  // them, then the time items, the bombs, the rockets), so that a restore rebuilds the lists as
+  // they stand and the game goes on to draw exactly what it would have, never closed.
   const Rules::Board& board = game.board;
+  auto write = [&](Common::Block at) {
+    const Rules::Cell& c = board.At(at);
+    data.listBlock.emplace_back(at.x, at.y, static_cast<std::int32_t>(BlockState::IS_CHECKED), static_cast<std::int32_t>(c.color),
+                                static_cast<std::int32_t>(c.type), Rules::TicksToSeconds(c.remainingTicks), c.cooldownBomb);
+  };
+  for (const auto* list : {&board.FilledEmpty(), &board.TimeCells(), &board.BombCells()})
+    for (const Common::Block& at : *list) write(at);
   for (int x = 0; x < board.Size(); ++x)
-    for (int y = 0; y < board.Size(); ++y) {
-      const Rules::Cell& c = board.At(x, y);
-      if (c.status != BlockState::IS_CHECKED) continue;
-      data.listBlock.emplace_back(x, y, static_cast<std::int32_t>(BlockState::IS_CHECKED), static_cast<std::int32_t>(c.color),
-                                  static_cast<std::int32_t>(c.type), Rules::TicksToSeconds(c.remainingTicks), c.cooldownBomb);
-    }
+    for (int y = 0; y < board.Size(); ++y)
+      if (board.Filled(x, y) && board.At(x, y).type == BlockType::ROCKET) write({x, y});
   for (const Rules::Piece& piece : game.tray)
     data.listPuzzle.emplace_back(piece.levelId, piece.puzzleId, static_cast<std::int32_t>(piece.color), piece.angle);
+  data.record = RecordText();
   std::string text = Model::GameDataModel::ToJson(data);
   if (dailyManager) dailyManager->AddToSave(text);
   Prefs::SetString(key, text);
   if (tally) tally->Keep(data.totalScore);
 }
+
+std::string PlayManager::RecordText() const {
+  Rules::GameRecord r = record;
+  r.ticks = game.ticks;
+  try {
+    return Rules::WriteRecord(r);
+  } catch (const std::exception&) {
+    return std::string();  // more entries than a record holds: the game goes on unrecorded
+  }
+}
+
+void PlayManager::RecordRevive() { record.entries.push_back(Rules::RecordEntry::ReviveAt(game.ticks)); }
+
+std::string PlayManager::PrefKeyLastRecord() const { return Common::ModeTable::Current().saveKey + std::string("_record"); }
+
+void PlayManager::KeepFinishedRecord() { Prefs::SetString(PrefKeyLastRecord(), RecordText()); }
 
 void PlayManager::LateUpdate() {
   if (popupManager) popupManager->RecordEnd();

@@ -10,6 +10,7 @@
 #include "game/common/Block.h"
 #include "game/common/Enums.h"
 #include "game/rules/Game.h"
+#include "game/rules/Record.h"
 
 #include <map>
 #include <memory>
@@ -81,6 +82,19 @@ class PlayManager : public Engine::Component {
   // the clearing runs, "+N" rises from `scoreAt` (world). False when the core refuses it.
   bool PlayMove(Play::PuzzleController* piece, std::size_t slot, Common::Block anchor, Engine::Vec3 scoreAt);
 
+  // The game's record: its mode, seed (or day), versions and every move and revive so far, with
+  // Time's ticks. Kept with the saved game; the last finished game of the mode keeps it under
+  // PrefKeyLastRecord.
+  const Rules::GameRecord& Record() const { return record; }
+  // The record's one-line text, the ticks of play written in.
+  std::string RecordText() const;
+  // A revive taken: an entry of the record.
+  void RecordRevive();
+  // The game is over for good: its record is the mode's last finished game's.
+  void KeepFinishedRecord();
+  // Where the last finished game of the mode keeps its record.
+  std::string PrefKeyLastRecord() const;
+
   // Shared state (the level and the lives are the game's).
   Common::GameState GameStatus() const { return gameStatus; }
   void SetGameStatus(Common::GameState s) { gameStatus = s; }
@@ -131,8 +145,8 @@ class PlayManager : public Engine::Component {
   ::TimebarManager* TimebarManager() const { return timebarManager.get(); }
   // The day's game (nullptr outside the Daily mode).
   Play::DailyManager* Daily() const { return dailyManager.get(); }
-  // What the deal and the items draw from: the game's seeded generator (the day's game draws its
-  // moves from the day's own streams).
+  // The draws of the game's next move (a board set up by hand, a piece dealt by hand); the game's
+  // moves and revives draw their own (the day's game from the day's streams).
   Rules::RandomStream& ItemStream();
   Play::TouchController* TouchController() const { return m_touch; }
   Play::KeyboardController* KeyboardController() const { return m_keys; }
@@ -186,6 +200,8 @@ class PlayManager : public Engine::Component {
   Engine::Node* mainCanvas = nullptr;
   Common::GameState gameStatus = Common::GameState::IS_PLAYING;
   Rules::GameState game;
+  Rules::SeededStream itemStream{0};
+  Rules::GameRecord record;
   std::unique_ptr<Play::GridManager> gridManager;
   std::unique_ptr<Play::PuzzleManager> puzzleManager;
   std::unique_ptr<Play::ScoreManager> scoreManager;

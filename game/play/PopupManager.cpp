@@ -160,6 +160,7 @@ void PopupManager::FinishGame() {
   if (finished) return;
   finished = true;
   Prefs::SetString(controller->PrefKeySaveGame(), "");
+  controller->KeepFinishedRecord();
 }
 
 void PopupManager::ShowOfferOrScreen() {
@@ -209,7 +210,8 @@ void PopupManager::onRevive() {
   auto* tray = controller->PuzzleManager();
   for (PuzzleController* piece : tray->ListPuzzles()) piece->StopAllRoutines();
   tray->RemoveAllOldPuzzles();
-  Rules::Revive(controller->Game(), GameManager::Instance()->Catalogue(), controller->ItemStream());
+  Rules::SeededRevive(controller->Game(), GameManager::Instance()->Catalogue());
+  controller->RecordRevive();
   tray->ShowTray(true);
   if (auto* bar = controller->TimebarManager()) bar->Refill();
   stage = EndStage::NONE;

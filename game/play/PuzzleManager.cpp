@@ -54,10 +54,13 @@ std::int32_t PuzzleManager::OtherMoveCount() const { return controller->Game().c
 void PuzzleManager::SetOtherMoveCount(std::int32_t v) { controller->Game().counters.otherMoveCount = v; }
 
 void PuzzleManager::GenerateAllPuzzles(bool isSingleBlock) {
-  for (const Vec3& slot : GameConfig::PUZZLE_POSITIONS) GeneratePuzzle(slot, isSingleBlock);
+  Rules::RandomStream& stream = controller->ItemStream();
+  for (const Vec3& slot : GameConfig::PUZZLE_POSITIONS) Deal(slot, isSingleBlock, stream);
 }
 
-void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
+void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) { Deal(puzzlePosition, isSingleBlock, controller->ItemStream()); }
+
+void PuzzleManager::Deal(Vec3 puzzlePosition, bool isSingleBlock, Rules::RandomStream& stream) {
   Rules::GameState& game = controller->Game();
   const auto& catalogue = Common::GameManager::Instance()->Catalogue();
   // The day's game takes its deck's next piece, and once the deck is spent the tray only closes up.
@@ -66,7 +69,7 @@ void PuzzleManager::GeneratePuzzle(Vec3 puzzlePosition, bool isSingleBlock) {
     game.tray.push_back(Rules::MakePiece(catalogue, game.deck->front()));
     game.deck->erase(game.deck->begin());
   } else {
-    game.tray.push_back(Rules::DealPiece(game.level, catalogue, isSingleBlock, controller->ItemStream()));
+    game.tray.push_back(Rules::DealPiece(game.level, catalogue, isSingleBlock, stream));
   }
   SpawnPiece(game.tray.size() - 1, GameConfig::GENERATE_POSITION, puzzlePosition);
 }

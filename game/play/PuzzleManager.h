@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "game/common/Enums.h"
 #include "game/play/IPuzzleManager.h"
+#include "game/rules/RandomStream.h"
 
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,8 @@ class PuzzleManager : public Interface::IPuzzleManager {
   void LoadPuzzles(const std::vector<Model::RPuzzle>& listDataPuzzle) override;
 
  private:
+  // Deals one piece into the game's tray from `stream` and shows it entering, bound for `puzzlePosition`.
+  void Deal(Engine::Vec3 puzzlePosition, bool isSingleBlock, Rules::RandomStream& stream);
   // Spawns the piece of the game's tray slot `slot` at the tray's `from` (local), bound for `home`.
   void SpawnPiece(std::size_t slot, Engine::Vec3 from, Engine::Vec3 home);
 

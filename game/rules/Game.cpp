@@ -16,6 +16,33 @@ GameState NewGame(GameMod mode, const PieceCatalogue& catalogue, RandomStream& r
   return g;
 }
 
+SeededStream GameStream(std::uint64_t seed, DrawPart part, std::int32_t index) {
+  // splitmix64's finaliser over the seed, the part and the number: streams apart for every part
+  // and number of one seed, and for every seed.
+  std::uint64_t z = seed * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(part) << 56) ^
+                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(index));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return SeededStream(z ^ (z >> 31));
+}
+
+GameState NewSeededGame(GameMod mode, std::uint64_t seed, const PieceCatalogue& catalogue) {
+  SeededStream deal = GameStream(seed, DrawPart::Deal, 0);
+  GameState g = NewGame(mode, catalogue, deal);
+  g.seed = seed;
+  return g;
+}
+
+MoveResult SeededMove(GameState& g, std::size_t slot, Block anchor, const PieceCatalogue& catalogue) {
+  SeededStream stream = GameStream(g.seed, DrawPart::Move, g.moves + 1);
+  return Move(g, slot, anchor, catalogue, stream);
+}
+
+void SeededRevive(GameState& g, const PieceCatalogue& catalogue) {
+  SeededStream stream = GameStream(g.seed, DrawPart::Revive, g.revives + 1);
+  Revive(g, catalogue, stream);
+}
+
 bool Selectable(const GameState& g, std::size_t slot) { return slot < g.tray.size() && g.board.Fits(g.tray[slot].blocks); }
 
 bool AnyFits(const GameState& g) {
@@ -52,6 +79,7 @@ MoveResult Move(GameState& g, std::size_t slot, Block anchor, const PieceCatalog
   const auto cover = g.board.CoverAt(anchor, g.tray[slot].blocks);
   if (!cover) return out;
   out.placed = true;
+  ++g.moves;
   out.events.reserve(48);
   Board& b = g.board;
   const int n = b.Size();
@@ -156,6 +184,7 @@ void Revive(GameState& g, const PieceCatalogue& catalogue, RandomStream& random)
   for (std::size_t i = 0; i < TRAY_SLOTS; ++i) g.tray.push_back(DealPiece(g.level, catalogue, true, random));
   g.clock = GAME_TICKS;
   g.end = EndReason::None;
+  ++g.revives;
 }
 
 void PassTime(GameState& g, int ticks) {

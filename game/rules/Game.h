@@ -26,6 +26,11 @@ struct GameState {
   std::int32_t clock = GAME_TICKS;  // Time mode's clock: ticks of 1/60 s left
   std::int32_t ticks = 0;  // Time mode: ticks of play passed, the one that found the clock empty included
   EndReason end = EndReason::None;  // set when the game stops; a revive clears it
+  // A seeded game's seed (Classic, Time, Bomb), and the moves placed and revives taken so far:
+  // each draws from a stream of its own, numbered by them (see SeededMove).
+  std::uint64_t seed = 0;
+  std::int32_t moves = 0;
+  std::int32_t revives = 0;
   // A game dealt from a fixed deck (the daily game): the pieces still to come, in order. The tray
   // is not refilled once the deck is empty, and the game ends when its last piece is placed.
   std::optional<std::vector<PieceChoice>> deck;
@@ -75,6 +80,17 @@ struct MoveResult {
 
 // A new game of `mode`: an empty board and three dealt pieces.
 GameState NewGame(GameMod mode, const PieceCatalogue& catalogue, RandomStream& random);
+
+// A seeded game's draws: its first deal, each move's and each revive's come from a stream of
+// their own, derived from the game's seed and their number (the first move is 1), so a game
+// closed and resumed at any point draws exactly what it would have drawn never closed.
+enum class DrawPart : std::uint64_t { Deal = 1, Move = 2, Revive = 3 };
+SeededStream GameStream(std::uint64_t seed, DrawPart part, std::int32_t index);
+// NewGame with the seed's deal; the game keeps its seed.
+GameState NewSeededGame(GameMod mode, std::uint64_t seed, const PieceCatalogue& catalogue);
+// Move and Revive with the game's own draws for them.
+MoveResult SeededMove(GameState& game, std::size_t slot, Block anchor, const PieceCatalogue& catalogue);
+void SeededRevive(GameState& game, const PieceCatalogue& catalogue);
 // Whether the tray piece in `slot` fits somewhere; whether any does.
 bool Selectable(const GameState& game, std::size_t slot);
 bool AnyFits(const GameState& game);

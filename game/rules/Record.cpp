@@ -422,8 +422,7 @@ ReplayResult Replay(const GameRecord& r, const PieceCatalogue& catalogue) {
   if (daily && (r.day < FIRST_RECORD_DAY || r.day > LastRecordDay())) return refuse("day " + std::to_string(r.day) + " is not a day of the daily game");
 
   try {
-    SeededStream random(r.seed);
-    GameState g = daily ? NewDailyGame(MakeDailyDeal(r.day, catalogue), catalogue) : NewGame(r.mode, catalogue, random);
+    GameState g = daily ? NewDailyGame(MakeDailyDeal(r.day, catalogue), catalogue) : NewSeededGame(r.mode, r.seed, catalogue);
     const bool clock = RuleOf(g.mode).countdown;
     auto sync = [&] {
       out.score = g.score;
@@ -445,7 +444,7 @@ ReplayResult Replay(const GameRecord& r, const PieceCatalogue& catalogue) {
         // The clock stands still from the end to the revive.
         if (clock && e.tick != g.ticks) return fail("its tick " + std::to_string(e.tick) + " is past the end of play at " + std::to_string(g.ticks));
         if (!OfferContinue(g)) return fail("no continue is offered: no life is left");
-        Revive(g, catalogue, random);
+        SeededRevive(g, catalogue);
         continue;
       }
       if (g.end == EndReason::TimeUp) return fail("a move after the clock ran out");
@@ -453,7 +452,7 @@ ReplayResult Replay(const GameRecord& r, const PieceCatalogue& catalogue) {
       if (e.slot < 0 || static_cast<std::size_t>(e.slot) >= g.tray.size())
         return fail("slot " + std::to_string(e.slot) + " holds no piece");
       const MoveResult m = daily ? DailyMove(g, r.day, static_cast<std::size_t>(e.slot), e.anchor, catalogue)
-                                 : Move(g, static_cast<std::size_t>(e.slot), e.anchor, catalogue, random);
+                                 : SeededMove(g, static_cast<std::size_t>(e.slot), e.anchor, catalogue);
       if (!m.placed) return fail("the piece does not fit there");
       ++out.moves;
     }

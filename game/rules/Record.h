@@ -50,7 +50,7 @@ namespace Tilora::Game::Rules {
 
 // The rules a record is played by: raised whenever a rule, the deal or its randomness changes, so
 // an old record is refused rather than replayed to another game.
-inline constexpr std::int32_t RULES_VERSION = 1;
+inline constexpr std::int32_t RULES_VERSION = 2;
 // The record's own layout (fields and text form).
 inline constexpr std::int32_t RECORD_FORMAT = 1;
 // What a reader accepts at most.
@@ -116,8 +116,9 @@ struct ReplayResult {
   int entry = -1;          // the refused entry's index in `entries`; -1 if none is to blame
 };
 
-// Plays `record` on the core from the start it names: NewGame with SeededStream(seed) for Classic,
-// Time and Bomb (the deal of `tilora --seed N`), the day's deal and DailyMove for Daily; then each
+// Plays `record` on the core from the start it names: NewSeededGame, SeededMove and SeededRevive
+// for Classic, Time and Bomb (the game of `tilora --seed N`), the day's deal and DailyMove for
+// Daily; then each
 // entry in order, Time's clock passing up to each entry's tick and at last up to `ticks`. Refuses
 // a format or rules version other than this one, another catalogue's hash, a day outside the
 // record's dates, an empty or out-of-range slot, a piece that does not fit, a move after the end

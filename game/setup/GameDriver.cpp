@@ -139,6 +139,13 @@ std::string GameDriver::Drag(const std::vector<std::string>& a) {
   return std::string();
 }
 
+std::string GameDriver::Record(const std::vector<std::string>& args) {
+  if (!args.empty()) throw std::runtime_error("record takes no arguments");
+  PlayManager* play = SceneManager::ActiveSceneName() == Const::SCENE_PLAY ? PlayManager::Instance() : nullptr;
+  if (!play || !play->PuzzleManager()) throw std::runtime_error("not in a game");
+  return play->RecordText();
+}
+
 namespace {
 
 void TrayState(nlohmann::json& state) {

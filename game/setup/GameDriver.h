@@ -15,6 +15,9 @@ class GameDriver {
   // grid cell (COL, ROW), waiting first, as a player does, for a clearing, a camera shake or a
   // sliding neighbour to end.
   static std::string Drag(const std::vector<std::string>& args);
+  // `record`: the game record of the game in the play scene (in progress, or ended while its
+  // card shows) as its one line of JSON.
+  static std::string Record(const std::vector<std::string>& args);
   // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
   // with its score bar: score, shown, best, timeScale; in the day's game: daily.
   static void PlayState(nlohmann::json& state);

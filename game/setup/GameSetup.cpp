@@ -97,6 +97,7 @@ void GameSetup::Register() {
 
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);
+  Driver::RegisterCommand("record", GameDriver::Record);
   Driver::AddStateProvider("home", GameDriver::HomeState);
   Driver::AddStateProvider("play", GameDriver::PlayState);
 

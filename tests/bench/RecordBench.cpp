@@ -34,14 +34,13 @@ Rules::GameRecord Greedy(Rules::GameMod mode, std::uint64_t seed, int maxMoves) 
   const Rules::PieceCatalogue& catalogue = GameCatalogue();
   const bool daily = mode == Rules::GameMod::Daily;
   const int day = static_cast<int>(seed);
-  Rules::SeededStream random(seed);
-  Rules::GameState g = daily ? Rules::NewDailyGame(Rules::MakeDailyDeal(day, catalogue), catalogue) : Rules::NewGame(mode, catalogue, random);
+  Rules::GameState g = daily ? Rules::NewDailyGame(Rules::MakeDailyDeal(day, catalogue), catalogue) : Rules::NewSeededGame(mode, seed, catalogue);
   Rules::GameRecord r = daily ? Rules::NewDailyRecord(day, catalogue) : Rules::NewRecord(mode, seed, catalogue);
   for (int m = 0; m < maxMoves && g.end == Rules::EndReason::None; ++m) {
     const auto c = Rules::ChooseGreedy(g);
     if (!c) break;
     if (daily) Rules::DailyMove(g, day, c->slot, c->anchor, catalogue);
-    else Rules::Move(g, c->slot, c->anchor, catalogue, random);
+    else Rules::SeededMove(g, c->slot, c->anchor, catalogue);
     r.entries.push_back(Rules::RecordEntry::MoveAt(c->slot, c->anchor));
   }
   return r;

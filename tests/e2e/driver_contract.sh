@@ -35,4 +35,11 @@ head -c 8 "$dir/shot.png" | od -An -c | grep -q 'P   N   G' || fail "screenshot 
 # Standard input works the same, a command at a time, and a clean run exits 0.
 printf 'frames 1\nstate\n' | "$bin" --headless --data-dir "$dir/data" > "$dir/out" || fail "clean run failed"
 grep -q '"scene":"HomeScene"' "$dir/out" || fail "state over standard input"
+# `record`: outside a game an error; in one, the game's record as one line of JSON that names its
+# mode and seed and lists the move just made.
+printf 'record\n' | "$bin" --headless --data-dir "$dir/rec" > "$dir/out"
+sed -n 1p "$dir/out" | grep -q '^error: not in a game' || fail "record outside a game"
+printf 'frames 30\ndrag 0 5 5\nrecord\n' | "$bin" --headless --data-dir "$dir/rec" --seed 3 --play classic > "$dir/out"
+sed -n 1p "$dir/out" | grep -q '^{"format":1,"rules":[0-9]*,"mode":"classic","seed":"3","catalogue":"[0-9a-f]\{16\}","entries":"[0-9a-z]\{2\}"}$' ||
+  fail "record in a game"
 echo "driver contract ok"

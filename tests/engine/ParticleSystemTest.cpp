@@ -199,7 +199,7 @@ TEST_F(ParticleSystemTest, PlayOnAParentPlaysItsChildrenAndItStopsAfterThem) {
   for (auto* p : parts) EXPECT_EQ(p->particleCount(), 0);
 }
 
-TEST_F(ParticleSystemTest, SameSeedSameParticlesAndTheGameStreamIsUntouched) {
+TEST_F(ParticleSystemTest, SameSeedSameParticlesAndTheGamesSeedsAreUntouched) {
   auto run = [&](bool withParticles, std::vector<Vec2>& positions) {
     SceneManager::LoadSceneNow("ParticleSystemTest");
     Random::Seed(42);
@@ -207,15 +207,16 @@ TEST_F(ParticleSystemTest, SameSeedSameParticlesAndTheGameStreamIsUntouched) {
     Frames(12);
     if (ps)
       for (const auto& p : ps->particles()) positions.push_back(p.position);
-    return Random::Range(0, 1000000);
+    return Random::NextGameSeed();
   };
   std::vector<Vec2> a, b, none;
-  int drawA = run(true, a);
-  int drawB = run(true, b);
-  int drawNone = run(false, none);
+  const std::uint64_t drawA = run(true, a);
+  const std::uint64_t drawB = run(true, b);
+  const std::uint64_t drawNone = run(false, none);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   EXPECT_EQ(drawA, drawB);
+  EXPECT_EQ(drawA, 42u);
   EXPECT_EQ(drawA, drawNone) << "particles draw from the visual stream only";
 }
 

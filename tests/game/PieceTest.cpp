@@ -223,7 +223,6 @@ TEST_F(PieceTest, ReusedPieceTakesItsOrientationFromTheTemplate) {
   // is its template's in its own code. The loose copies go first, so none covers slot 0.
   loose.push_back(object);
   for (Node* n : loose) ObjectPool::Despawn(n);
-  Random::Seed(7);
   std::set<Node*> placed;
   bool reused = false;
   for (int move = 0; move < 40 && !reused; ++move) {

@@ -5,7 +5,9 @@
 #include "engine/core/Node.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
+#include "game/play/PuzzleManager.h"
 #include "game/play/FadingScore.h"
 #include "game/play/GridManager.h"
 #include "game/play/KeyboardController.h"
@@ -118,6 +120,7 @@ TEST_F(PlayLookTest, TheBombsCountIsLargeOnTheBombAndRedAndPulsingFromThreeMoves
 
 TEST_F(PlayLookTest, APieceLiftedByTheKeysFloatsAboveItsCellsAndShowsWhereItDoesNotFit) {
   StartGame();
+  tray()->LoadPuzzles({{1, 0, 1, 0}, {0, 2, 3, 0}, {0, 0, 2, 0}});  // a green 2 x 2 first: nothing red about it
   Frames(40);  // the tray's pieces are in their slots
   Driver("key 1");
   Frames(2);
@@ -183,6 +186,7 @@ Difference Drawn(Node* n, Bounds area = {{0.f, 0.f}, {1e5f, 1e5f}}) {
 
 TEST_F(PlayLookTest, AGreyedTrayPieceKeepsItsShapeAndLosesItsColour) {
   StartGame();
+  tray()->LoadPuzzles({{1, 0, 1, 0}, {3, 0, 2, 0}, {0, 2, 3, 1}});  // a 2 x 2, a 3 x 3, a bar of three standing
   Frames(40);
   for (PuzzleController* piece : tray()->ListPuzzles()) {
     const Difference live = Drawn(piece->node());

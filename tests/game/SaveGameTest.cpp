@@ -168,7 +168,15 @@ TEST_F(SaveGameTest, ClassicGameComesBackCellForCellAndPieceForPiece) {
   EXPECT_EQ(Saved(GameMod::Classic), text) << "reading keeps the game";
 
   Driver("pause");
-  EXPECT_EQ(Saved(GameMod::Classic), text) << "the same game is written as it was read";
+  // A save from before seeds and records were kept goes on with a seed and a record of its own.
+  // Its cells in the order of the board's lists: the item-less ones as they joined, the rocket last.
+  const std::string again = Saved(GameMod::Classic);
+  json read = json::parse(text), written = json::parse(again);
+  EXPECT_EQ(written["listBlock"], json({read["listBlock"][0], read["listBlock"][2], read["listBlock"][3], read["listBlock"][1]}));
+  for (const char* member : {"listBlock", "seed", "moves", "revives", "record"}) written.erase(member), read.erase(member);
+  EXPECT_EQ(written, read) << "the same game is written as it was read";
+  EXPECT_NE(again.find(R"(,"seed":")"), std::string::npos);
+  EXPECT_NE(again.find(R"(,"record":")"), std::string::npos);
   EXPECT_EQ(Saved(GameMod::Time), "time's own");
   EXPECT_EQ(Saved(GameMod::Bomb), "");
 }
@@ -253,7 +261,9 @@ TEST_F(SaveGameTest, BombKeepsItsCountAndCountsOnAfterTheNextMove) {
   EXPECT_EQ(At(0, 0)->CooldownBomb(), 2);
   const DataSaved after = SavedRecord(GameMod::Bomb);
   ASSERT_EQ(after.listBlock.size(), 2u);
-  EXPECT_EQ(after.listBlock[0].cooldownBomb, 2) << "the settled move is written";
+  // The item-less cell first, then the bomb: the board's lists in order.
+  EXPECT_EQ(after.listBlock[1].blockType, static_cast<int>(BlockType::BOMB));
+  EXPECT_EQ(after.listBlock[1].cooldownBomb, 2) << "the settled move is written";
   EXPECT_EQ(after.otherMoveCount, 2);
   EXPECT_EQ(after.rocketMoveCount, 2);
   EXPECT_EQ(Saved(GameMod::Classic), "classic's own");

@@ -174,15 +174,16 @@ TEST_F(TrayTest, DealDrawsInTheWrittenOrder) {
   for (GameLevel level : levels) {
     play()->SetGameLevel(level);
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-      Random::Seed(seed);
-      int r = Random::Range(0, 100);
+      // A piece dealt by hand draws what the game's next move would.
+      play()->Game().seed = seed;
+      Rules::SeededStream random = Rules::GameStream(seed, Rules::DrawPart::Move, play()->Game().moves + 1);
+      int r = random.Range(0, 100);
       const auto& row = GameConfig::PERCENTAGE_LEVELS[static_cast<int>(level)];
       int L = 0;
       while (L < 3 && r >= row[L]) ++L;
-      int id = Random::Range(0, int(groups()[L].size()));
-      int color = Random::Range(0, 6);
-      int angle = Random::Range(0, 4);
-      Random::Seed(seed);
+      int id = random.Range(0, int(groups()[L].size()));
+      int color = random.Range(0, 6);
+      int angle = random.Range(0, 4);
       PuzzleController* p = DealOne();
       EXPECT_EQ(p->LevelId(), L) << "seed " << seed;
       EXPECT_EQ(p->PuzzleId(), id) << "seed " << seed;
@@ -190,11 +191,11 @@ TEST_F(TrayTest, DealDrawsInTheWrittenOrder) {
       EXPECT_EQ(p->Angle(), angle) << "seed " << seed;
     }
   }
-  Random::Seed(99);
+  play()->Game().seed = 99;
+  Rules::SeededStream random = Rules::GameStream(99, Rules::DrawPart::Move, play()->Game().moves + 1);
   std::array<int, 6> colors{};
   std::array<int, 4> angles{};
-  for (int i = 0; i < 3; ++i) colors[i] = Random::Range(0, 6), angles[i] = Random::Range(0, 4);
-  Random::Seed(99);
+  for (int i = 0; i < 3; ++i) colors[i] = random.Range(0, 6), angles[i] = random.Range(0, 4);
   tray()->GenerateAllPuzzles(true);
   ASSERT_EQ(tray()->ListPuzzles().size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -221,13 +222,13 @@ TEST_F(TrayTest, LevelDistributionByDifficulty) {
   const int deals = 6000;
   for (const Case& c : cases) {
     play()->SetGameLevel(c.level);
-    Random::Seed(2024);
     std::array<int, 4> byLevel{};
     std::map<std::pair<int, int>, int> byTemplate;
     std::array<int, 6> byColor{};
     std::array<int, 4> byAngle{};
     for (int i = 0; i < deals; ++i) {
       if (i % 50 == 0) Frames(1);  // let the engine retire the stopped slides
+      play()->Game().seed = 2024 + static_cast<std::uint64_t>(i);
       PuzzleController* p = DealOne();
       ++byLevel[p->LevelId()];
       ++byTemplate[{p->LevelId(), p->PuzzleId()}];

@@ -32,15 +32,14 @@ Played Play(GameMod mode, std::uint64_t seed, PolicyKind policy, int maxMoves, i
   const PieceCatalogue catalogue = Catalogue();
   const bool daily = mode == GameMod::Daily;
   const int day = static_cast<int>(seed);
-  SeededStream random(seed);
   PolicyStream choices(seed + 99);
   Played p{daily ? NewDailyRecord(day, catalogue) : NewRecord(mode, seed, catalogue),
-           daily ? NewDailyGame(MakeDailyDeal(day, catalogue), catalogue) : NewGame(mode, catalogue, random)};
+           daily ? NewDailyGame(MakeDailyDeal(day, catalogue), catalogue) : NewSeededGame(mode, seed, catalogue)};
   GameState& g = p.game;
   for (int moves = 0; moves < maxMoves;) {
     if (g.end != EndReason::None) {
       if (!OfferContinue(g)) break;
-      Revive(g, catalogue, random);
+      SeededRevive(g, catalogue);
       p.record.entries.push_back(RecordEntry::ReviveAt(g.ticks));
       continue;
     }
@@ -48,7 +47,7 @@ Played Play(GameMod mode, std::uint64_t seed, PolicyKind policy, int maxMoves, i
     if (g.end != EndReason::None) continue;
     const auto c = policy == PolicyKind::Greedy ? ChooseGreedy(g) : ChooseRandom(g, choices);
     if (!c) break;
-    const MoveResult m = daily ? DailyMove(g, day, c->slot, c->anchor, catalogue) : Move(g, c->slot, c->anchor, catalogue, random);
+    const MoveResult m = daily ? DailyMove(g, day, c->slot, c->anchor, catalogue) : SeededMove(g, c->slot, c->anchor, catalogue);
     EXPECT_TRUE(m.placed);
     p.record.entries.push_back(RecordEntry::MoveAt(c->slot, c->anchor, g.ticks));
     ++moves;
@@ -168,7 +167,7 @@ TEST(Record, RecordsThatAreNotLegalGamesAreRefusedNamingTheEntry) {
        }, firstRevive, "(revive): its tick"},
       {"an end before the last entry", time, [](GameRecord& r) { r.ticks = r.entries.back().tick - 1; }, -1, "the record ends at tick"},
       {"another catalogue", classic, [](GameRecord& r) { r.catalogueHash ^= 1; }, -1, "the piece catalogue differs"},
-      {"newer rules", classic, [](GameRecord& r) { r.rulesVersion = RULES_VERSION + 1; }, -1, "rules version 2 is not this game's"},
+      {"newer rules", classic, [](GameRecord& r) { r.rulesVersion = RULES_VERSION + 1; }, -1, "is not this game's"},
       {"a newer format", classic, [](GameRecord& r) { r.formatVersion = RECORD_FORMAT + 1; }, -1, "record format 2 is not known"},
       {"a day before the first", daily, [](GameRecord& r) { r.day = -1; }, -1, "day -1 is not a day of the daily game"},
       {"too many entries", classic, [](GameRecord& r) { r.entries.resize(MAX_RECORD_ENTRIES + 1); }, -1, "more than 20000 entries"},
@@ -205,17 +204,18 @@ TEST(Record, TextsThatAreNotRecordsAreRefusedNeverMisread) {
     std::string text;
     const char* saying;
   };
+  const std::string rules = R"("rules":)" + std::to_string(RULES_VERSION);
   const Case cases[] = {
       {with(R"("format":1)", R"("format":2)"), "record format 2 is not known"},
       {R"({"format":2,"anything":[{"new":true}]})", "record format 2 is not known"},
-      {with(R"("format":1,"rules":1)", R"("rules":1,"format":1)"), "first member is not \"format\""},
+      {with(R"("format":1,)" + rules, rules + R"(,"format":1)"), "first member is not \"format\""},
       {"", "expected '{'"},
       {"[1]", "expected '{'"},
       {good.substr(0, good.size() - 1), "expected '}'"},
       {good + "x", "text after the record"},
-      {with(R"("rules":1)", R"("rules":1.0)"), "not whole"},
-      {with(R"("rules":1)", R"("rules":01)"), "leading zero"},
-      {with(R"("rules":1)", R"("rules":99999999999999999999)"), "too large"},
+      {with(rules, rules + ".0"), "not whole"},
+      {with(rules, R"("rules":0)" + std::to_string(RULES_VERSION)), "leading zero"},
+      {with(rules, R"("rules":99999999999999999999)"), "too large"},
       {with(R"("mode":"classic")", R"("mode":"classic","mode":"time")"), "\"mode\" twice"},
       {with(R"("mode":"classic")", R"("mode":"Classic")"), "unknown mode"},
       {with(R"("mode":"classic")", R"("mode":"cl\u0061ssic")"), "escape"},

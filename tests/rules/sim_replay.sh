@@ -36,7 +36,7 @@ r["entries"] = r["entries"][:2] + r["entries"][:2] + r["entries"][4:]
 open(sys.argv[2], "w").write(json.dumps(r, separators=(",", ":")))
 PY
 sed 's/"format":1/"format":2/' "$dir/classic/classic-11.json" > "$dir/newer.json"
-printf '{"format":1,"rules":1,"mode":"classic","seed":"1"' > "$dir/cut.json"
+printf '{"format":1,"rules":2,"mode":"classic","seed":"1"' > "$dir/cut.json"
 for c in "taken.json:entry 2 (move 2): the piece does not fit there" "newer.json:record format 2 is not known" "cut.json:expected"; do
   name=${c%%:*} want=${c#*:}
   if out=$("$sim" replay - < "$dir/$name" 2>&1); then fail "$name was replayed: $out"

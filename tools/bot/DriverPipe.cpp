@@ -94,6 +94,13 @@ std::string DriverPipe::ReadLine() {
 }
 
 nlohmann::json DriverPipe::Ask(const std::string& command) {
+  const std::string line = AskLine(command);
+  auto j = nlohmann::json::parse(line, nullptr, false);
+  if (j.is_discarded()) throw DriverError("not JSON in answer to \"" + command + "\": " + line.substr(0, 200));
+  return j;
+}
+
+std::string DriverPipe::AskLine(const std::string& command) {
   Send(command);
   std::string error;
   for (;;) {
@@ -105,9 +112,7 @@ nlohmann::json DriverPipe::Ask(const std::string& command) {
     if (line.empty() || line[0] != '{') continue;
     // The answer is read even after an error, so the next question starts in step.
     if (!error.empty()) throw DriverError(error + " (before the answer to \"" + command + "\")");
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded()) throw DriverError("not JSON in answer to \"" + command + "\": " + line.substr(0, 200));
-    return j;
+    return line;
   }
 }
 

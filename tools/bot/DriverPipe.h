@@ -30,6 +30,8 @@ class DriverPipe {
   // Sends a printing command and returns its line parsed as JSON (`state`, `find`, `prefs`);
   // throws DriverError when an `error:` line comes first.
   nlohmann::json Ask(const std::string& command);
+  // The same answer as the line the game printed (its members in the game's order).
+  std::string AskLine(const std::string& command);
   nlohmann::json State() { return Ask("state"); }
   // Sends `command`, then `state`: the state once the command has run.
   nlohmann::json Do(const std::string& command);

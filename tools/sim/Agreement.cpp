@@ -1,18 +1,21 @@
 #include "Agreement.h"
 
-#include "BotPlayer.h"
 #include "DriverPipe.h"
 #include "RulesModel.h"
 #include "game/rules/Game.h"
 #include "game/rules/Items.h"
 #include "game/rules/Policy.h"
+#include "game/rules/Record.h"
 #include "game/rules/Scoring.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -127,18 +130,18 @@ long long CoreGames(GameMod mode, const PieceCatalogue& catalogue, std::uint64_t
   long long moves = 0;
   for (int i = 0; i < games; ++i) {
     const std::uint64_t s = seed + static_cast<std::uint64_t>(i);
-    SeededStream random(s);
     PolicyStream policy(s + 77);
-    GameState g = NewGame(mode, catalogue, random);
+    GameState g = NewSeededGame(mode, s, catalogue);
     for (int m = 1; m < 5000; ++m) {
       if (g.end != EndReason::None) {
         if (!OfferContinue(g)) break;
-        Revive(g, catalogue, random);
+        SeededRevive(g, catalogue);
       }
       PassTime(g, 90);
       if (g.end != EndReason::None) continue;
       const auto c = i % 2 ? ChooseRandom(g, policy) : ChooseGreedy(g);
       if (!c) throw Disagreement(Where(mode, s, m) + "no drop fits but the game goes on");
+      SeededStream random = GameStream(g.seed, DrawPart::Move, g.moves + 1);
       CheckCoreMove(g, *c, catalogue, random, Where(mode, s, m));
       ++moves;
     }
@@ -146,116 +149,105 @@ long long CoreGames(GameMod mode, const PieceCatalogue& catalogue, std::uint64_t
   return moves;
 }
 
-// The scene's state against the core's: everything the rules decide. In Time mode the clock and
-// a time item's seconds follow the frames the scene ran, which the core does not see, so they
-// are left out, and the game is compared only until a time item runs out on the scene's clock.
-std::string SceneDifference(const GameState& g, const nlohmann::json& s, bool& clockDecides) {
-  clockDecides = false;
-  if (s.at("score") != g.score) return "score " + s.at("score").dump() + ", the core " + std::to_string(g.score);
-  if (s.at("level") != static_cast<int>(g.level)) return "level " + s.at("level").dump();
-  if (s.at("life") != g.life) return "life " + s.at("life").dump() + ", the core " + std::to_string(g.life);
-  if (s.at("counters") != nlohmann::json{g.counters.rocketMoveCount, g.counters.otherMoveCount}) return "counters " + s.at("counters").dump();
-  if ((s.at("status") == 2) != (g.end != EndReason::None)) return "status " + s.at("status").dump();
-  const auto& tray = s.at("tray");
-  if (tray.size() != g.tray.size()) return "tray size";
-  for (std::size_t i = 0; i < g.tray.size(); ++i) {
-    const Piece& p = g.tray[i];
-    nlohmann::json blocks = nlohmann::json::array();
-    for (const Block& b : p.blocks) blocks.push_back({b.x, b.y});
-    const auto& t = tray[i];
-    if (t.is_null() || t.at("level") != p.levelId || t.at("id") != p.puzzleId || t.at("color") != static_cast<int>(p.color) ||
-        t.at("angle") != p.angle || t.at("blocks") != blocks || t.at("selectable") != Selectable(g, i))
-      return "slot " + std::to_string(i) + ": " + t.dump();
-  }
-  const int n = g.board.Size();
-  if (s.at("grid").at("size") != n) return "board size";
-  std::map<std::pair<int, int>, nlohmann::json> cells;
-  for (const auto& c : s.at("grid").at("cells")) cells[{c.at(0).get<int>(), c.at(1).get<int>()}] = c;
-  const bool time = g.mode == GameMod::Time;
-  int sceneTimeItems = 0, coreTimeItems = static_cast<int>(g.board.TimeCells().size());
-  for (const auto& [at, c] : cells) sceneTimeItems += c.at(4) == static_cast<int>(BlockType::TIME);
-  if (time && sceneTimeItems < coreTimeItems) {
-    clockDecides = true;
-    return "";
-  }
-  for (int x = 0; x < n; ++x)
-    for (int y = 0; y < n; ++y) {
-      const Cell& c = g.board.At(x, y);
-      auto it = cells.find({x, y});
-      const std::string cell = "cell (" + std::to_string(x) + "," + std::to_string(y) + ") ";
-      if (c.status != BlockState::IS_CHECKED) {
-        if (it != cells.end() && (it->second.at(2) != 0 || it->second.at(4) != 0)) return cell + "is " + it->second.dump() + ", the core's is empty";
-        continue;
-      }
-      if (it == cells.end()) return cell + "is empty, the core's filled";
-      const auto& v = it->second;
-      if (v.at(2) != 2 || v.at(3) != static_cast<int>(c.color) || v.at(4) != static_cast<int>(c.type) ||
-          (!(time && c.type == BlockType::TIME) && v.at(5) != CountOf(c)))
-        return cell + v.dump() + ", the core's colour " + std::to_string(static_cast<int>(c.color)) + " item " +
-               std::to_string(static_cast<int>(c.type)) + " count " + std::to_string(CountOf(c));
-    }
-  return "";
-}
-
 struct SceneTally {
   long long moves = 0;
-  int clockStops = 0;
+  int kills = 0;
+  int revives = 0;
+  int checks = 0;
 };
 
-// The scene through the driver, played by the bot (which checks each move against its oracle),
-// the core replaying each move beside it.
-SceneTally SceneGame(GameMod mode, const PieceCatalogue& catalogue, std::uint64_t seed, const std::string& tilora) {
+bool Shown(Bot::DriverPipe& pipe, const std::string& name) {
+  const nlohmann::json f = pipe.Ask("find " + name);
+  return f.value("found", false) && f.value("active", false);
+}
+
+// The scene's record of the game so far, replayed on the core: it must come to the score the scene
+// shows, and to an end exactly when the scene's game has ended.
+void CheckByReplay(Bot::DriverPipe& pipe, const PieceCatalogue& catalogue, const std::string& where, SceneTally& tally) {
+  const nlohmann::json state = pipe.State();
+  const std::string text = pipe.AskLine("record");
+  std::string error;
+  const std::optional<GameRecord> record = ReadRecord(text, error);
+  if (!record) throw Disagreement(where + "the scene's record does not read: " + error + "\n" + text);
+  const ReplayResult r = Replay(*record, catalogue);
+  if (!r.ok) throw Disagreement(where + "the scene's record is refused: " + r.error + "\n" + text);
+  if (r.score != state.at("score").get<int>())
+    throw Disagreement(where + "the record replays to " + std::to_string(r.score) + ", the scene shows " + state.at("score").dump() + "\n" + text);
+  const bool over = state.at("status") == 2;
+  if (over != (r.end != EndReason::None))
+    throw Disagreement(where + "the scene's game " + (over ? "has ended" : "goes on") + ", the replay's ends " + EndReasonName(r.end) + "\n" + text);
+  ++tally.checks;
+}
+
+// The drop that completes the most lines (the first of them), as the scene's state shows the game.
+std::optional<std::array<int, 3>> BestDrop(const nlohmann::json& state) {
+  const Bot::Board board = Bot::Board::FromState(state);
+  const auto tray = Bot::TrayFromState(state);
+  std::optional<std::array<int, 3>> best;
+  int bestLines = -1;
+  for (int slot = 0; slot < static_cast<int>(tray.size()); ++slot) {
+    const auto& piece = tray[static_cast<std::size_t>(slot)];
+    if (!piece || !piece->selectable) continue;
+    for (int x = 0; x < board.size(); ++x)
+      for (int y = 0; y < board.size(); ++y) {
+        if (!Bot::Rules::Fits(board, piece->blocks, x, y)) continue;
+        const int lines = Bot::Rules::Drop(board, *piece, x, y).lines;
+        if (lines > bestLines) best = std::array<int, 3>{slot, x, y}, bestLines = lines;
+      }
+  }
+  return best;
+}
+
+// A game played in the scene through the driver, killed and started again every `killEvery`
+// moves (it comes back from its save), one continue taken, Time thinking between moves; after
+// every move and at its end the scene's record replays on the core to the score and end the scene
+// shows.
+SceneTally SceneGame(GameMod mode, const PieceCatalogue& catalogue, std::uint64_t seed, const std::string& tilora, int maxMoves = 60,
+                     int killEvery = 7) {
   SceneTally tally;
-  const fs::path data = fs::temp_directory_path() / ("tilora-sim-check-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ModeName(mode));
+  const std::string name = RecordModeName(mode);
+  const fs::path data = fs::temp_directory_path() / ("tilora-sim-check-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + name);
   fs::remove_all(data);
   fs::create_directories(data);
-  SeededStream random(seed);
-  GameState g = NewGame(mode, catalogue, random);
-  bool comparing = true;
-  std::optional<Choice> pending;
-  int move = 0;
-  auto compare = [&](const nlohmann::json& state) {
-    if (!comparing) return;
-    bool clockDecides = false;
-    const std::string diff = SceneDifference(g, state, clockDecides);
-    if (clockDecides || (mode == GameMod::Time && state.at("status") == 2 && g.end == EndReason::None)) {
-      comparing = false;  // the scene's clock has taken a hand
-      ++tally.clockStops;
-      return;
-    }
-    if (!diff.empty()) throw Disagreement(Where(mode, seed, move) + "the scene and the core differ: " + diff);
+  auto start = [&] {
+    auto pipe = std::make_unique<Bot::DriverPipe>(tilora, std::vector<std::string>{"--data-dir", data.string(), "--seed", std::to_string(seed), "--play", name});
+    pipe->Send("frames 40");
+    return pipe;
   };
-  {
-    Bot::DriverPipe pipe(tilora, {"--data-dir", data.string(), "--seed", std::to_string(seed), "--play", ModeName(mode)});
-    Bot::BotOptions options;
-    options.onDrag = [&](int slot, int x, int y) { pending = Choice{static_cast<std::size_t>(slot), Block(x, y)}; };
-    options.onSettled = [&](const nlohmann::json& state) {
-      ++move;
-      if (!comparing || !pending) return;
-      Move(g, pending->slot, pending->anchor, catalogue, random);
-      ++tally.moves;
-      compare(state);
-    };
-    Bot::BotPlayer bot(pipe, pipe.Do("frames 1"), options);
-    bot.SetSeed(seed);
-    compare(bot.state());
-    for (;;) {
-      while (bot.PlayMove()) {
+  std::unique_ptr<Bot::DriverPipe> pipe = start();
+  const std::string think = mode == GameMod::Time ? "wait 0.4" : "frames 1";
+  for (int guard = 0; guard < 4 * maxMoves; ++guard) {
+    const std::string where = name + " seed " + std::to_string(seed) + " move " + std::to_string(tally.moves) + ": ";
+    CheckByReplay(*pipe, catalogue, where, tally);
+    const nlohmann::json state = pipe->State();
+    if (state.at("status") == 2) {
+      // The end: the banner, then the offer (taken once) or the card.
+      pipe->Send("wait 2.6");
+      if (tally.revives == 0 && Shown(*pipe, "btnWatchVideo")) {
+        pipe->Send("click btnWatchVideo");
+        pipe->Send("wait 5.5");
+        pipe->Send("click btnCloseAd");
+        pipe->Send("frames 30");
+        ++tally.revives;
+        continue;
       }
-      const bool revived = bot.FinishEnd();
-      if (comparing && g.end == EndReason::None) comparing = false;  // the clock ended it: the core did not see the time
-      if (comparing) {
-        const bool offered = OfferContinue(g);
-        if (revived != offered) throw Disagreement(Where(mode, seed, move) + "the continue offer differs");
-        if (revived) {
-          Revive(g, catalogue, random);
-          compare(bot.state());
-        }
-      }
-      if (!revived) break;
+      CheckByReplay(*pipe, catalogue, where + "at its end: ", tally);
+      break;
     }
-    pipe.Kill();
+    if (tally.moves >= maxMoves) break;
+    pipe->Send(think);
+    const auto drop = BestDrop(pipe->State());
+    if (!drop) throw Disagreement(where + "the scene's game goes on with no drop that fits");
+    pipe->Send("drag " + std::to_string((*drop)[0]) + " " + std::to_string((*drop)[1]) + " " + std::to_string((*drop)[2]));
+    pipe->Send("frames 40");
+    ++tally.moves;
+    if (tally.moves % killEvery == 0) {
+      pipe->Kill();
+      pipe = start();
+      ++tally.kills;
+    }
   }
+  pipe->Kill();
   fs::remove_all(data);
   return tally;
 }
@@ -288,17 +280,15 @@ int RunAgreement(const PieceCatalogue& catalogue, const AgreementOptions& o) {
       std::printf("core and oracle agree: %s, %d games, %lld moves\n", ModeName(mode), o.coreGames, moves.load());
       std::fflush(stdout);
     }
-    for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb}) {
+    for (GameMod mode : {GameMod::Classic, GameMod::Time, GameMod::Bomb, GameMod::Daily}) {
       if (o.sceneGames <= 0) break;
-      long long moves = 0;
-      int clockStops = 0;
+      SceneTally all;
       for (int i = 0; i < o.sceneGames; ++i) {
         const SceneTally t = SceneGame(mode, catalogue, o.seed + static_cast<std::uint64_t>(i), o.tilora);
-        moves += t.moves;
-        clockStops += t.clockStops;
+        all.moves += t.moves, all.kills += t.kills, all.revives += t.revives, all.checks += t.checks;
       }
-      std::printf("scene, core and oracle agree: %s, %d games, %lld moves compared%s\n", ModeName(mode), o.sceneGames, moves,
-                  mode == GameMod::Time ? (" (" + std::to_string(clockStops) + " games compared up to where the clock took a hand)").c_str() : "");
+      std::printf("the scene's records replay on the core to its scores and ends: %s, %d games, %lld moves, %d kills, %d revives, %d replays\n",
+                  RecordModeName(mode), o.sceneGames, all.moves, all.kills, all.revives, all.checks);
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
-// The check that three implementations of the rules agree: the rules core, the bot's own rules
-// model (the oracle, written apart from the game) and the play scene through the headless driver.
+// The check that the rules hold: the rules core against the bot's own rules model (the oracle,
+// written apart from the game), and games played in the scene through the headless driver, in
+// every mode, killed and started again between moves, whose records replay on the core to the
+// scores and ends the scene shows.
 #pragma once
 
 #include "game/rules/Piece.h"
@@ -11,7 +13,7 @@ namespace Tilora::Sim {
 
 struct AgreementOptions {
   int coreGames = 1000;   // per mode: the core's moves checked against the oracle's
-  int sceneGames = 0;     // per mode: the scene's moves checked against the core's and the oracle's
+  int sceneGames = 0;     // per mode: scene games whose records are replayed on the core
   std::uint64_t seed = 1;
   int jobs = 1;
   std::string tilora;     // the game binary for the scene's games

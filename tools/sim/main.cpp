@@ -100,9 +100,8 @@ struct GameTally {
 GameTally PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint64_t seed) {
   const bool daily = o.mode == GameMod::Daily;
   const int day = static_cast<int>(seed);
-  SeededStream random(seed);
   PolicyStream policy(seed * 0x2545F4914F6CDD1Dull + 1);
-  GameState g = daily ? NewDailyGame(MakeDailyDeal(day, catalogue), catalogue) : NewGame(o.mode, catalogue, random);
+  GameState g = daily ? NewDailyGame(MakeDailyDeal(day, catalogue), catalogue) : NewSeededGame(o.mode, seed, catalogue);
   GameRecord record = daily ? NewDailyRecord(day, catalogue) : NewRecord(o.mode, seed, catalogue);
   GameTally r;
   r.deals = 3;
@@ -117,7 +116,7 @@ GameTally PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint6
         break;
       }
       if (daily) DailyMove(g, day, choice->slot, choice->anchor, catalogue);
-      else Move(g, choice->slot, choice->anchor, catalogue, random);
+      else SeededMove(g, choice->slot, choice->anchor, catalogue);
       record.entries.push_back(RecordEntry::MoveAt(choice->slot, choice->anchor, g.ticks));
       ++r.moves;
       ++r.deals;
@@ -125,7 +124,7 @@ GameTally PlayGame(const Options& o, const PieceCatalogue& catalogue, std::uint6
     }
     if (g.end == EndReason::None) break;  // the move cap
     if (!o.revive || !OfferContinue(g)) break;
-    Revive(g, catalogue, random);
+    SeededRevive(g, catalogue);
     record.entries.push_back(RecordEntry::ReviveAt(g.ticks));
     r.deals += 3;
     ++r.revives;
