@@ -32,11 +32,17 @@ def read_only(d):
 def lock_writable(d):
     open(os.path.join(d, ".lock"), "w").close()
     os.chmod(os.path.join(d, ".lock"), 0o666)
-# Root writes into a read-only folder all the same: those rows run as nobody.
+# Root writes into a read-only folder all the same: those rows run as root without the capabilities
+# that override file modes (so the mode bits hold for it as for a player), still able to reach a
+# binary in a folder only root may enter, as a fresh clone under mktemp is.
 def as_player():
     if os.geteuid() == 0:
-        os.setgid(65534)
-        os.setuid(65534)
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        PR_CAPBSET_DROP = 24
+        for cap in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
+            if libc.prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0:
+                raise OSError(ctypes.get_errno(), "cannot drop a capability")
 os.chmod(work, 0o755)
 NO_LOCK = "Not saved: .lock in the data folder is not a plain file"
 
