@@ -12,6 +12,7 @@
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
+#include "game/rules/RandomStream.h"
 #include "game/play/PuzzleManager.h"
 #include "support/HeadlessApp.h"
 #include "support/PlayApp.h"
@@ -58,10 +59,10 @@ void BM_onCheckAllPuzzles(benchmark::State& state) {
   } else {
     if (board == MIDGAME) {
       // About half the board taken, in the scattered way a game leaves it.
-      Random::Seed(3);
+      Rules::SeededStream random(3);
       for (int x = 0; x < GameConfig::GRID_WIDTH; ++x)
         for (int y = 0; y < GameConfig::GRID_HEIGHT; ++y)
-          if (Random::Range(0, 100) < 55) Fill(grid, x, y);
+          if (random.Range(0, 100) < 55) Fill(grid, x, y);
     }
     tray->LoadPuzzles({{3, 0, 0, 0}, {1, 2, 1, 1}, {0, 2, 2, 0}});  // 3 x 3, L, bar of three
   }
