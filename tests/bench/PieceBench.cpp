@@ -2,7 +2,6 @@
 // (the first cell fits), a board in mid-game, and two boards where nothing fits (every anchor is
 // tried for every piece and all three are greyed).
 #include "engine/core/Node.h"
-#include "engine/core/Random.h"
 #include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
 #include "game/common/GameConfig.h"
@@ -26,10 +25,11 @@ using namespace Tilora::Game;
 
 enum Board { EMPTY, MIDGAME, NO_FIT, LATE_MISS };
 
+// Fills a cell the way a drop does (ghost, then filled), so the game's board holds it too.
 void Fill(Play::GridManager* grid, int x, int y) {
-  Play::BlockController* cell = grid->ListBlock()[x][y];
-  cell->VirtualCheck(Common::BlockColor::RED);
-  cell->onCheck();
+  const Play::GridManager::Cells cells{grid->ListBlock()[x][y]};
+  grid->VirtualFill(cells, Common::BlockColor::RED);
+  grid->FillBlock(cells);
 }
 
 void BM_onCheckAllPuzzles(benchmark::State& state) {
