@@ -15,7 +15,7 @@ function chromium() {
 
 module.exports = defineConfig({
   testDir: __dirname,
-  testMatch: '*.spec.js',
+  testMatch: '*.test.js',
   outputDir: process.env.TILORA_WEB_RESULTS || `${__dirname}/../../build/web-results`,
   timeout: 240000,
   expect: { timeout: 30000 },  // generous: a loaded machine starts a page slowly

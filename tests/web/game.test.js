@@ -2,9 +2,9 @@
 // what they share).
 //
 // Adding a case: write `test('my_case', async ({ site, page, game }) => { ... })` in this file
-// or in a new tests/web/<topic>.spec.js (requiring ./fixtures), on a line of its own. The name is
+// or in a new tests/web/<topic>.test.js (requiring ./fixtures), on a line of its own. The name is
 // lower case letters, digits and _; CTest finds it by that pattern and runs it as web.my_case
-// (the build re-runs cmake when a spec file changes). Fixtures: `site` serves build/web/site on 127.0.0.1 (stop(),
+// (the build re-runs cmake when a test file changes). Fixtures: `site` serves build/web/site on 127.0.0.1 (stop(),
 // start(), once() for a broken answer, lastModified, root), `page` and `context` are Playwright's,
 // with window.open stubbed (window.__tiloraOpened lists what was opened), `game` wraps the page:
 // command(), eval(), state(), find(), tap(), tapUntil(), touch(), until(), home(), scene(), pixels(). Playwright's
