@@ -1,6 +1,8 @@
 // The day's game on the core: the day's number from its date, the deal that follows from it (the
 // start board's limits, the first tray fitting, the deck), the pieces counting down to the end,
 // the targets and stars, and streaks across gaps.
+#include "GameShapedCatalogue.h"
+
 #include "game/rules/Daily.h"
 #include "game/rules/Policy.h"
 
@@ -12,15 +14,7 @@
 namespace Tilora::Game::Rules {
 namespace {
 
-// Groups shaped as the game's: small bars first, then squares and corners, long bars, the 3 × 3.
-PieceCatalogue Catalogue() {
-  PieceCatalogue c;
-  c.groups = {{{{0, 0}}, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {2, 0}}},
-              {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 0}, {0, 1}, {1, 0}}},
-              {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}},
-              {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}}};
-  return c;
-}
+PieceCatalogue Catalogue() { return Testing::GameShapedCatalogue(); }
 
 TEST(DailyDate, DayNumbersCountFromTheFirstOf2026AndComeBack) {
   struct Case {

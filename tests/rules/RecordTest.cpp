@@ -1,6 +1,8 @@
 // The game record: games of every mode (Time with its ticks, Daily, revives) written, read back
 // and replayed to the score and end they were played to; records that are not legal games, and
 // texts that are not records, refused with the entry or the fault named; the catalogue's hash.
+#include "GameShapedCatalogue.h"
+
 #include "game/rules/Policy.h"
 #include "game/rules/Record.h"
 
@@ -12,14 +14,7 @@
 namespace Tilora::Game::Rules {
 namespace {
 
-PieceCatalogue Catalogue() {
-  PieceCatalogue c;
-  c.groups = {{{{0, 0}}, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {2, 0}}},
-              {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 0}, {0, 1}, {1, 0}}},
-              {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}},
-              {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}}};
-  return c;
-}
+PieceCatalogue Catalogue() { return Testing::GameShapedCatalogue(); }
 
 struct Played {
   GameRecord record;
