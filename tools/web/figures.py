@@ -190,6 +190,15 @@ def heap_after_touch_move(server, width, height, scale):
         browser.close()
 
 
+def open_every_home_popup(page):
+    """Opens and closes each of the home screen's popups in turn."""
+    for popup in ("btnSetting", "btnStats", "btnRate", "btnDaily"):
+        web_test.tap(page, popup)
+        time.sleep(1.2)
+        web_test.tap(page, "btnClose")
+        time.sleep(1.2)
+
+
 def heap_after_tour(server, width, height, scale):
     """The heap once every home popup has opened and closed, a touch move, the pause panel, home
     again and a Time game: the art and music of each loaded one after the other."""
@@ -199,11 +208,7 @@ def heap_after_tour(server, width, height, scale):
         page.navigate(server.url())
         web_test.live_started(page)
         time.sleep(2)
-        for popup in ("btnSetting", "btnStats", "btnRate", "btnDaily"):
-            web_test.tap(page, popup)
-            time.sleep(1.2)
-            web_test.tap(page, "btnClose")
-            time.sleep(1.2)
+        open_every_home_popup(page)
         web_test.play_one_touch_move(page)
         for button in ("btnPause", "btnHome", "btnTime"):
             time.sleep(1.2)
@@ -291,15 +296,7 @@ def touch_move(page, choose):
     if target is None:
         page.touch("touchEnd")
         return None
-    for _ in range(40):
-        cell = json.loads(page.command(f"find {target['col']}-{target['row']}"))
-        first = json.loads(page.command("find Block0"))
-        dx, dy = cell["pageX"] - first["pageX"], cell["pageY"] - first["pageY"]
-        if abs(dx) < 2 and abs(dy) < 2:
-            break
-        x, y = x + dx * 0.5, y + dy * 0.5
-        page.touch("touchMove", x, y)
-        time.sleep(0.03)
+    web_test.steer_held_piece(page, x, y, target["col"], target["row"], 0.03)
     page.touch("touchEnd")
     page.wait_for("!" + HELD, 5, "the drop")
     return page.state()
@@ -368,11 +365,7 @@ def heap_after_whole_tour(server, width, height, scale, log):
         page.navigate(server.url())
         web_test.live_started(page)
         time.sleep(2)
-        for popup in ("btnSetting", "btnStats", "btnRate", "btnDaily"):
-            web_test.tap(page, popup)
-            time.sleep(1.2)
-            web_test.tap(page, "btnClose")
-            time.sleep(1.2)
+        open_every_home_popup(page)
         for mode in ("btnBomb", "btnClassic", "btnTime", "btnDaily"):
             web_test.tap(page, mode)
             if mode == "btnDaily":

@@ -113,6 +113,21 @@ def fitting_target(state):
     raise Failure("no cell fits the held piece")
 
 
+def steer_held_piece(page, x, y, col, row, pause):
+    """Moves the finger at x, y in steps, watching where the held piece's first block is, until it
+    is over cell (col, row); the finger stays down."""
+    for _ in range(40):
+        cell = find(page, f"{col}-{row}")
+        # The held piece is drawn above the others: the topmost first block is its own.
+        first = find(page, "Block0")
+        dx, dy = cell["pageX"] - first["pageX"], cell["pageY"] - first["pageY"]
+        if abs(dx) < 2 and abs(dy) < 2:
+            return
+        x, y = x + dx * 0.5, y + dy * 0.5
+        page.touch("touchMove", x, y)
+        time.sleep(pause)
+
+
 def play_one_touch_move(page):
     """Starts Classic and drags a tray piece onto the board with a touch; returns the state after."""
     tap(page, "btnClassic")
@@ -133,18 +148,8 @@ def play_one_touch_move(page):
     page.wait_for(held_expr, 10, f"the touch at {x},{y} to lift a piece")
     lifted = page.state()
     col, row = fitting_target(lifted)
-    # Moves in steps, watching where the held piece's first block is, until it is over the cell.
-    for _ in range(40):
-        cell = find(page, f"{col}-{row}")
-        held = next(p for p in page.state()["tray"] if p and p["held"])
-        # The held piece is drawn above the others: the topmost first block is its own.
-        first = find(page, "Block0")
-        dx, dy = cell["pageX"] - first["pageX"], cell["pageY"] - first["pageY"]
-        if abs(dx) < 2 and abs(dy) < 2:
-            break
-        x, y = x + dx * 0.5, y + dy * 0.5
-        page.touch("touchMove", x, y)
-        time.sleep(0.05)
+    held = next(p for p in page.state()["tray"] if p and p["held"])
+    steer_held_piece(page, x, y, col, row, 0.05)
     page.touch("touchEnd")
     page.wait_for(f"JSON.parse(window.tilora.command('state')).grid.cells.length === {len(held['blocks'])}", 10,
                   "the drop to fill the piece's cells")
