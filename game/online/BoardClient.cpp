@@ -1,9 +1,9 @@
 #include "game/online/BoardClient.h"
 
+#include "engine/base/LocalDate.h"
 #include "engine/net/HttpTransport.h"
 #include "engine/net/SecureRandom.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/LocalDate.h"
 #include "engine/prefs/Prefs.h"
 #include "game/online/BoardName.h"
 

@@ -5,8 +5,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/net/HttpTransport.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CoverView.h"
@@ -17,7 +17,6 @@
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
-#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupStats.h"
 #include "game/online/BoardClient.h"
@@ -34,6 +33,7 @@
 #include "game/play/TimeBonusController.h"
 #include "game/play/TouchController.h"
 #include "game/rules/Record.h"
+#include "game/setup/GameDriver.h"
 #include "game/stats/StoreCheck.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // and the player's name checked on the device.
 #include "engine/net/HttpTransport.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/LocalDate.h"
+#include "engine/base/LocalDate.h"
 #include "engine/prefs/Prefs.h"
 #include "game/online/BoardClient.h"
 #include "game/online/BoardName.h"
