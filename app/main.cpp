@@ -202,8 +202,10 @@ int main(int argc, char** argv) {
   // mid-game), the app is taken down the same orderly way before the process ends.
   int status = 1;
   auto& app = Tilora::Engine::App::Instance();
-  // The online board's client lives as long as the app's scenes, which it runs in.
-  std::unique_ptr<Tilora::Game::Online::BoardClient> board = Tilora::Game::Common::GameSetup::MakeBoard(boardServer);
+  // The online board's client lives as long as the app's scenes, which it runs in. Not on main's
+  // stack: in a page, Run hands the loop to the browser and unwinds main as it returns.
+  static std::unique_ptr<Tilora::Game::Online::BoardClient> board;
+  board = Tilora::Game::Common::GameSetup::MakeBoard(boardServer);
   try {
     Tilora::Game::Common::GameSetup::Register(board.get());
     app.Boot(config);
