@@ -1,13 +1,14 @@
 #include "game/setup/GameSetup.h"
 
-#include "engine/assets/AssetReach.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/net/HttpTransport.h"
+#include "engine/platform/App.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/AssetReach.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
@@ -82,7 +83,8 @@ std::unique_ptr<Online::BoardClient> GameSetup::MakeBoard(const std::string& ser
 void GameSetup::Register(Online::BoardClient* board) {
   // What the game stores is looked over each time the store is read.
   Prefs::SetOpenCheck(Stats::StoreCheck::Run);
-  // Component types templates name.
+  // Component types templates name: the engine's, then the game's own.
+  App::RegisterComponents();
   ComponentRegistry::Register<Home::HomeManager>("HomeManager");
   ComponentRegistry::Register<Play::PlayManager>("PlayManager");
   ComponentRegistry::Register<Play::BlockController>("BlockController");
