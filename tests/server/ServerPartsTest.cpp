@@ -1,4 +1,6 @@
-// The server's parts on their own: names, the open days, the player key's hash, the rate limits.
+// The server's parts on their own: names, the open days, the player key's hash, the rate limits,
+// the client's address behind a proxy.
+#include "server/ClientAddress.h"
 #include "server/DayWindow.h"
 #include "server/PlayerKey.h"
 #include "server/PlayerName.h"
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 using namespace Tilora::Server;
 
@@ -101,4 +105,44 @@ TEST(RateLimiter, BurstThenRefill) {
   EXPECT_EQ(limit.Take("a", t0 + std::chrono::milliseconds(1200)), 1);
   RateLimiter none(0, 1);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(none.Take("a", t0), 0);
+}
+
+TEST(ClientAddress, TakesTheForwardedAddressOnlyFromTrustedProxies) {
+  ClientAddress clients;
+  ASSERT_TRUE(clients.Trust("10.0.0.1"));
+  ASSERT_TRUE(clients.Trust(" 10.1.0.0/16 , 2001:db8::/32"));
+  struct Case {
+    const char* what;
+    const char* peer;
+    std::vector<std::string> forwardedFor;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"a peer that is no proxy: the header is the client's own say", "198.51.100.7", {"203.0.113.9"}, "198.51.100.7"},
+      {"the proxy's client", "10.0.0.1", {"203.0.113.9"}, "203.0.113.9"},
+      {"what the client wrote left of it counts for nothing", "10.0.0.1", {"1.2.3.4, 203.0.113.9"}, "203.0.113.9"},
+      {"through two trusted proxies", "10.0.0.1", {"1.2.3.4, 203.0.113.9, 10.1.4.4"}, "203.0.113.9"},
+      {"headers in the order they came", "10.0.0.1", {"1.2.3.4", "203.0.113.9,10.1.0.2"}, "203.0.113.9"},
+      {"a proxy in a trusted range", "10.1.200.3", {"203.0.113.9"}, "203.0.113.9"},
+      {"just outside the range", "10.2.0.1", {"203.0.113.9"}, "10.2.0.1"},
+      {"no header: the proxy itself", "10.0.0.1", {}, "10.0.0.1"},
+      {"every hop trusted: the farthest", "10.0.0.1", {"10.1.0.9, 10.1.0.8"}, "10.1.0.9"},
+      {"not an address: the hop that passed it on", "10.0.0.1", {"1.2.3.4, junk, 10.1.0.8"}, "10.1.0.8"},
+      {"an empty header", "10.0.0.1", {""}, "10.0.0.1"},
+      {"a port written after the address", "10.0.0.1", {"203.0.113.9:5120"}, "203.0.113.9"},
+      {"IPv6 with a port", "10.0.0.1", {"[2001:db9::5]:443"}, "2001:db9::5"},
+      {"an IPv6 client through an IPv6 proxy", "2001:db8:1::1", {"2001:DB9:0:0::5"}, "2001:db9::5"},
+      {"an IPv4 peer seen on an IPv6 socket", "::ffff:10.0.0.1", {"203.0.113.9"}, "203.0.113.9"},
+      {"a forwarded IPv4-mapped address", "10.0.0.1", {"::ffff:203.0.113.9"}, "203.0.113.9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clients.Of(c.peer, c.forwardedFor), c.client) << c.what;
+
+  // Without a trusted proxy the header is never taken.
+  EXPECT_EQ(ClientAddress().Of("10.0.0.1", {"203.0.113.9"}), "10.0.0.1");
+  // Bad values are refused whole.
+  for (const char* bad : {"", "proxy.example", "10.0.0.1:80", "[::1]", "10.0.0.0/33", "::/129", "10.0.0.0/", "10.0.0.1,,10.0.0.2", "10.0.0.300"}) {
+    ClientAddress a;
+    EXPECT_FALSE(a.Trust(bad)) << bad;
+    EXPECT_FALSE(a.TrustsAny()) << bad;
+  }
 }
