@@ -1,5 +1,7 @@
 // The server's parts on their own: names, the open days, the player key's hash, the rate limits,
-// the client's address behind a proxy.
+// the client's address behind a proxy, the board's answer as written.
+#include "ServerFixture.h"
+#include "server/BoardService.h"
 #include "server/ClientAddress.h"
 #include "server/DayWindow.h"
 #include "server/PlayerKey.h"
@@ -7,6 +9,7 @@
 #include "server/RateLimiter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <string>
@@ -144,5 +147,50 @@ TEST(ClientAddress, TakesTheForwardedAddressOnlyFromTrustedProxies) {
     ClientAddress a;
     EXPECT_FALSE(a.Trust(bad)) << bad;
     EXPECT_FALSE(a.TrustsAny()) << bad;
+  }
+}
+
+namespace {
+// A store that answers one board, whatever is asked.
+class OneBoard : public Store {
+ public:
+  explicit OneBoard(BoardView view) : view_(std::move(view)) {}
+  std::string Kind() const override { return "test"; }
+  Standing Submit(const Submission&) override { return {}; }
+  BoardView Board(int, const std::string&, int) override { return view_; }
+
+ private:
+  BoardView view_;
+};
+}  // namespace
+
+TEST(BoardService, WritesTheBoardAsTheJsonLibraryWould) {
+  using nlohmann::json;
+  const DailyVerifier verifier(Tilora::ServerTest::Catalogue());
+  const std::vector<BoardRow> rows = {{"Ann", 900},           {"Zo\xC3\xAB \xE5\xA4\xAA", 900}, {"say \"hi\"", 800},
+                                      {"back\\slash", 800}, {"bell\x07tab\t\n\r\b\f\x0b\x1f", 700},          {"\xF0\x9F\x8E\xB2", 10}};
+  for (const std::optional<Standing>& you : {std::optional<Standing>{}, std::optional<Standing>{Standing{800, 2, 3, 6}}}) {
+    OneBoard store(BoardView{6, rows, you});
+    BoardService service(store, verifier, Limits{0, 0, 0});
+    const Reply r = service.Board("2027-01-03", nullptr, "127.0.0.1");
+    ASSERT_EQ(r.status, 200);
+    json top = json::array();
+    for (auto [name, score, rank] : {std::tuple{"Ann", 900, 1}, {"Zo\xC3\xAB \xE5\xA4\xAA", 900, 1}, {"say \"hi\"", 800, 3},
+                                     {"back\\slash", 800, 3}, {"bell\x07tab\t\n\r\b\f\x0b\x1f", 700, 5}, {"\xF0\x9F\x8E\xB2", 10, 6}})
+      top.push_back({{"name", name}, {"rank", rank}, {"score", score}});
+    const json mine = you ? json{{"rank", 3}, {"score", 800}, {"beat", 0.6}} : json(nullptr);
+    EXPECT_EQ(r.body, (json{{"date", "2027-01-03"}, {"players", 6}, {"top", top}, {"you", mine}}).dump());
+  }
+  // Bytes that are not UTF-8 (from a store written by hand) still make JSON, the rest kept.
+  const char* broken[] = {"a\x80z", "a\xC3z", "a\xC0\xAFz", "a\xED\xA0\x80z", "a\xF4\x90\x80\x80z", "a\xE2\x82z", "a\xFFz"};
+  for (const char* name : broken) {
+    OneBoard store(BoardView{1, {{name, 5}}, std::nullopt});
+    BoardService service(store, verifier, Limits{0, 0, 0});
+    const json board = json::parse(service.Board("2027-01-03", nullptr, "::1").body, nullptr, false);
+    ASSERT_FALSE(board.is_discarded()) << name;
+    const std::string shown = board["top"][0]["name"];
+    EXPECT_EQ(shown.front(), 'a') << name;
+    EXPECT_EQ(shown.back(), 'z') << name;
+    EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << name;
   }
 }
