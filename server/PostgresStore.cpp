@@ -91,7 +91,9 @@ constexpr const char* kSubmit =
     "SELECT best, higher, lower, players FROM tilora_submit($1::integer, $2::bytea, $3::text, $4::integer, "
     "$5::bigint, $6::text)";
 // The board in one statement, so its rows, its count and the player's rank are one snapshot: the
-// first row (kind 0) the standing, then the top rows in order.
+// first row (kind 0) the standing, then the top rows in order. LIMIT is filled in: prepared with
+// the board's own number of rows, the plan is made once per connection (with a parameter there,
+// PostgreSQL would plan it again on every call).
 constexpr const char* kBoard = R"(
 WITH me AS (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea),
 st AS (SELECT coalesce(sum(players) FILTER (WHERE score > (SELECT score FROM me)), 0) AS higher,
@@ -102,8 +104,14 @@ SELECT 0 AS kind, 0::bigint AS ord, (SELECT score FROM me) AS score, higher, low
 UNION ALL
 SELECT 1, row_number() OVER (ORDER BY score DESC, at, player), score, NULL, NULL, NULL, name
   FROM (SELECT score, at, player, name FROM daily_entry WHERE day = $1::integer
-        ORDER BY score DESC, at, player LIMIT $3::integer) t
+        ORDER BY score DESC, at, player LIMIT @LIMIT@) t
 )";
+
+std::string BoardQuery(const std::string& limit) {
+  std::string q = kBoard;
+  q.replace(q.find("@LIMIT@"), 7, limit);
+  return q;
+}
 
 struct ResultFree {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -123,7 +131,7 @@ void Check(PGconn* c, const Result& r, ExecStatusType want, const char* what) {
 void Prepare(PGconn* c) {
   Result a(PQprepare(c, "submit", kSubmit, 0, nullptr));
   Check(c, a, PGRES_COMMAND_OK, "prepare a query");
-  Result b(PQprepare(c, "board", kBoard, 0, nullptr));
+  Result b(PQprepare(c, "board", BoardQuery(std::to_string(BOARD_ROWS)).c_str(), 0, nullptr));
   Check(c, b, PGRES_COMMAND_OK, "prepare a query");
 }
 
@@ -217,7 +225,7 @@ void PostgresStore::FoldScores() {
         movedSinceVacuum += std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
       const auto now = std::chrono::steady_clock::now();
       if (movedSinceVacuum > 0 && now - lastVacuum >= 2s) {
-        Result v(PQexec(c, "VACUUM (SKIP_LOCKED, TRUNCATE false) daily_score_change"));
+        Result v(PQexec(c, "VACUUM (TRUNCATE false) daily_score_change"));
         lastVacuum = now;
         movedSinceVacuum = 0;
       }
@@ -283,7 +291,8 @@ BoardView PostgresStore::Board(int day, const std::string& playerHash, int limit
   const char* values[3] = {d.c_str(), playerHash.data(), l.c_str()};
   const int lengths[3] = {0, static_cast<int>(playerHash.size()), 0};
   const int formats[3] = {0, 1, 0};
-  Result r(PQexecPrepared(lease.get(), "board", 3, values, lengths, formats, 0));
+  Result r(limit == BOARD_ROWS ? PQexecPrepared(lease.get(), "board", 2, values, lengths, formats, 0)
+                               : PQexecParams(lease.get(), BoardQuery("$3::integer").c_str(), 3, nullptr, values, lengths, formats, 0));
   Check(lease.get(), r, PGRES_TUPLES_OK, "read a board");
   BoardView view;
   struct Row {
