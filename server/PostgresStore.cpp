@@ -32,6 +32,35 @@ CREATE INDEX IF NOT EXISTS daily_score_change_day ON daily_score_change (day);
 -- A day's counts as one set of rows, to sum in one statement (one snapshot).
 CREATE OR REPLACE VIEW daily_count AS
   SELECT day, score, players FROM daily_score UNION ALL SELECT day, score, players FROM daily_score_change;
+-- daily_score summed over bands of 64 scores, so a standing adds up a few dozen bands and the
+-- scores of one, not every score of the day. Made (from daily_score) while no fold can run.
+SELECT pg_advisory_xact_lock(7419331);
+DO $$
+BEGIN
+  IF to_regclass('daily_score_band') IS NULL THEN
+    CREATE TABLE daily_score_band (
+      day integer NOT NULL, band integer NOT NULL, players bigint NOT NULL, PRIMARY KEY (day, band));
+    INSERT INTO daily_score_band SELECT day, score / 64, sum(players) FROM daily_score GROUP BY day, score / 64;
+  END IF;
+END
+$$;
+-- Where a score stands on a day: the players above it, below it, and all of them (a null score:
+-- no one above or below). Whole bands above or below the score's own count as one row each, its
+-- own band by its scores, and the changes not folded yet one by one. Written as one query that
+-- PostgreSQL inlines into its caller, so it reads the caller's snapshot.
+CREATE OR REPLACE FUNCTION tilora_standing(p_day integer, p_score integer)
+  RETURNS TABLE (higher bigint, lower bigint, players bigint) LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(c.players) FILTER (WHERE c.score > p_score), 0)::bigint,
+         coalesce(sum(c.players) FILTER (WHERE c.score < p_score), 0)::bigint,
+         coalesce(sum(c.players), 0)::bigint
+  FROM (SELECT b.band * 64 AS score, b.players FROM daily_score_band b
+          WHERE b.day = p_day AND b.band <> coalesce(p_score / 64, -1)
+        UNION ALL
+        SELECT s.score, s.players FROM daily_score s
+          WHERE s.day = p_day AND s.score >= coalesce(p_score / 64, -1) * 64 AND s.score < coalesce(p_score / 64, -1) * 64 + 64
+        UNION ALL
+        SELECT ch.score, ch.players FROM daily_score_change ch WHERE ch.day = p_day) c
+$$;
 -- Keeps a game when it beats the player's entry (or is the first), and answers where the
 -- player's best stands. Only the player's own entry is locked, so games of one score do not
 -- take turns.
@@ -63,13 +92,11 @@ BEGIN
     END IF;
     -- Another request of the same player made the entry in between: read it again.
   END LOOP;
-  SELECT coalesce(sum(c.players) FILTER (WHERE c.score > best), 0),
-         coalesce(sum(c.players) FILTER (WHERE c.score < best), 0), coalesce(sum(c.players), 0)
-    INTO higher, lower, players FROM daily_count c WHERE c.day = p_day;
+  SELECT s.higher, s.lower, s.players INTO higher, lower, players FROM tilora_standing(p_day, best) s;
 END
 $$;
--- Moves the changes into daily_score in one transaction, so a sum over daily_count is the same
--- before and after. One caller at a time (the others return at once); answers the rows moved.
+-- Moves the changes into daily_score and its bands in one transaction, so a standing is the
+-- same before and after. One caller at a time (the others return at once); answers the rows moved.
 CREATE OR REPLACE FUNCTION tilora_fold_scores() RETURNS bigint
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -79,7 +106,9 @@ BEGIN
     WITH gone AS (DELETE FROM daily_score_change RETURNING day, score, players),
          summed AS (SELECT day, score, sum(players) AS players, count(*) AS n FROM gone GROUP BY day, score),
          kept AS (INSERT INTO daily_score AS s SELECT day, score, players FROM summed
-                    ON CONFLICT (day, score) DO UPDATE SET players = s.players + excluded.players)
+                    ON CONFLICT (day, score) DO UPDATE SET players = s.players + excluded.players),
+         banded AS (INSERT INTO daily_score_band AS b SELECT day, score / 64, sum(players) FROM summed GROUP BY day, score / 64
+                      ON CONFLICT (day, band) DO UPDATE SET players = b.players + excluded.players)
     SELECT coalesce(sum(n), 0) INTO moved FROM summed;
   END IF;
   RETURN moved;
@@ -91,16 +120,15 @@ constexpr const char* kSubmit =
     "SELECT best, higher, lower, players FROM tilora_submit($1::integer, $2::bytea, $3::text, $4::integer, "
     "$5::bigint, $6::text)";
 // The board in one statement, so its rows, its count and the player's rank are one snapshot: the
-// first row (kind 0) the standing, then the top rows in order. LIMIT is filled in: prepared with
-// the board's own number of rows, the plan is made once per connection (with a parameter there,
-// PostgreSQL would plan it again on every call).
+// first row (kind 0) the standing, then the top rows in order. The player's score is looked up
+// once (OFFSET 0 keeps it a row of its own) and reaches tilora_standing as a column, so
+// PostgreSQL inlines the function (it does not when an argument is a subquery). LIMIT is filled
+// in: prepared with the board's own number of rows, the plan is made once per connection (with a
+// parameter there, PostgreSQL would plan it again on every call).
 constexpr const char* kBoard = R"(
-WITH me AS (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea),
-st AS (SELECT coalesce(sum(players) FILTER (WHERE score > (SELECT score FROM me)), 0) AS higher,
-              coalesce(sum(players) FILTER (WHERE score < (SELECT score FROM me)), 0) AS lower,
-              coalesce(sum(players), 0) AS players
-       FROM daily_count WHERE day = $1::integer)
-SELECT 0 AS kind, 0::bigint AS ord, (SELECT score FROM me) AS score, higher, lower, players, NULL::text AS name FROM st
+SELECT 0 AS kind, 0::bigint AS ord, me.score, st.higher, st.lower, st.players, NULL::text AS name
+  FROM (SELECT (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea) AS score OFFSET 0) me,
+       LATERAL tilora_standing($1::integer, me.score) st
 UNION ALL
 SELECT 1, row_number() OVER (ORDER BY score DESC, at, player), score, NULL, NULL, NULL, name
   FROM (SELECT score, at, player, name FROM daily_entry WHERE day = $1::integer

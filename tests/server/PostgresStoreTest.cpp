@@ -57,14 +57,17 @@ TEST(PostgresStore, OlderBoardIsTakenOverAndItsCountsStayExactAsTheyFold) {
   const std::string url = PostgresCluster::Get().NewDatabase();
   const int day = TodayUtc();
   const PlayedGame game = PlayDaily(day, 0);
-  ASSERT_GT(game.score, 5);
-  // The board as an older server left it: four entries, their counts on the score rows.
+  ASSERT_GE(game.score, 64);  // a band above the seeded scores' own
+  // The board as an older server left it: four entries, their counts on the score rows but for
+  // one change not folded in yet, and no bands of scores.
   std::string seed = R"(
     CREATE TABLE daily_entry (day integer NOT NULL, player bytea NOT NULL, name text NOT NULL, score integer NOT NULL,
       at bigint NOT NULL, record text NOT NULL, PRIMARY KEY (day, player));
     CREATE INDEX daily_entry_board ON daily_entry (day, score DESC, at, player);
     CREATE TABLE daily_score (day integer NOT NULL, score integer NOT NULL, players bigint NOT NULL, PRIMARY KEY (day, score));
-    INSERT INTO daily_score VALUES (DAY, 5, 2), (DAY, 3, 1), (DAY, 1, 1);)";
+    CREATE TABLE daily_score_change (day integer NOT NULL, score integer NOT NULL, players integer NOT NULL);
+    INSERT INTO daily_score VALUES (DAY, 5, 2), (DAY, 1, 1);
+    INSERT INTO daily_score_change VALUES (DAY, 3, 1);)";
   const std::pair<int, int> entries[] = {{1, 5}, {2, 5}, {3, 3}, {4, 1}};
   for (auto [n, score] : entries)
     seed += "INSERT INTO daily_entry VALUES (DAY, " + HexHash(n) + ", 'P" + std::to_string(n) + "', " + std::to_string(score) +
@@ -94,11 +97,16 @@ TEST(PostgresStore, OlderBoardIsTakenOverAndItsCountsStayExactAsTheyFold) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(BoardOf(server, day, 3), before);
-  // The counts are the entries', score by score.
-  std::map<std::string, std::string> counts, entered;
-  for (const auto& row : Sql(url, "SELECT score, players FROM daily_score WHERE players <> 0")) counts[row[0]] = row[1];
-  for (const auto& row : Sql(url, "SELECT score, count(*) FROM daily_entry GROUP BY score")) entered[row[0]] = row[1];
-  EXPECT_EQ(counts, entered);
+  // The counts are the entries', score by score and band by band.
+  auto rows = [&](const std::string& sql) {
+    std::map<std::string, std::string> m;
+    for (const auto& row : Sql(url, sql)) m[row[0]] = row[1];
+    return m;
+  };
+  EXPECT_EQ(rows("SELECT score, players FROM daily_score WHERE players <> 0"),
+            rows("SELECT score, count(*) FROM daily_entry GROUP BY score"));
+  EXPECT_EQ(rows("SELECT band, players FROM daily_score_band WHERE players <> 0"),
+            rows("SELECT score / 64, count(*) FROM daily_entry GROUP BY score / 64"));
 }
 
 }  // namespace
