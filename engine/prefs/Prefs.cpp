@@ -324,11 +324,6 @@ void Prefs::DeleteKey(const std::string& key) {
   if (S().data.erase(Encode(key))) Write();
 }
 
-void Prefs::DeleteAll() {
-  S().data = nlohmann::json::object();
-  Write();
-}
-
 const nlohmann::json& Prefs::All() { return S().data; }
 
 void Prefs::SetPrivate(const std::string& key) { S().privateKeys.insert(Encode(key)); }

@@ -49,7 +49,6 @@ class Prefs {
   // cannot use). Empty: none.
   static void SetOpenCheck(std::function<void()> check);
   static void DeleteKey(const std::string& key);
-  static void DeleteAll();
   // The whole store as one JSON object, as the file holds it (bytes that are not UTF-8 appear
   // escaped, see Prefs.cpp).
   static const nlohmann::json& All();
