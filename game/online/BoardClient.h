@@ -137,7 +137,9 @@ class BoardClient {
   void LoadStore();
   void Changed() { ++revision; }
   double Now() const;
-  bool CanAsk() const;
+  bool InFlight(Ask ask) const;
+  // Something would go now, were the network there and no wait on.
+  bool Wanting() const;
   bool ReadyToSend() const;
   const std::string& PlayerKey(bool make);
   std::string Url(const std::string& path) const;
@@ -163,7 +165,8 @@ class BoardClient {
   bool healthy = false;       // a page's origin answered its health
   bool noBoard = false;       // the page's origin answered, without a board: not asked again
   bool reachable = false;
-  bool netWas = true;         // the device's network, last frame
+  bool netWas = true;         // the device's network, when last looked at
+  double netCheckAt = 0;      // the network is looked at again from then
   int failures = 0;
   double waitUntil = 0;       // no request before this time
   int posts = 0;              // games sent in this run
