@@ -253,6 +253,11 @@ TEST_F(BoardClientTest, FailuresWaitLongerEachTimeAndHonourRetryAfter) {
   c.Update();
   EXPECT_TRUE(c.Reachable());
   EXPECT_EQ(StateOf(), State::Queued) << "a 429 is no refusal";
+  now += 26;
+  EXPECT_FALSE(c.RetryingSoon()) << "a long wait lets the window sleep";
+  now += 2;
+  EXPECT_TRUE(c.RetryingSoon()) << "its last seconds keep the frames going";
+  now -= 28;
   EXPECT_TRUE(sendsAfter(30));
   fake->Answer(503, R"({"error":"The board cannot keep games right now; try again later."})");
   c.Update();
