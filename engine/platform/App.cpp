@@ -37,6 +37,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -212,6 +215,8 @@ void App::CreateWindowRenderer() {
   if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
   SDL_RendererInfo info;
   m_vsync = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  m_windowKeepsFrame = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && std::strcmp(info.name, "software") == 0;
+  m_windowFrameKept = false;
 }
 #endif
 
@@ -223,15 +228,25 @@ App::DrawnView App::CurrentView() const {
 
 bool App::FrameOutOfDate() const { return Redraw::requested() || !(CurrentView() == m_drawnView); }
 
-void App::DrawFrameInto(SDL_Renderer* renderer) {
-  Renderer::DrawFrame(renderer, Screen::width(), Screen::height());
+void App::DrawFrameInto(SDL_Renderer* renderer, SDL_Rect* changed) {
+  Renderer::DrawFrame(renderer, Screen::width(), Screen::height(), changed);
   m_drawnView = CurrentView();
   Redraw::Taken();
 }
 
 void App::PresentWindow() {
-  DrawFrameInto(m_renderer.get());
-  SDL_RenderPresent(m_renderer.get());
+  if (!m_windowFrameKept) {
+    DrawFrameInto(m_renderer.get());
+    SDL_RenderPresent(m_renderer.get());
+    m_windowFrameKept = m_windowKeepsFrame;
+    return;
+  }
+  // Only what changed is drawn, and only that is sent to the screen (nothing, when nothing did).
+  SDL_Rect changed{};
+  DrawFrameInto(m_renderer.get(), &changed);
+  if (changed.w <= 0 || changed.h <= 0) return;
+  SDL_RenderFlush(m_renderer.get());
+  SDL_UpdateWindowSurfaceRects(m_window.get(), &changed, 1);
 }
 
 void App::SetDisplay(int width, int height, float density) { Screen::SetDisplay(width, height, density); }
@@ -257,6 +272,7 @@ void App::SetInBackground(bool background) {
     AudioPlayback::Instance().Suspend(false);
     if (m_pausedNotified) NotifyPause(false);
     m_clockRestart = true;
+    m_windowFrameKept = false;
     Redraw::Request();
   }
 }
@@ -301,6 +317,7 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           Redraw::Request();
+          m_windowFrameKept = false;
           FollowWindowSize();
           m_windowState.Track(m_window.get());
           break;
@@ -369,6 +386,11 @@ bool App::AnythingScheduled() const {
 }
 
 void App::WaitForInput(bool& running) {
+#if defined(__GLIBC__)
+  // Going idle (a scene built, a move settled): what the frames before freed goes back to the
+  // system, not held for the next burst.
+  malloc_trim(0);
+#endif
   SDL_Event e;
   // Idle, the game still runs a frame a minute: what follows the clock (the day's date) moves on.
   constexpr int kIdleWakeMs = 60000;
@@ -478,6 +500,7 @@ void App::Shutdown() {
   m_pausedNotified = false;
   m_inBackground = false;
   m_clockRestart = false;
+  m_windowKeepsFrame = m_windowFrameKept = false;
   m_drawnView = {};
   m_frameObserver = nullptr;
 }

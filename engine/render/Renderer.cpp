@@ -61,14 +61,22 @@ int s_drawCalls = 0;
 
 int Renderer::DrawCalls() { return s_drawCalls; }
 
-bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
+bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height, SDL_Rect* changed) {
+  // The focus ring is drawn past the cache: a frame with one, or the first without, is drawn whole.
+  static SDL_Renderer* ringDrawnInto = nullptr;
+  const bool ring = FocusNavigator::RingShown();
+  const bool whole = ring || ringDrawnInto == renderer;
+  ringDrawnInto = ring ? renderer : (ringDrawnInto == renderer ? nullptr : ringDrawnInto);
+  if (changed) *changed = {0, 0, width, height};
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    BlitCache::For(renderer).Forget();
     return false;
   }
   auto ch = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.f); };
+  Sprite::BeginFrame();
   BlitCache& cache = BlitCache::For(renderer);
   cache.BeginFrame(width, height, ch(cam->backgroundColor.r), ch(cam->backgroundColor.g), ch(cam->backgroundColor.b));
   RenderContext ctx(renderer, *cam, width, height);
@@ -81,7 +89,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
     r->Draw(ctx);
   }
   ctx.SetGroupAlpha(1.f);
-  cache.EndFrame();
+  cache.EndFrame(whole ? nullptr : changed);
   s_drawCalls = cache.drawCalls();
   FocusNavigator::Draw(ctx);
   return true;

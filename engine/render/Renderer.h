@@ -4,6 +4,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace Tilora::Engine {
 
@@ -14,7 +15,10 @@ class Renderer {
   // Active, enabled renderables of the scene and the persistent nodes, back to front.
   static void CollectDrawOrder(std::vector<Renderable*>& out);
   // Clears with the camera's background and draws everything (the keyboard focus ring last); false without a main camera.
-  static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
+  // With `changed`, the renderer's output still holds the frame it was last given here, and a
+  // software renderer draws again only where this one differs: `changed` gets that rectangle
+  // (the whole output, or empty when nothing changed).
+  static bool DrawFrame(SDL_Renderer* renderer, int width, int height, SDL_Rect* changed = nullptr);
   // The draw calls the last frame drawn took (the copies in a row from one texture with one
   // blend mode are one call, as SDL sends them to a GPU), the focus ring left out.
   static int DrawCalls();
