@@ -8,7 +8,6 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/FocusNavigator.h"
 
 #include <SDL.h>
 
@@ -48,6 +47,16 @@ std::vector<void (*)()>& ReleaseHooks() {
 
 void Renderer::OnReleaseTextures(void (*release)()) { ReleaseHooks().push_back(release); }
 
+namespace {
+void (*s_drawOnTop)(const RenderContext&) = nullptr;
+bool (*s_drawingOnTop)() = nullptr;
+}  // namespace
+
+void Renderer::DrawOnTop(void (*draw)(const RenderContext& ctx), bool (*drawing)()) {
+  s_drawOnTop = draw;
+  s_drawingOnTop = drawing;
+}
+
 void Renderer::ReleaseTextures() {
   Sprite::ReleaseTextures();
   for (auto release : ReleaseHooks()) release();
@@ -62,11 +71,11 @@ int s_drawCalls = 0;
 int Renderer::DrawCalls() { return s_drawCalls; }
 
 bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height, SDL_Rect* changed) {
-  // The focus ring is drawn past the cache: a frame with one, or the first without, is drawn whole.
-  static SDL_Renderer* ringDrawnInto = nullptr;
-  const bool ring = FocusNavigator::RingShown();
-  const bool whole = ring || ringDrawnInto == renderer;
-  ringDrawnInto = ring ? renderer : (ringDrawnInto == renderer ? nullptr : ringDrawnInto);
+  // What is drawn on top goes past the cache: a frame with it, or the first without, is drawn whole.
+  static SDL_Renderer* onTopDrawnInto = nullptr;
+  const bool onTop = s_drawOnTop && s_drawingOnTop && s_drawingOnTop();
+  const bool whole = onTop || onTopDrawnInto == renderer;
+  onTopDrawnInto = onTop ? renderer : (onTopDrawnInto == renderer ? nullptr : onTopDrawnInto);
   if (changed) *changed = {0, 0, width, height};
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) {
@@ -91,7 +100,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height, SDL_Rect
   ctx.SetGroupAlpha(1.f);
   cache.EndFrame(whole ? nullptr : changed);
   s_drawCalls = cache.drawCalls();
-  FocusNavigator::Draw(ctx);
+  if (s_drawOnTop) s_drawOnTop(ctx);
   return true;
 }
 

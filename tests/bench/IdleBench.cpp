@@ -3,10 +3,10 @@
 // something visible changed), the cost of one drawn home frame in software, and of a frame of the
 // breathing logo as a window keeping its last frame draws it.
 #include "engine/core/Redraw.h"
-#include "engine/driver/Driver.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/common/Const.h"
