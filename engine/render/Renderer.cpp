@@ -23,14 +23,23 @@ struct Item {
 }  // namespace
 
 void Renderer::CollectDrawOrder(std::vector<Renderable*>& out) {
-  std::vector<Item> items;
-  for (Component* c : SceneManager::ActiveComponents()) {
-    if (auto* r = dynamic_cast<Renderable*>(c)) {
-      if (r->node()->destroyPending()) continue;
-      Item it{0, 0, r};
-      r->SortKey(it.layer, it.order);
-      items.push_back(it);
-    }
+  // The active components that draw, found again only when the tree changes.
+  static std::vector<Renderable*> drawing;
+  static unsigned long long version = ~0ull;
+  if (version != SceneManager::StructureVersion()) {
+    const std::vector<Component*>& active = SceneManager::ActiveComponents();
+    version = SceneManager::StructureVersion();
+    drawing.clear();
+    for (Component* c : active)
+      if (auto* r = dynamic_cast<Renderable*>(c)) drawing.push_back(r);
+  }
+  static std::vector<Item> items;
+  items.clear();
+  for (Renderable* r : drawing) {
+    if (r->node()->destroyPending()) continue;
+    Item it{0, 0, r};
+    r->SortKey(it.layer, it.order);
+    items.push_back(it);
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.layer != b.layer ? a.layer < b.layer : a.order < b.order; });
