@@ -253,6 +253,11 @@ TEST_F(BoardClientTest, FailuresWaitLongerEachTimeAndHonourRetryAfter) {
   c.Update();
   EXPECT_TRUE(c.Reachable());
   EXPECT_EQ(StateOf(), State::Queued) << "a 429 is no refusal";
+  now += 26;
+  EXPECT_FALSE(c.RetryingSoon()) << "a long wait lets the window sleep";
+  now += 2;
+  EXPECT_TRUE(c.RetryingSoon()) << "its last seconds keep the frames going";
+  now -= 28;
   EXPECT_TRUE(sendsAfter(30));
   fake->Answer(503, R"({"error":"The board cannot keep games right now; try again later."})");
   c.Update();
@@ -469,15 +474,25 @@ TEST_F(BoardClientTest, APageHasABoardOnlyWhenItsOriginAnswersHealth) {
 
 TEST_F(BoardClientTest, NothingGoesWhileTheDeviceIsOfflineAndAllGoesWhenItIsBack) {
   BoardClient& c = Ready();
+  Engine::Device::SetNetworkReachable(false);
   c.OfferRecord(kToday, "game:40");
+  for (int i = 0; i < 5; ++i, now += 600) c.Update();
+  EXPECT_EQ(Posts(), 0u);
+  EXPECT_TRUE(c.Settled());
+  Engine::Device::SetNetworkReachable(true);
+  now += 1;  // the network is looked at once a second while it is away
   c.Update();
-  fake->Answer(0, "");
+  ASSERT_EQ(Posts(), 1u);
+  // An hour's wait asked for, the network lost and found again: the wait ends with it.
+  fake->Answer(429, "", {{"retry-after", "3600"}});
   c.Update();
   Engine::Device::SetNetworkReachable(false);
-  for (int i = 0; i < 5; ++i, now += 600) c.Update();
-  EXPECT_EQ(Posts(), 1u);
-  // Failing twice more in a row made the wait long; the network coming back ends it.
+  now += 5;
+  c.Update();
   Engine::Device::SetNetworkReachable(true);
+  c.Update();
+  EXPECT_EQ(Posts(), 1u) << "still within the second";
+  now += 1;
   c.Update();
   EXPECT_EQ(Posts(), 2u);
 }
