@@ -13,6 +13,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TextInput.h"
 #include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
@@ -71,6 +72,7 @@ void App::ResetEngineState() {
   Time::Reset();
   Input::Reset();
   KeyInput::Reset();
+  TextInput::Reset();
   EventSystem::Reset();
   FocusNavigator::Reset();
   Driver::Reset();
@@ -117,6 +119,7 @@ void App::Boot(const AppConfig& config) {
     OpenWindow(dataDir);
     CreateWindowRenderer();
     FollowWindowSize();
+    SetUpTextEditor();
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
@@ -150,6 +153,24 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
                               w.width > 0 ? w.width : m_config.windowWidth, w.height > 0 ? w.height : m_config.windowHeight,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+}
+#endif
+
+#ifndef __EMSCRIPTEN__  // the page's editor is an <input> (AppWeb.cpp)
+void App::SetUpTextEditor() {
+  // SDL starts text input with the window; it runs only while a field is edited, so that an
+  // input method stays out of play.
+  SDL_StopTextInput();
+  TextInput::SetEditor({[this](const std::string&, TextInput::Box b, int) {
+                          // The input method's window goes by the field (window points, not pixels).
+                          int ww = 0, wh = 0;
+                          SDL_GetWindowSize(m_window.get(), &ww, &wh);
+                          const float k = Screen::width() > 0 && ww > 0 ? static_cast<float>(ww) / static_cast<float>(Screen::width()) : 1.f;
+                          SDL_Rect r{static_cast<int>(b.x * k), static_cast<int>(b.y * k), static_cast<int>(b.w * k), static_cast<int>(b.h * k)};
+                          SDL_SetTextInputRect(&r);
+                          if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+                        },
+                        [] { SDL_StopTextInput(); }, false});
 }
 #endif
 
@@ -467,6 +488,7 @@ void App::Shutdown() {
   Renderer::ReleaseTextures();
   Font::CloseAll();
   KeyInput::Reset();
+  TextInput::Reset();
   m_offscreenRenderer.reset();
   m_offscreen.reset();
   m_renderer.reset();

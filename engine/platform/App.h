@@ -97,6 +97,8 @@ class App {
 
  private:
   void CreateWindowRenderer();
+  // Where a text field is edited: SDL's text input (the desktop), the page's <input> (the web).
+  void SetUpTextEditor();
   // The screen takes the window's drawable size and density.
   void FollowWindowSize();
   // Window loop pieces: one event, a frame drawn into the window, the sleep until the next frame.
