@@ -5,7 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CoverView.h"
@@ -15,7 +15,6 @@
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
 #include "game/common/ModeTable.h"
-#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupStats.h"
 #include "game/play/BlockController.h"
@@ -29,6 +28,7 @@
 #include "game/play/TextComboController.h"
 #include "game/play/TimeBonusController.h"
 #include "game/play/TouchController.h"
+#include "game/setup/GameDriver.h"
 #include "game/stats/StoreCheck.h"
 
 #include <algorithm>
