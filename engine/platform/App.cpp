@@ -1,7 +1,6 @@
 #include "engine/platform/App.h"
 
-#include "engine/assets/AssetReach.h"
-#include "engine/assets/BuiltinComponents.h"
+#include "engine/anim/AnimComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayback.h"
@@ -13,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
 #include "engine/input/TextInput.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
@@ -21,12 +21,15 @@
 #include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsWriter.h"
+#include "engine/render/AssetReach.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiComponents.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -36,6 +39,13 @@
 #include <stdexcept>
 
 namespace Tilora::Engine {
+
+void App::RegisterComponents() {
+  RegisterRenderComponents();
+  RegisterPhysicsComponents();
+  RegisterUiComponents();
+  RegisterAnimComponents();
+}
 
 App& App::Instance() {
   static App app;
@@ -98,7 +108,7 @@ void App::Boot(const AppConfig& config) {
   else Random::Unseed();
   Screen::SetResolution(m_config.width, m_config.height);
   Screen::SetSafeArea({m_config.safeArea[0], m_config.safeArea[1], m_config.safeArea[2], m_config.safeArea[3]});
-  RegisterBuiltinComponents();
+  RegisterComponents();
 
   if (!m_config.headless) {
     OpenWindow(dataDir);

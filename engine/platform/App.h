@@ -49,6 +49,9 @@ class App {
   // opened and share made, time, input, focus, the driver's touch and quit, the offline ads' fill. What was
   // registered (component types, scenes, driver commands and fields, listeners) stays.
   static void ResetEngineState();
+  // The engine modules' component types, each module registering its own, for templates to name
+  // (Boot does it; a tool or test that loads templates without booting calls it).
+  static void RegisterComponents();
   // Resets the engine's module state, then sets up SDL, the data folder, prefs, audio and the
   // start scene (throws when the config names none).
   void Boot(const AppConfig& config);
