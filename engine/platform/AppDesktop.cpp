@@ -3,7 +3,6 @@
 // headless, the command driver.
 #include "engine/platform/App.h"
 
-#include "engine/core/RoutineScheduler.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/Camera.h"
 #include "engine/platform/Application.h"
