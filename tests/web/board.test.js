@@ -171,11 +171,13 @@ test.describe('on a phone', () => {
       // The page's own field over the game's, focused, so a phone's keyboard opens.
       const input = page.locator('#tilora-text');
       await expect(input).toBeFocused();
-      const field = await game.find('btnField');
-      const box = await input.boundingBox();
-      expect(Math.abs(box.x + box.width / 2 - field.pageX), 'the field lies over the game\'s').toBeLessThan(3);
-      expect(Math.abs(box.y + box.height / 2 - field.pageY)).toBeLessThan(3);
-      expect(Math.abs(box.width - field.pageW)).toBeLessThan(3);
+      // It follows the game's field as the popup comes in, and lies over it once it is in.
+      await expect.poll(async () => {
+        const field = await game.find('btnField');
+        const box = await input.boundingBox();
+        return Math.max(Math.abs(box.x + box.width / 2 - field.pageX), Math.abs(box.y + box.height / 2 - field.pageY),
+                        Math.abs(box.width - field.pageW), Math.abs(box.height - field.pageH));
+      }, { message: 'the page\'s field over the game\'s' }).toBeLessThan(2);
       // A name the board would refuse is refused on the phone, with the reason, the field still open.
       await input.fill('  ');
       await input.press('Enter');
