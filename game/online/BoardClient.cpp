@@ -359,6 +359,12 @@ bool BoardClient::ReadyToSend() const { return Enabled() && OptedIn() && !name.e
 
 bool BoardClient::Busy() const { return !asked.empty(); }
 
+bool BoardClient::RetryingSoon() const {
+  if (!transport || !netWas || waitUntil <= 0) return false;
+  const double left = waitUntil - Now();
+  return left > 0 && left <= 3.0 && Wanting();
+}
+
 bool BoardClient::Settled() const {
   if (!asked.empty()) return false;
   if (!transport || !Wanting()) return true;

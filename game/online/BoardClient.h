@@ -113,6 +113,9 @@ class BoardClient {
 
   // A request is under way (the window keeps its frames going to take the answer in).
   bool Busy() const;
+  // A retry is due within a few seconds, the network there when last looked at: the window
+  // keeps its frames going for it too (not through a long wait, nor while offline).
+  bool RetryingSoon() const;
   // Nothing under way and nothing that could go now: what scripts wait for.
   bool Settled() const;
   // The client as one JSON object for the driver's `board` (never the key itself).
