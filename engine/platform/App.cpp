@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TextInput.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/AndroidBridge.h"
@@ -25,6 +26,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
@@ -35,6 +37,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 namespace Tilora::Engine {
@@ -70,6 +75,7 @@ void App::ResetEngineState() {
   Time::Reset();
   Input::Reset();
   KeyInput::Reset();
+  TextInput::Reset();
   EventSystem::Reset();
   FocusNavigator::Reset();
   Driver::Reset();
@@ -112,6 +118,7 @@ void App::Boot(const AppConfig& config) {
     OpenWindow(dataDir);
     CreateWindowRenderer();
     FollowWindowSize();
+    SetUpTextEditor();
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
@@ -150,6 +157,11 @@ void App::Frame(float dt) {
   // has run a frame.
   m_presented = m_renderer && FrameOutOfDate();
   if (m_presented) PresentWindow();
+  // Once a second of frames: the sizes an animation left that three seconds did not draw.
+  if (m_presented && ++m_framesSinceSweep >= 60) {
+    m_framesSinceSweep = 0;
+    ReleaseStale(180);
+  }
   if (m_frameObserver) m_frameObserver();
   SceneManager::EndOfFrame();
 }
@@ -161,6 +173,13 @@ App::DrawnView App::CurrentView() const {
 }
 
 bool App::FrameOutOfDate() const { return Redraw::requested() || !(CurrentView() == m_drawnView); }
+
+void App::ReleaseStale(unsigned frames) {
+  Sprite::ReleaseStale(frames);
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void App::DrawFrameInto(SDL_Renderer* renderer, SDL_Rect* changed) {
   Renderer::DrawFrame(renderer, Screen::width(), Screen::height(), changed);
@@ -318,6 +337,7 @@ void App::Shutdown() {
   Renderer::ReleaseTextures();
   Font::CloseAll();
   KeyInput::Reset();
+  TextInput::Reset();
   m_offscreenRenderer.reset();
   m_offscreen.reset();
   m_renderer.reset();

@@ -3,9 +3,12 @@
 // headless, the command driver.
 #include "engine/platform/App.h"
 
+#include "engine/input/TextInput.h"
+#include "engine/render/Camera.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -84,6 +87,23 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
 }
 
+void App::SetUpTextEditor() {
+  // SDL starts text input with the window; it runs only while a field is edited, so that an
+  // input method stays out of play.
+  SDL_StopTextInput();
+  TextInput::SetEditor({[this](const std::string&, TextInput::Box b, int) {
+                          // The input method's window goes by the field (window points, not pixels).
+                          int ww = 0, wh = 0;
+                          SDL_GetWindowSize(m_window.get(), &ww, &wh);
+                          const int pw = Engine::Screen::width();
+                          const float k = pw > 0 && ww > 0 ? static_cast<float>(ww) / static_cast<float>(pw) : 1.f;
+                          SDL_Rect r{static_cast<int>(b.x * k), static_cast<int>(b.y * k), static_cast<int>(b.w * k), static_cast<int>(b.h * k)};
+                          SDL_SetTextInputRect(&r);
+                          if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+                        },
+                        [] { SDL_StopTextInput(); }, false});
+}
+
 void App::FollowWindowSize() {
   int pw = 0, ph = 0, ww = 0, wh = 0;
   if (SDL_GetRendererOutputSize(m_renderer.get(), &pw, &ph) != 0 || pw <= 0 || ph <= 0) return;
@@ -119,9 +139,10 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
 }
 
 void App::WaitForInput(bool& running) {
+  // Going idle (a scene built, a move settled): what the screen at rest does not draw goes, and
+  // what the frames before freed goes back to the system, not held for the next burst.
+  Sprite::ReleaseStale(0);
 #if defined(__GLIBC__)
-  // Going idle (a scene built, a move settled): what the frames before freed goes back to the
-  // system, not held for the next burst.
   malloc_trim(0);
 #endif
   SDL_Event e;
