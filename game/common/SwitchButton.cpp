@@ -42,9 +42,13 @@ void ApplyToMixer(SwitchButton::Setting setting, bool on) {
 
 void SwitchButton::Turn(Setting setting, Engine::Button* button, Engine::Node* icOn, Engine::Node* icOff) {
   const bool on = IsOn(setting);
+  ApplyToMixer(setting, on);
+  Show(on, button, icOn, icOff);
+}
+
+void SwitchButton::Show(bool on, Engine::Button* button, Engine::Node* icOn, Engine::Node* icOff) {
   if (icOn) icOn->SetActive(on);
   if (icOff) icOff->SetActive(!on);
-  ApplyToMixer(setting, on);
   if (auto* image = button ? button->node()->GetComponent<Engine::Image>() : nullptr)
     image->SetMaterial(on ? image->defaultMaterial() : Engine::Material::Load("GrayScale"));
 }

@@ -20,6 +20,9 @@ class SwitchButton {
   // The stored switch applied to the icons, the button's look and (music, sound) the mixer. A
   // missing icon or button is left out.
   static void Turn(Setting setting, Engine::Button* button, Engine::Node* icOn, Engine::Node* icOff);
+  // The look alone of a switch that is `on` or not: the icon shown and the button's image grey
+  // while off (for a switch whose state is kept elsewhere, such as the daily board's).
+  static void Show(bool on, Engine::Button* button, Engine::Node* icOn, Engine::Node* icOff);
   // A press: the click, the stored switch flipped, then `Turn`.
   static void onTurn(Setting setting, Engine::Button* button, Engine::Node* icOn, Engine::Node* icOff);
 };

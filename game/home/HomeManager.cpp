@@ -15,6 +15,7 @@
 #include "game/home/PanelHome.h"
 #include "game/home/PopupCalendar.h"
 #include "game/home/PopupManager.h"
+#include "game/home/PopupSetting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,8 @@ void HomeManager::Start() {
 }
 
 void HomeManager::Update() {
+  if (popupManager)
+    if (auto* settings = dynamic_cast<PopupSetting*>(popupManager->Get(PopupKey::SETTING))) settings->Update();
   if (Engine::KeyInput::GetKeyDown("Escape")) Common::BackButton::Press();
   // Left open overnight, the screen moves on to the new day (the app wakes at least once a
   // minute while idle, and at once when it comes back).
@@ -93,7 +96,7 @@ void HomeManager::OnDestroy() {
   if (Ads::HouseAds::Launcher() == this) Ads::HouseAds::SetLauncher(nullptr);
 }
 
-void HomeManager::BuildScene(Engine::Scene& scene) {
+void HomeManager::BuildScene(Engine::Scene& scene, Online::BoardClient* board) {
   for (const char* key : kRequiredSettings) Engine::Settings::Get(key);  // throws naming a missing one
 
   Engine::Node* canvas = scene.Find("Canvas");
@@ -108,6 +111,7 @@ void HomeManager::BuildScene(Engine::Scene& scene) {
   auto* home = scene.CreateNode("HomeManager")->AddComponent<HomeManager>();
   home->mainView = view;
   home->popupContainer = container;
+  home->boardClient = board;
 }
 
 }  // namespace Tilora::Game::Home

@@ -12,6 +12,10 @@ class Node;
 class Scene;
 }  // namespace Tilora::Engine
 
+namespace Tilora::Game::Online {
+class BoardClient;
+}
+
 namespace Tilora::Game::Home {
 
 class PanelHome;
@@ -38,15 +42,18 @@ class HomeManager : public Engine::Component, public Ads::ModeLauncher {
   static HomeManager* Instance() { return s_instance; }
 
   // Adds "mainView", "popupContainer" (under the scene's "Canvas") and the controller's node to a
-  // scene that already has its camera, background and canvas. Fails naming the setting when one
-  // the home screen needs is missing from the settings file.
-  static void BuildScene(Engine::Scene& scene);
+  // scene that already has its camera, background and canvas, with the app's board client
+  // (none: no board). Fails naming the setting when one the home screen needs is missing from
+  // the settings file.
+  static void BuildScene(Engine::Scene& scene, Online::BoardClient* board = nullptr);
 
   // A house ad's tap: the mode starts as its mode button starts it (nothing before the panel is built).
   void StartMode(Common::GameMod mode) override;
 
   // The home panel (its mode buttons' actions), once the scene has started.
   PanelHome* Panel() const { return panelHome.get(); }
+  // The daily board's client the app owns, or nullptr.
+  Online::BoardClient* Board() const { return boardClient; }
 
   Engine::Node* mainView = nullptr;
   Engine::Node* popupContainer = nullptr;
@@ -55,6 +62,7 @@ class HomeManager : public Engine::Component, public Ads::ModeLauncher {
  private:
   static inline HomeManager* s_instance = nullptr;
   std::unique_ptr<PanelHome> panelHome;
+  Online::BoardClient* boardClient = nullptr;
 };
 
 }  // namespace Tilora::Game::Home

@@ -5,10 +5,16 @@
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"
 #include "game/common/SwitchButton.h"
+#include "game/home/HomeManager.h"
+#include "game/home/PopupManager.h"
+#include "game/online/BoardClient.h"
+#include "game/online/BoardNamePrompt.h"
 
 #include <stdexcept>
 
@@ -51,7 +57,30 @@ PopupSetting::PopupSetting(Engine::Node* container, PopupKey key, PopupManager* 
     privacy->SetLocalPosition(p);
     btnQuit->node()->SetActive(false);
   }
+
+  // The daily board's row: hidden, and the card as it was, until the client says the board is there.
+  client = owner && owner->controller ? owner->controller->Board() : nullptr;
+  boardRow = Find("boardRow");
+  boardRow->SetActive(false);
+  btnBoard = FindButton("btnBoard");
+  ExtensionMethod::SetAction(btnBoard, [this] { onTurnBoard(); });
+  icBoardOn = Icon(btnBoard, "icBoardOn");
+  icBoardOff = Icon(btnBoard, "icBoardOff");
+  btnRename = FindButton("btnRename");
+  ExtensionMethod::SetAction(btnRename, [this] { onRename(); });
+  txtBoardName = Find("txtBoardName")->GetComponent<Engine::Text>();
+  if (!txtBoardName) throw std::runtime_error("template \"" + getPopupPath() + "\": \"txtBoardName\" has no text");
+  nameFontSize = txtBoardName->fontSize;
+  card = Find("card");
+  cardShadow = Find("cardShadow");
+  cardHeight = card->GetComponent<Engine::RectTransform>()->size.y;
+  shadowHeight = cardShadow->GetComponent<Engine::RectTransform>()->size.y;
+  for (auto& child : card->children())
+    if (child.get() != boardRow) placed.push_back({child.get(), child->localPosition().y});
+  RefreshBoard();
 }
+
+PopupSetting::~PopupSetting() = default;
 
 Engine::Node* PopupSetting::Icon(Engine::Button* button, const char* name) const {
   Engine::Node* n = button->node()->FindChild(name);
@@ -80,6 +109,78 @@ void PopupSetting::onLinkToPrivacy() {
 void PopupSetting::onQuit() {
   GameManager::InstanceAudio()->playClicked();
   Engine::Application::Quit();
+}
+
+}  // namespace Tilora::Game::Home
+
+namespace Tilora::Game::Home {
+
+bool PopupSetting::PromptOpen() const { return prompt && prompt->IsOpen(); }
+
+Online::BoardNamePrompt* PopupSetting::Prompt() {
+  // Over everything on the home screen, the settings popup included.
+  if (!prompt) prompt = std::make_unique<Online::BoardNamePrompt>(popupContainer, client);
+  return prompt.get();
+}
+
+void PopupSetting::Update() {
+  if (prompt) prompt->Update();
+  if (client && client->Revision() != shownRevision) RefreshBoard();
+}
+
+void PopupSetting::LayOutBoard(bool shown) {
+  boardShown = shown;
+  boardRow->SetActive(shown);
+  // The row goes between the switches and the buttons below them: what is above it moves up
+  // by half the row, what is below moves down by half, and the card grows by the row.
+  const float rowY = boardRow->localPosition().y, half = shown ? BOARD_ROW_HEIGHT * 0.5f : 0.f;
+  for (const Placed& p : placed) {
+    Engine::Vec3 at = p.node->localPosition();
+    at.y = p.y + (p.y > rowY ? half : -half);
+    p.node->SetLocalPosition(at);
+  }
+  card->GetComponent<Engine::RectTransform>()->size.y = cardHeight + 2.f * half;
+  cardShadow->GetComponent<Engine::RectTransform>()->size.y = shadowHeight + 2.f * half;
+}
+
+void PopupSetting::RefreshBoard() {
+  if (client) shownRevision = client->Revision();
+  const bool enabled = client && client->Enabled();
+  if (enabled != boardShown) LayOutBoard(enabled);
+  if (!enabled) return;
+  const bool joined = client->OptedIn() && !client->Name().empty();
+  SwitchButton::Show(joined, btnBoard, icBoardOn, icBoardOff);
+  // The name is the player's own: it is drawn as plain text, smaller when it is wide.
+  const Engine::Color white{1, 1, 1, 1}, label{0.86f, 0.84f, 1.f, 1.f};
+  txtBoardName->fontSize = nameFontSize;
+  txtBoardName->SetText(joined ? client->Name() : std::string(NOT_JOINED));
+  txtBoardName->SetColor(joined ? white : label);
+  const float room = txtBoardName->node()->GetComponent<Engine::RectTransform>()->size.x, wide = txtBoardName->TextWidth();
+  if (wide > room) txtBoardName->fontSize = nameFontSize * room / wide;
+}
+
+void PopupSetting::onTurnBoard() {
+  if (!client) return;
+  GameManager::InstanceAudio()->playClicked();
+  if (client->OptedIn()) {
+    client->SetOptedIn(false);
+  } else if (client->Name().empty()) {
+    // The first time: a name, then the player is on the board.
+    Prompt()->Open(Online::BoardNamePrompt::OfferedName(), [this] {
+      client->SetOptedIn(true);
+      RefreshBoard();
+    });
+  } else {
+    client->SetOptedIn(true);
+  }
+  RefreshBoard();
+}
+
+void PopupSetting::onRename() {
+  if (!client) return;
+  GameManager::InstanceAudio()->playClicked();
+  const std::string& now = client->Name();
+  Prompt()->Open(now.empty() ? Online::BoardNamePrompt::OfferedName() : now, [this] { RefreshBoard(); });
 }
 
 }  // namespace Tilora::Game::Home

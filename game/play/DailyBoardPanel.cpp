@@ -3,7 +3,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
-#include "engine/core/Random.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -16,7 +15,7 @@
 #include "game/common/GameManager.h"
 #include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
-#include "game/play/BoardNamePrompt.h"
+#include "game/online/BoardNamePrompt.h"
 #include "game/rules/Daily.h"
 
 #include <algorithm>
@@ -113,7 +112,7 @@ DailyBoardPanel::DailyBoardPanel(Node* canvas, Node* resultCard, Online::BoardCl
     TransformUtils::RequireText(section, "txtBoardYesterday", PATH_CARD)->SetText(DailyChallenge::ShortDateText(day - 1));
   }
 
-  prompt = std::make_unique<BoardNamePrompt>(canvas, client);
+  prompt = std::make_unique<Online::BoardNamePrompt>(canvas, client);
 }
 
 DailyBoardPanel::~DailyBoardPanel() = default;
@@ -342,10 +341,8 @@ void DailyBoardPanel::onJoin() {
     client->SetOptedIn(true);
     return;
   }
-  // The first time: a name for the board, then the day's game goes on it. A name is offered,
-  // so that a controller, which cannot type, can take it.
-  const std::string offered = "Player " + std::to_string(static_cast<int>(Random::VisualRange(1000.f, 9999.f)));
-  prompt->Open(offered, [this] { client->SetOptedIn(true); });
+  // The first time: a name for the board, then the day's game goes on it.
+  prompt->Open(Online::BoardNamePrompt::OfferedName(), [this] { client->SetOptedIn(true); });
 }
 
 void DailyBoardPanel::onOpenBoard(bool yesterday) {

@@ -20,9 +20,11 @@ class Node;
 class Text;
 }  // namespace Tilora::Engine
 
-namespace Tilora::Game::Play {
-
+namespace Tilora::Game::Online {
 class BoardNamePrompt;
+}
+
+namespace Tilora::Game::Play {
 
 class DailyBoardPanel {
  public:
@@ -105,7 +107,7 @@ class DailyBoardPanel {
   bool showingYesterday = false;
   int page = 0;
 
-  std::unique_ptr<BoardNamePrompt> prompt;
+  std::unique_ptr<Online::BoardNamePrompt> prompt;
   bool roomMade = false;
   std::uint64_t shownRevision = 0;
   Online::Submission::State lastState = Online::Submission::State::Queued;

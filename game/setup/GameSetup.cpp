@@ -102,7 +102,7 @@ void GameSetup::Register(Online::BoardClient* board) {
     BuildStage(scene);
     AddBoard(scene, board);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
-    Home::HomeManager::BuildScene(scene);
+    Home::HomeManager::BuildScene(scene, board);
     Ads::AdManager::AddTo(scene);
     CanvasNativeAds::AddTo(scene);
   });

@@ -1,8 +1,9 @@
-#include "game/play/BoardNamePrompt.h"
+#include "game/online/BoardNamePrompt.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
+#include "engine/core/Random.h"
 #include "engine/input/KeyInput.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/Camera.h"
@@ -18,12 +19,12 @@
 
 #include <algorithm>
 
-namespace Tilora::Game::Play {
+namespace Tilora::Game::Online {
 
 using namespace Tilora::Engine;
 using Utils::TransformUtils;
 
-BoardNamePrompt::BoardNamePrompt(Node* canvas, Online::BoardClient* boardClient) : client(boardClient) {
+BoardNamePrompt::BoardNamePrompt(Node* canvas, BoardClient* boardClient) : client(boardClient) {
   popup = Template::Load(PATH)->Instantiate(canvas);
   popup->SetActive(false);
   field = TransformUtils::GetTransformRecursive(popup, "btnField");
@@ -43,6 +44,10 @@ BoardNamePrompt::~BoardNamePrompt() {
 }
 
 bool BoardNamePrompt::IsOpen() const { return popup && popup->activeSelf(); }
+
+std::string BoardNamePrompt::OfferedName() {
+  return "Player " + std::to_string(static_cast<int>(Random::VisualRange(1000.f, 9999.f)));
+}
 
 void BoardNamePrompt::Open(const std::string& suggested, std::function<void()> chosen) {
   whenChosen = std::move(chosen);
@@ -129,4 +134,4 @@ void BoardNamePrompt::onCancel() {
 
 void BoardNamePrompt::onField() { PlaceEditor(true, TextInput::Text()); }
 
-}  // namespace Tilora::Game::Play
+}  // namespace Tilora::Game::Online

@@ -1,7 +1,8 @@
 // The name the daily board shows for this player, asked before the first game goes on it: a
 // popup with a text field, the rules in plain words, OK and Cancel. OK takes the name only when
 // the board's client accepts it, else it says why and the field stays open. Return confirms,
-// Escape (or the controller's B) cancels; a controller player can take the name offered.
+// Escape (or the controller's B) cancels; a controller player can take the name offered. The
+// daily result card and the home screen's settings each hold one.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,8 @@ class Text;
 }  // namespace Tilora::Engine
 
 namespace Tilora::Game::Online {
-class BoardClient;
-}
 
-namespace Tilora::Game::Play {
+class BoardClient;
 
 class BoardNamePrompt {
  public:
@@ -26,7 +25,7 @@ class BoardNamePrompt {
   static constexpr int MAX_CHARS = 16;
 
   // Builds the popup hidden, last under `canvas`.
-  BoardNamePrompt(Engine::Node* canvas, Online::BoardClient* client);
+  BoardNamePrompt(Engine::Node* canvas, BoardClient* client);
   ~BoardNamePrompt();
   BoardNamePrompt(const BoardNamePrompt&) = delete;
   BoardNamePrompt& operator=(const BoardNamePrompt&) = delete;
@@ -35,6 +34,9 @@ class BoardNamePrompt {
   // the client has taken a name.
   void Open(const std::string& suggested, std::function<void()> chosen);
   bool IsOpen() const;
+  // The name offered to a player who has none yet ("Player 4821"), so that a controller, which
+  // cannot type, can take one.
+  static std::string OfferedName();
   // Each frame while open: the field follows the text, the editor follows the field, Return confirms.
   void Update();
 
@@ -48,7 +50,7 @@ class BoardNamePrompt {
   // Begins the entry with `text` over the field's box on screen (`begin`), or moves it there.
   void PlaceEditor(bool begin, const std::string& text);
 
-  Online::BoardClient* client = nullptr;
+  BoardClient* client = nullptr;
   Engine::Node* popup = nullptr;
   Engine::Node* field = nullptr;
   Engine::Node* caret = nullptr;
@@ -62,4 +64,4 @@ class BoardNamePrompt {
   bool editing = false;  // the entry is this popup's
 };
 
-}  // namespace Tilora::Game::Play
+}  // namespace Tilora::Game::Online
