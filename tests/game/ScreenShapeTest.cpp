@@ -195,7 +195,7 @@ TEST_F(ScreenShapeTest, TheDaysResultCardFitsEveryShape) {
 
 // With a board server: the card grown for today's board before the player joins and with the
 // rank and rows, the name popup, and the whole board's popup.
-TEST_F(ScreenShapeTest, TheDaysBoardTheNamePopupAndTheWholeBoardFitEveryShape) {
+TEST_F(ScreenShapeTest, TheBoardsSettingsRowTheDaysBoardTheNamePopupAndTheWholeBoardFitEveryShape) {
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) names.push_back(i % 3 ? "Player " + std::to_string(i) : "WWWWWWWWWWWWWWWW");
   for (const Shape& s : kShapes) {
@@ -205,6 +205,17 @@ TEST_F(ScreenShapeTest, TheDaysBoardTheNamePopupAndTheWholeBoardFitEveryShape) {
     shape = s;
     Boot("HomeScene", nullptr, s.w, s.h, [in = s.insets] { Screen::SetSafeArea(in); });
     Driver("wait 1");
+    // The settings popup grown by the board's row, and its Rename prompt over it.
+    Driver("click btnSetting");
+    Driver("wait 0.8");
+    ExpectWhole("settings with the daily board");
+    Driver("click btnRename");
+    Driver("wait 0.8");
+    ExpectWhole("the name prompt over the settings");
+    Driver("click btnCancel");
+    Driver("wait 0.5");
+    Driver("click btnClose");
+    Driver("wait 0.5");
     Driver("date 2027-01-03");
     Driver("click btnDaily");
     Driver("wait 0.5");

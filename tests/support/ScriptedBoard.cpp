@@ -41,9 +41,10 @@ Engine::HttpRequest ScriptedTransport::Answer(const std::string& part, int statu
   return {};
 }
 
-ScriptedBoard::ScriptedBoard() {
+ScriptedBoard::ScriptedBoard(std::function<double()> clock) {
   Game::Online::BoardSettings settings;
   settings.server = "http://127.0.0.1:9";
+  settings.clock = std::move(clock);
   client = std::make_unique<Game::Online::BoardClient>(
       [this] {
         auto t = std::make_unique<ScriptedTransport>();

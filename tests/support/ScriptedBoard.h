@@ -6,6 +6,7 @@
 #include "game/online/BoardClient.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +37,8 @@ class ScriptedTransport : public Engine::HttpTransport {
 
 // The client of a desktop whose board is at 127.0.0.1 (nothing is ever dialled), and its transport.
 struct ScriptedBoard {
-  ScriptedBoard();
+  // `clock`: the client's seconds (empty: the system's steady clock).
+  explicit ScriptedBoard(std::function<double()> clock = {});
   ScriptedBoard(const ScriptedBoard&) = delete;  // the client's transport maker points here
   ScriptedBoard& operator=(const ScriptedBoard&) = delete;
   ScriptedTransport* transport = nullptr;  // made at the client's first use, owned by it
