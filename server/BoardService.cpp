@@ -49,6 +49,59 @@ double Beat(const Standing& s) {
   return others > 0 ? static_cast<double>(s.lower) / static_cast<double>(others) : 0.0;
 }
 
+// `text` as a JSON string onto `out`: quotes, backslashes and control characters escaped, a byte
+// that is not part of well-formed UTF-8 written as U+FFFD.
+void AppendString(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        static const char* hex = "0123456789abcdef";
+        static const char* shortForm = "btnvfr";  // \b \t \n, then \f \r (no \v in JSON)
+        if (c >= 8 && c <= 13 && c != 11) {
+          out += '\\';
+          out += shortForm[c - 8];
+          ++i;
+          continue;
+        }
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the range its second byte must fall in (no overlong forms,
+    // no surrogates, nothing past U+10FFFF).
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    bool whole = n > 0 && i + n <= text.size();
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      whole = k == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
+    }
+    if (whole) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  out += '"';
+}
+
+std::string Number(double d) { return json(d).dump(); }
+
 std::int64_t NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -135,16 +188,41 @@ Reply BoardService::Board(std::string_view date, const std::string* playerKey, c
   } catch (const std::exception&) {
     return Fail(503, "The board cannot be read right now; try again later.");
   }
-  json top = json::array();
+  // Written straight out (a board is read far more often than anything else): the members in
+  // the order a JSON object of the library would give them.
+  std::string body;
+  body.reserve(128 + view.top.size() * 48);
+  body += R"({"date":")";
+  body += FormatDay(*day);
+  body += R"(","players":)";
+  body += std::to_string(view.players);
+  body += R"(,"top":[)";
   // Equal scores share a rank: the rank is one more than the players above.
   std::int64_t rank = 0;
   for (std::size_t i = 0; i < view.top.size(); ++i) {
     if (i == 0 || view.top[i].score != view.top[i - 1].score) rank = static_cast<std::int64_t>(i) + 1;
-    top.push_back(json{{"rank", rank}, {"name", view.top[i].name}, {"score", view.top[i].score}});
+    body += i == 0 ? R"({"name":)" : R"(,{"name":)";
+    AppendString(body, view.top[i].name);
+    body += R"(,"rank":)";
+    body += std::to_string(rank);
+    body += R"(,"score":)";
+    body += std::to_string(view.top[i].score);
+    body += '}';
   }
-  json you = nullptr;
-  if (view.you) you = json{{"rank", view.you->higher + 1}, {"score", view.you->score}, {"beat", Beat(*view.you)}};
-  return Json(200, json{{"date", FormatDay(*day)}, {"players", view.players}, {"top", top}, {"you", you}});
+  body += R"(],"you":)";
+  if (view.you) {
+    body += R"({"beat":)";
+    body += Number(Beat(*view.you));
+    body += R"(,"rank":)";
+    body += std::to_string(view.you->higher + 1);
+    body += R"(,"score":)";
+    body += std::to_string(view.you->score);
+    body += '}';
+  } else {
+    body += "null";
+  }
+  body += '}';
+  return Reply{200, std::move(body), 0};
 }
 
 Reply BoardService::Health() const { return Json(200, json{{"ok", true}, {"db", store_.Kind()}}); }

@@ -29,7 +29,7 @@ class BoardService {
  public:
   static constexpr std::size_t MAX_BODY = 16 * 1024;
   static constexpr int MAX_DEPTH = 16;
-  static constexpr int TOP_ROWS = 100;
+  static constexpr int TOP_ROWS = BOARD_ROWS;
 
   BoardService(Store& store, const DailyVerifier& verifier, const Limits& limits);
 

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -20,9 +21,49 @@ CREATE TABLE IF NOT EXISTS daily_entry (
 CREATE INDEX IF NOT EXISTS daily_entry_board ON daily_entry (day, score DESC, at, player);
 CREATE TABLE IF NOT EXISTS daily_score (
   day integer NOT NULL, score integer NOT NULL, players bigint NOT NULL, PRIMARY KEY (day, score));
+-- A game adds its changes to the counts here (+1 for its score, -1 for the one it replaces)
+-- rather than to daily_score's rows: an update of a count holds its row until the commit is on
+-- disk, so every game of one score would wait for the one before it. A count is daily_score's
+-- row plus its changes; tilora_fold_scores moves the changes into daily_score now and then.
+-- Never truncated by a vacuum: that would lock out the games while it looks.
+CREATE TABLE IF NOT EXISTS daily_score_change (day integer NOT NULL, score integer NOT NULL, players integer NOT NULL)
+  WITH (vacuum_truncate = false);
+CREATE INDEX IF NOT EXISTS daily_score_change_day ON daily_score_change (day);
+-- A day's counts as one set of rows, to sum in one statement (one snapshot).
+CREATE OR REPLACE VIEW daily_count AS
+  SELECT day, score, players FROM daily_score UNION ALL SELECT day, score, players FROM daily_score_change;
+-- daily_score summed over bands of 64 scores, so a standing adds up a few dozen bands and the
+-- scores of one, not every score of the day. Made (from daily_score) while no fold can run.
+SELECT pg_advisory_xact_lock(7419331);
+DO $$
+BEGIN
+  IF to_regclass('daily_score_band') IS NULL THEN
+    CREATE TABLE daily_score_band (
+      day integer NOT NULL, band integer NOT NULL, players bigint NOT NULL, PRIMARY KEY (day, band));
+    INSERT INTO daily_score_band SELECT day, score / 64, sum(players) FROM daily_score GROUP BY day, score / 64;
+  END IF;
+END
+$$;
+-- Where a score stands on a day: the players above it, below it, and all of them (a null score:
+-- no one above or below). Whole bands above or below the score's own count as one row each, its
+-- own band by its scores, and the changes not folded yet one by one. Written as one query that
+-- PostgreSQL inlines into its caller, so it reads the caller's snapshot.
+CREATE OR REPLACE FUNCTION tilora_standing(p_day integer, p_score integer)
+  RETURNS TABLE (higher bigint, lower bigint, players bigint) LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(c.players) FILTER (WHERE c.score > p_score), 0)::bigint,
+         coalesce(sum(c.players) FILTER (WHERE c.score < p_score), 0)::bigint,
+         coalesce(sum(c.players), 0)::bigint
+  FROM (SELECT b.band * 64 AS score, b.players FROM daily_score_band b
+          WHERE b.day = p_day AND b.band <> coalesce(p_score / 64, -1)
+        UNION ALL
+        SELECT s.score, s.players FROM daily_score s
+          WHERE s.day = p_day AND s.score >= coalesce(p_score / 64, -1) * 64 AND s.score < coalesce(p_score / 64, -1) * 64 + 64
+        UNION ALL
+        SELECT ch.score, ch.players FROM daily_score_change ch WHERE ch.day = p_day) c
+$$;
 -- Keeps a game when it beats the player's entry (or is the first), and answers where the
--- player's best stands. The score rows are taken in rising order of score (the old one before
--- the new, better one), so two games never wait on each other's rows in a circle.
+-- player's best stands. Only the player's own entry is locked, so games of one score do not
+-- take turns.
 CREATE OR REPLACE FUNCTION tilora_submit(p_day integer, p_player bytea, p_name text, p_score integer,
     p_at bigint, p_record text, OUT best integer, OUT higher bigint, OUT lower bigint, OUT players bigint)
 LANGUAGE plpgsql AS $$
@@ -35,9 +76,7 @@ BEGIN
       IF p_score > old THEN
         UPDATE daily_entry SET name = p_name, score = p_score, at = p_at, record = p_record
           WHERE day = p_day AND player = p_player;
-        UPDATE daily_score SET players = daily_score.players - 1 WHERE day = p_day AND score = old;
-        INSERT INTO daily_score AS s VALUES (p_day, p_score, 1)
-          ON CONFLICT (day, score) DO UPDATE SET players = s.players + 1;
+        INSERT INTO daily_score_change VALUES (p_day, old, -1), (p_day, p_score, 1);
         best := p_score;
       ELSE
         UPDATE daily_entry SET name = p_name WHERE day = p_day AND player = p_player AND name <> p_name;
@@ -47,16 +86,32 @@ BEGIN
     END IF;
     INSERT INTO daily_entry VALUES (p_day, p_player, p_name, p_score, p_at, p_record) ON CONFLICT DO NOTHING;
     IF FOUND THEN
-      INSERT INTO daily_score AS s VALUES (p_day, p_score, 1)
-        ON CONFLICT (day, score) DO UPDATE SET players = s.players + 1;
+      INSERT INTO daily_score_change VALUES (p_day, p_score, 1);
       best := p_score;
       EXIT;
     END IF;
     -- Another request of the same player made the entry in between: read it again.
   END LOOP;
-  SELECT coalesce(sum(s.players) FILTER (WHERE s.score > best), 0),
-         coalesce(sum(s.players) FILTER (WHERE s.score < best), 0), coalesce(sum(s.players), 0)
-    INTO higher, lower, players FROM daily_score s WHERE s.day = p_day;
+  SELECT s.higher, s.lower, s.players INTO higher, lower, players FROM tilora_standing(p_day, best) s;
+END
+$$;
+-- Moves the changes into daily_score and its bands in one transaction, so a standing is the
+-- same before and after. One caller at a time (the others return at once); answers the rows moved.
+CREATE OR REPLACE FUNCTION tilora_fold_scores() RETURNS bigint
+LANGUAGE plpgsql AS $$
+DECLARE
+  moved bigint := 0;
+BEGIN
+  IF pg_try_advisory_xact_lock(7419331) THEN
+    WITH gone AS (DELETE FROM daily_score_change RETURNING day, score, players),
+         summed AS (SELECT day, score, sum(players) AS players, count(*) AS n FROM gone GROUP BY day, score),
+         kept AS (INSERT INTO daily_score AS s SELECT day, score, players FROM summed
+                    ON CONFLICT (day, score) DO UPDATE SET players = s.players + excluded.players),
+         banded AS (INSERT INTO daily_score_band AS b SELECT day, score / 64, sum(players) FROM summed GROUP BY day, score / 64
+                      ON CONFLICT (day, band) DO UPDATE SET players = b.players + excluded.players)
+    SELECT coalesce(sum(n), 0) INTO moved FROM summed;
+  END IF;
+  RETURN moved;
 END
 $$;
 )";
@@ -65,19 +120,26 @@ constexpr const char* kSubmit =
     "SELECT best, higher, lower, players FROM tilora_submit($1::integer, $2::bytea, $3::text, $4::integer, "
     "$5::bigint, $6::text)";
 // The board in one statement, so its rows, its count and the player's rank are one snapshot: the
-// first row (kind 0) the standing, then the top rows in order.
+// first row (kind 0) the standing, then the top rows in order. The player's score is looked up
+// once (OFFSET 0 keeps it a row of its own) and reaches tilora_standing as a column, so
+// PostgreSQL inlines the function (it does not when an argument is a subquery). LIMIT is filled
+// in: prepared with the board's own number of rows, the plan is made once per connection (with a
+// parameter there, PostgreSQL would plan it again on every call).
 constexpr const char* kBoard = R"(
-WITH me AS (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea),
-st AS (SELECT coalesce(sum(players) FILTER (WHERE score > (SELECT score FROM me)), 0) AS higher,
-              coalesce(sum(players) FILTER (WHERE score < (SELECT score FROM me)), 0) AS lower,
-              coalesce(sum(players), 0) AS players
-       FROM daily_score WHERE day = $1::integer)
-SELECT 0 AS kind, 0::bigint AS ord, (SELECT score FROM me) AS score, higher, lower, players, NULL::text AS name FROM st
+SELECT 0 AS kind, 0::bigint AS ord, me.score, st.higher, st.lower, st.players, NULL::text AS name
+  FROM (SELECT (SELECT score FROM daily_entry WHERE day = $1::integer AND player = $2::bytea) AS score OFFSET 0) me,
+       LATERAL tilora_standing($1::integer, me.score) st
 UNION ALL
 SELECT 1, row_number() OVER (ORDER BY score DESC, at, player), score, NULL, NULL, NULL, name
   FROM (SELECT score, at, player, name FROM daily_entry WHERE day = $1::integer
-        ORDER BY score DESC, at, player LIMIT $3::integer) t
+        ORDER BY score DESC, at, player LIMIT @LIMIT@) t
 )";
+
+std::string BoardQuery(const std::string& limit) {
+  std::string q = kBoard;
+  q.replace(q.find("@LIMIT@"), 7, limit);
+  return q;
+}
 
 struct ResultFree {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -97,7 +159,7 @@ void Check(PGconn* c, const Result& r, ExecStatusType want, const char* what) {
 void Prepare(PGconn* c) {
   Result a(PQprepare(c, "submit", kSubmit, 0, nullptr));
   Check(c, a, PGRES_COMMAND_OK, "prepare a query");
-  Result b(PQprepare(c, "board", kBoard, 0, nullptr));
+  Result b(PQprepare(c, "board", BoardQuery(std::to_string(BOARD_ROWS)).c_str(), 0, nullptr));
   Check(c, b, PGRES_COMMAND_OK, "prepare a query");
 }
 
@@ -149,10 +211,56 @@ PostgresStore::PostgresStore(const std::string& url, int connections) : url_(url
     for (PGconn* c : all_) PQfinish(c);
     throw;
   }
+  folder_ = std::thread([this] { FoldScores(); });
 }
 
 PostgresStore::~PostgresStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_.notify_all();
+  folder_.join();
   for (PGconn* c : all_) PQfinish(c);
+}
+
+// Every 50 ms the changes to the counts move into daily_score (a few hundred rows at thousands of
+// games a second), and every few seconds their table is vacuumed, so summing a day's counts stays
+// a walk over its scores and a short list. A failure only waits for the next turn, on a new
+// connection: the counts are exact with or without the fold.
+void PostgresStore::FoldScores() {
+  using namespace std::chrono_literals;
+  PGconn* c = nullptr;
+  auto lastVacuum = std::chrono::steady_clock::now();
+  std::int64_t movedSinceVacuum = 0;
+  std::unique_lock lock(mutex_);
+  while (!stop_.wait_for(lock, 50ms, [&] { return stopping_; })) {
+    lock.unlock();
+    if (c && PQstatus(c) != CONNECTION_OK) {
+      PQfinish(c);
+      c = nullptr;
+    }
+    if (!c) {
+      c = PQconnectdb(url_.c_str());
+      if (PQstatus(c) != CONNECTION_OK) {
+        PQfinish(c);
+        c = nullptr;
+      }
+    }
+    if (c) {
+      Result r(PQexec(c, "SELECT tilora_fold_scores()"));
+      if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1)
+        movedSinceVacuum += std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+      const auto now = std::chrono::steady_clock::now();
+      if (movedSinceVacuum > 0 && now - lastVacuum >= 2s) {
+        Result v(PQexec(c, "VACUUM (TRUNCATE false) daily_score_change"));
+        lastVacuum = now;
+        movedSinceVacuum = 0;
+      }
+    }
+    lock.lock();
+  }
+  if (c) PQfinish(c);
 }
 
 PGconn* PostgresStore::Connect() {
@@ -211,7 +319,8 @@ BoardView PostgresStore::Board(int day, const std::string& playerHash, int limit
   const char* values[3] = {d.c_str(), playerHash.data(), l.c_str()};
   const int lengths[3] = {0, static_cast<int>(playerHash.size()), 0};
   const int formats[3] = {0, 1, 0};
-  Result r(PQexecPrepared(lease.get(), "board", 3, values, lengths, formats, 0));
+  Result r(limit == BOARD_ROWS ? PQexecPrepared(lease.get(), "board", 2, values, lengths, formats, 0)
+                               : PQexecParams(lease.get(), BoardQuery("$3::integer").c_str(), 3, nullptr, values, lengths, formats, 0));
   Check(lease.get(), r, PGRES_TUPLES_OK, "read a board");
   BoardView view;
   struct Row {

@@ -1,6 +1,7 @@
 // The store at scale: PostgreSQL through libpq, a pool of connections, each with its queries
 // prepared. A game is kept by one server-side function in one transaction, so any number of
-// server processes can share the database.
+// server processes can share the database. A thread of its own folds the games' changes to the
+// score counts into the counts now and then (any process may; one at a time does).
 #pragma once
 
 #include "server/Store.h"
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -30,12 +32,16 @@ class PostgresStore : public Store {
   PGconn* Connect();
   PGconn* Take();
   void Give(PGconn* c);
+  void FoldScores();
 
   std::string url_;
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<PGconn*> idle_;
   std::vector<PGconn*> all_;
+  bool stopping_ = false;
+  std::condition_variable stop_;
+  std::thread folder_;
 };
 
 }  // namespace Tilora::Server

@@ -40,6 +40,9 @@ struct BoardView {
   std::optional<Standing> you;   // the asking player's entry, when there is one
 };
 
+// The rows a board shows, the number the stores prepare their reading for.
+inline constexpr int BOARD_ROWS = 100;
+
 class Store {
  public:
   virtual ~Store() = default;

@@ -1,5 +1,6 @@
 // tilora-server: serves the web site and the daily board's API on one origin.
 #include "server/BoardService.h"
+#include "server/ClientAddress.h"
 #include "server/DailyVerifier.h"
 #include "server/Store.h"
 #include "sim/PieceFiles.h"
@@ -18,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,7 +29,8 @@ namespace {
 
 std::string Usage() {
   return "usage: tilora-server [--bind ADDR] [--port N] [--site DIR] [--db sqlite:PATH|postgresql://…]\n"
-         "                     [--threads N] [--limit-key N] [--limit-address N] [--resources DIR]\n"
+         "                     [--threads N] [--limit-key N] [--limit-address N] [--trusted-proxy ADDR]\n"
+         "                     [--resources DIR]\n"
          "  --bind ADDR         the address to listen on (default 127.0.0.1)\n"
          "  --port N            the port (default 8080; 0: any free port, printed on standard output)\n"
          "  --site DIR          the web site to serve (default: the web build's site, when it was built)\n"
@@ -37,6 +40,9 @@ std::string Usage() {
          "  --limit-key N       games a player key may send a minute (default 6; 0: no limit)\n"
          "  --limit-address N   games an address may send a minute (default 120; 0: no limit); board\n"
          "                      reads: five times as many\n"
+         "  --trusted-proxy ADDR  a load balancer or proxy in front (an address or ADDR/BITS; repeat the\n"
+         "                      flag or give a comma list): a request from one of them is counted by the\n"
+         "                      right-most address of X-Forwarded-For that is not one of them\n"
          "  --resources DIR     the game's Resources folder (default: the installed or source assets)\n";
 }
 
@@ -95,6 +101,14 @@ void LengthenListenQueue(int port) {
   }
 }
 
+// The request's X-Forwarded-For values, in the order they came.
+std::vector<std::string> ForwardedFor(const httplib::Request& req) {
+  std::vector<std::string> values;
+  const std::size_t n = req.get_header_value_count("X-Forwarded-For");
+  for (std::size_t i = 0; i < n; ++i) values.push_back(req.get_header_value("X-Forwarded-For", i));
+  return values;
+}
+
 void Send(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   if (reply.retryAfter > 0) res.set_header("Retry-After", std::to_string(reply.retryAfter));
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
   bool siteGiven = false;
   int port = 8080, threads = 32;
   Limits limits;
+  ClientAddress clients;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -130,6 +145,11 @@ int main(int argc, char** argv) {
     else if (flag == "--limit-address") {
       ok = ParseCount(value, 0, 1000000, limits.submitsPerAddressPerMinute);
       limits.readsPerAddressPerMinute = limits.submitsPerAddressPerMinute * 5;
+    } else if (flag == "--trusted-proxy") {
+      if (!clients.Trust(value)) {
+        std::cerr << "tilora-server: --trusted-proxy " << value << ": not an address or ADDR/BITS\n";
+        return 2;
+      }
     } else if (flag == "--resources") resources = value;
     else {
       std::cerr << "tilora-server: unknown flag " << flag << "\n" << Usage();
@@ -162,14 +182,18 @@ int main(int argc, char** argv) {
   http.set_read_timeout(5);
   http.set_write_timeout(5);
 
+  // The header is read only when a proxy is trusted: otherwise it is whatever the client wrote.
+  auto client = [&clients](const httplib::Request& req) {
+    return clients.TrustsAny() ? clients.Of(req.remote_addr, ForwardedFor(req)) : req.remote_addr;
+  };
   http.Post(R"(/api/daily/([^/]+)/games)", [&](const httplib::Request& req, httplib::Response& res) {
-    Send(res, service.Submit(req.matches[1].str(), req.body, req.remote_addr));
+    Send(res, service.Submit(req.matches[1].str(), req.body, client(req)));
   });
   http.Get(R"(/api/daily/([^/]+)/board)", [&](const httplib::Request& req, httplib::Response& res) {
     std::string key;
     const bool hasKey = req.has_param("player");
     if (hasKey) key = req.get_param_value("player");
-    Send(res, service.Board(req.matches[1].str(), hasKey ? &key : nullptr, req.remote_addr));
+    Send(res, service.Board(req.matches[1].str(), hasKey ? &key : nullptr, client(req)));
   });
   http.Get("/api/health", [&](const httplib::Request&, httplib::Response& res) { Send(res, service.Health()); });
   // Whatever else asks for the API, or fails in the library (a body over the cap), answers JSON.

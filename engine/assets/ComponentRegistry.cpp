@@ -1,6 +1,5 @@
 #include "engine/assets/ComponentRegistry.h"
 
-#include "engine/assets/BuiltinComponents.h"
 #include "engine/core/Component.h"
 
 #include <map>
@@ -20,12 +19,6 @@ bool ComponentRegistry::Has(const std::string& type) { return Factories().count(
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
   auto& factories = Factories();
   auto it = factories.find(type);
-  if (it == factories.end()) {
-    // The engine's own types are there even before the app boots (tools and tests load
-    // templates): a type not found may be one of them (registering again changes nothing).
-    RegisterBuiltinComponents();
-    it = factories.find(type);
-  }
   if (it == factories.end()) throw std::runtime_error("unknown component type \"" + type + "\"");
   return it->second();
 }

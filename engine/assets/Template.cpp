@@ -6,7 +6,6 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/render/Sprite.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -145,6 +144,8 @@ std::map<std::string, Template::Ptr>& Loaded() {
   return templates;
 }
 
+void (*s_prefetch)(const std::vector<std::string>&) = nullptr;
+
 // Every sprite a template's components name (members "sprite"), those of the templates it
 // includes too, to load them all at once. A template that does not load is skipped here: its
 // Load tells.
@@ -174,6 +175,8 @@ void SpritesNamed(const nlohmann::json& j, std::vector<std::string>& out, std::v
 }
 }  // namespace
 
+void Template::PrefetchSpritesWith(void (*prefetch)(const std::vector<std::string>& resourcePaths)) { s_prefetch = prefetch; }
+
 Template::Template(std::string path, nlohmann::json json)
     : m_path(std::move(path)), m_json(std::make_unique<const nlohmann::json>(std::move(json))) {}
 
@@ -197,7 +200,7 @@ Template::Ptr Template::Load(const std::string& resourcePath) {
     auto t = std::make_shared<const Template>(resourcePath, Resources::TakeJson(resourcePath));
     std::vector<std::string> sprites, included{resourcePath};
     SpritesNamed(*t->m_json, sprites, included);
-    Sprite::Prefetch(sprites);
+    if (s_prefetch) s_prefetch(sprites);
     t->Build();  // fail at load, not at first use, for a broken template
     loaded.emplace(resourcePath, t);
     return t;

@@ -27,6 +27,9 @@ class Template {
   static Ptr Load(const std::string& resourcePath);
   // Every template directly inside a folder, in file-name order.
   static std::vector<Ptr> LoadFolder(const std::string& folderPath);
+  // `prefetch` is given, at each load, every sprite the template's components name (those of the
+  // templates it includes too), to load them all at once (the render module sets it).
+  static void PrefetchSpritesWith(void (*prefetch)(const std::vector<std::string>& resourcePaths));
 
   Template(std::string path, nlohmann::json json);
   ~Template();

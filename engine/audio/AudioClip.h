@@ -6,8 +6,8 @@
 // needs.
 #pragma once
 
-#include "engine/platform/MappedFile.h"
-#include "engine/platform/SdlOwners.h"
+#include "engine/base/MappedFile.h"
+#include "engine/base/SdlOwners.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // `co_await NextFrame()` and `co_await OtherRoutine()`; resumed by the RoutineScheduler.
 #pragma once
 
-#include "engine/platform/StdCompat.h"
+#include "engine/base/StdCompat.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,9 +1,9 @@
 #include "engine/platform/AdsSdkOffline.h"
 
-#include "engine/assets/AssetReach.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Node.h"
 #include "engine/platform/AdScreen.h"
+#include "engine/render/AssetReach.h"
 #include "engine/ui/Button.h"
 
 #include <algorithm>

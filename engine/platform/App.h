@@ -5,8 +5,8 @@
 // background. It draws at the window's own pixel size (and pixel density), whatever the size.
 #pragma once
 
+#include "engine/base/SdlOwners.h"
 #include "engine/core/Math.h"
-#include "engine/platform/SdlOwners.h"
 #include "engine/platform/WindowState.h"
 
 #include <cstdint>
@@ -49,6 +49,9 @@ class App {
   // opened and share made, time, input, focus, the driver's touch and quit, the offline ads' fill. What was
   // registered (component types, scenes, driver commands and fields, listeners) stays.
   static void ResetEngineState();
+  // The engine modules' component types, each module registering its own, for templates to name
+  // (Boot does it; a tool or test that loads templates without booting calls it).
+  static void RegisterComponents();
   // Resets the engine's module state, then sets up SDL, the data folder, prefs, audio and the
   // start scene (throws when the config names none).
   void Boot(const AppConfig& config);
@@ -68,7 +71,9 @@ class App {
   // an ad on its way or up, a sound that ends or fades, a finger down. The window sleeps until
   // the next event when nothing is.
   bool AnythingScheduled() const;
-  // Windowed: runs until quit. Headless: runs the driver. Returns the exit status.
+  // The shell's own loop (AppDesktop.cpp, AppWeb.cpp). Windowed: runs until quit. Headless: runs
+  // the driver. In a page the browser's animation frames run the loop, and it never returns.
+  // Returns the exit status.
   int Run();
   void Shutdown();
 
@@ -96,23 +101,26 @@ class App {
   bool booted() const { return m_booted; }
 
  private:
+  // Each shell has its own (AppDesktop.cpp, AppWeb.cpp): the check that there is something to
+  // show a window on, before the video starts; the window (a desktop one refuses to run unseen and
+  // opens as it was left) and its renderer; the screen taking the window's drawable size and
+  // density (and, in a page, its safe area).
+  void CheckDisplay();
+  void OpenWindow(const std::filesystem::path& dataDir);
   void CreateWindowRenderer();
-  // The screen takes the window's drawable size and density.
   void FollowWindowSize();
-  // Window loop pieces: one event, a frame drawn into the window, the sleep until the next frame.
+  // One event, in either shell's loop.
   void HandleEvent(const SDL_Event& e, bool& running);
   void DrawFrameInto(SDL_Renderer* renderer);
   void PresentWindow();
-  void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
-  // Nothing scheduled: blocks until an event comes, handles what came, and restarts the frame clock.
-  void WaitForInput(bool& running);
-  // Windowed only: refuses to run unseen, then opens the window as it was left.
-  void OpenWindow(const std::filesystem::path& dataDir);
   void OrderlyQuit();
   // Once a run: a toast when what the player does is not being saved.
   void TellNotSaved();
-  // The browser page (AppWeb.cpp): the animation frame's loop, or the driver's page; never returns.
-  int RunInBrowser();
+  // The desktop's loop: the sleep until the next frame; with nothing scheduled, a block until an
+  // event comes (what came is handled, and the frame clock restarts).
+  void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
+  void WaitForInput(bool& running);
+  // The page's loop: one animation frame.
   void BrowserFrame();
   std::uint64_t m_browserLast = 0;  // the performance counter at the last browser frame
   SDL_Renderer* OffscreenRenderer();

@@ -24,6 +24,8 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
 }
 
+void App::CheckDisplay() {}  // the page is the display
+
 void App::CreateWindowRenderer() {
   // The game draws in 2D: no depth, stencil or multisample buffers for WebGL to make (they cost
   // much of a page's start where WebGL draws on the CPU).
@@ -34,6 +36,14 @@ void App::CreateWindowRenderer() {
   if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
   m_vsync = false;  // the animation frame paces the loop
+}
+
+void App::FollowWindowSize() {
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  if (SDL_GetRendererOutputSize(m_renderer.get(), &pw, &ph) != 0 || pw <= 0 || ph <= 0) return;
+  SDL_GetWindowSize(m_window.get(), &ww, &wh);
+  SetDisplay(pw, ph, ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.f);
+  Screen::SetSafeArea(WebPage::SafeArea(Screen::density()));
 }
 
 namespace {
@@ -69,7 +79,7 @@ int VisibilityWatch(void* data, SDL_Event* e) {
 }
 }  // namespace
 
-int App::RunInBrowser() {
+int App::Run() {
   WebPage::Publish(m_config.headless);
   if (m_config.headless) {
     // The driver's page: time moves only inside `window.tilora.command`.

@@ -1,6 +1,6 @@
 #include "engine/platform/Application.h"
 
-#include "engine/platform/LocalDate.h"
+#include "engine/base/LocalDate.h"
 
 #include <SDL.h>
 

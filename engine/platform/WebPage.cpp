@@ -3,11 +3,11 @@
 
 #include "engine/audio/AudioPlayback.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/input/KeyInput.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Driver.h"
 #include "engine/platform/Toast.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsWriter.h"

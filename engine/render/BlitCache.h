@@ -13,7 +13,7 @@
 // address are never taken for one another.
 #pragma once
 
-#include "engine/platform/SdlOwners.h"
+#include "engine/base/SdlOwners.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,6 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/FocusNavigator.h"
 
 #include <SDL.h>
 
@@ -48,6 +47,12 @@ std::vector<void (*)()>& ReleaseHooks() {
 
 void Renderer::OnReleaseTextures(void (*release)()) { ReleaseHooks().push_back(release); }
 
+namespace {
+void (*s_drawOnTop)(const RenderContext&) = nullptr;
+}  // namespace
+
+void Renderer::DrawOnTop(void (*draw)(const RenderContext& ctx)) { s_drawOnTop = draw; }
+
 void Renderer::ReleaseTextures() {
   Sprite::ReleaseTextures();
   for (auto release : ReleaseHooks()) release();
@@ -83,7 +88,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
   ctx.SetGroupAlpha(1.f);
   cache.EndFrame();
   s_drawCalls = cache.drawCalls();
-  FocusNavigator::Draw(ctx);
+  if (s_drawOnTop) s_drawOnTop(ctx);
   return true;
 }
 

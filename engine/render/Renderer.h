@@ -7,14 +7,19 @@ struct SDL_Renderer;
 
 namespace Tilora::Engine {
 
+class RenderContext;
 class Renderable;
 
 class Renderer {
  public:
   // Active, enabled renderables of the scene and the persistent nodes, back to front.
   static void CollectDrawOrder(std::vector<Renderable*>& out);
-  // Clears with the camera's background and draws everything (the keyboard focus ring last); false without a main camera.
+  // Clears with the camera's background and draws everything, then what is drawn on top (the
+  // keyboard focus ring); false without a main camera.
   static bool DrawFrame(SDL_Renderer* renderer, int width, int height);
+  // `draw` runs at the end of every frame drawn, over everything, for a part the renderer does not
+  // know (the ui's focus ring).
+  static void DrawOnTop(void (*draw)(const RenderContext& ctx));
   // The draw calls the last frame drawn took (the copies in a row from one texture with one
   // blend mode are one call, as SDL sends them to a GPU), the focus ring left out.
   static int DrawCalls();

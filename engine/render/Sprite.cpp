@@ -1,7 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/assets/Resources.h"
-#include "engine/platform/StdCompat.h"
+#include "engine/base/StdCompat.h"
 #include "engine/render/BlitCache.h"
 
 #include <SDL.h>

@@ -4,8 +4,8 @@
 // most at N times its SVG size and drawn larger by the GPU's filtering, which looks the same.
 #pragma once
 
+#include "engine/base/SdlOwners.h"
 #include "engine/core/Math.h"
-#include "engine/platform/SdlOwners.h"
 
 #include <map>
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "engine/ui/Font.h"
 
-#include "engine/platform/SdlOwners.h"
+#include "engine/base/SdlOwners.h"
 
 #include <SDL_ttf.h>
 

@@ -1,6 +1,6 @@
 #include "engine/ui/GlyphAtlas.h"
 
-#include "engine/platform/SdlOwners.h"
+#include "engine/base/SdlOwners.h"
 #include "engine/render/BlitCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Font.h"

@@ -1,14 +1,16 @@
 #include "game/ads/HouseAds.h"
 
 #include "game/common/ModeTable.h"
-#include "game/home/HomeManager.h"
-#include "game/home/PanelHome.h"
 
 #include <string>
 
 namespace Tilora::Game::Ads {
 
 using Common::GameMod;
+
+namespace {
+ModeLauncher* s_launcher = nullptr;
+}  // namespace
 
 std::vector<Engine::AdsSdkOffline::HouseAd> HouseAds::All() {
   std::vector<Engine::AdsSdkOffline::HouseAd> ads;
@@ -21,8 +23,11 @@ std::vector<Engine::AdsSdkOffline::HouseAd> HouseAds::All() {
 }
 
 void HouseAds::StartMode(GameMod mode) {
-  Home::HomeManager* home = Home::HomeManager::Instance();
-  if (home && home->Panel()) home->Panel()->onPlay(mode);
+  if (s_launcher) s_launcher->StartMode(mode);
 }
+
+void HouseAds::SetLauncher(ModeLauncher* launcher) { s_launcher = launcher; }
+
+ModeLauncher* HouseAds::Launcher() { return s_launcher; }
 
 }  // namespace Tilora::Game::Ads

@@ -1,7 +1,6 @@
 #include "game/audio/AudioManager.h"
 
 #include "engine/audio/AudioPlayback.h"
-#include "game/common/GameManager.h"
 
 namespace Tilora::Game::Audio {
 namespace {
@@ -13,7 +12,7 @@ constexpr float kOffDb = -80.f;
 constexpr float kMusicFadeSeconds = 1.f;
 }  // namespace
 
-AudioManager::AudioManager(Common::GameManager* owner)
+AudioManager::AudioManager(AudioSwitches* owner)
     : gameMng(owner),
       audioMixer(Engine::AudioMixer::Load("AudioMixer")),
       musicHomeScreen(AudioClip::Load("Music/Home Screen Music")),

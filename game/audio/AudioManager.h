@@ -8,10 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
-
-namespace Tilora::Game::Common {
-class GameManager;
-}
+#include "game/audio/AudioSwitches.h"
 
 namespace Tilora::Game::Audio {
 
@@ -25,8 +22,9 @@ class AudioManager {
   static constexpr const char* SOUND_GROUP = "Sound";
   static constexpr const char* SOUND_LOOP = "SoundLoop";
 
-  // Loads the mixer and every clip; leaves the mixer levels as they are.
-  explicit AudioManager(Common::GameManager* gameMng);
+  // Loads the mixer and every clip; leaves the mixer levels as they are. `gameMng` stores the
+  // switches (the app-wide state that owns this front).
+  explicit AudioManager(AudioSwitches* gameMng);
 
   void SetMusicVolume(float dB);
   void SetSoundVolume(float dB);
@@ -71,7 +69,7 @@ class AudioManager {
   void playExplosion();
   void playRocket();
 
-  Common::GameManager* gameMng;
+  AudioSwitches* gameMng;
   Engine::AudioMixer* audioMixer;
   Clip musicHomeScreen;
   Clip musicGamePlay;

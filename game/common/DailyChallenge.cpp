@@ -1,6 +1,6 @@
 #include "game/common/DailyChallenge.h"
 
-#include "engine/platform/LocalDate.h"
+#include "engine/base/LocalDate.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/ModeTable.h"
 #include "game/common/NumberText.h"

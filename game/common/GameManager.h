@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/assets/Template.h"
+#include "game/audio/AudioSwitches.h"
 #include "game/common/Enums.h"
 #include "game/rules/Piece.h"
 
@@ -17,7 +18,7 @@ namespace Tilora::Game::Common {
 
 class DailyChallenge;
 
-class GameManager {
+class GameManager : public Audio::AudioSwitches {
  public:
   // Created on first access, with its audio and its four template groups.
   static GameManager* Instance();
@@ -27,9 +28,9 @@ class GameManager {
   void SetGameMod(Common::GameMod mod) { gameMod = mod; }
   // Stored switches: on only when the stored integer is exactly 1 (absent: on).
   bool IsMusicOn() const;
-  void SetIsMusicOn(bool on);
+  void SetIsMusicOn(bool on) override;
   bool IsSoundOn() const;
-  void SetIsSoundOn(bool on);
+  void SetIsSoundOn(bool on) override;
   // Shapes on the blocks: on only when the stored integer is exactly 1 (absent: off). Read by
   // the play scene when it starts.
   bool IsSymbolsOn() const;
@@ -51,7 +52,7 @@ class GameManager {
   static int PieceSpan(const Engine::Template& piece);
   // Drops the instance (tests, and the process end).
   static void DestroyInstance();
-  ~GameManager();
+  ~GameManager() override;
 
  private:
   GameManager();

@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/HouseAds.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/BackButton.h"
 #include "game/common/DailyChallenge.h"
@@ -36,9 +37,18 @@ Engine::Node* AddContainer(Engine::Node* canvas, const char* name) {
 }  // namespace
 
 HomeManager::HomeManager() = default;
-HomeManager::~HomeManager() = default;
+HomeManager::~HomeManager() {
+  if (Ads::HouseAds::Launcher() == this) Ads::HouseAds::SetLauncher(nullptr);
+}
 
-void HomeManager::Awake() { s_instance = this; }
+void HomeManager::Awake() {
+  s_instance = this;
+  Ads::HouseAds::SetLauncher(this);
+}
+
+void HomeManager::StartMode(Common::GameMod mode) {
+  if (panelHome) panelHome->onPlay(mode);
+}
 
 void HomeManager::Start() {
   // The screen is drawn at the window's own size; the layout is the same in world units at any
@@ -80,6 +90,7 @@ void HomeManager::OnApplicationPause(bool paused) {
 
 void HomeManager::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
+  if (Ads::HouseAds::Launcher() == this) Ads::HouseAds::SetLauncher(nullptr);
 }
 
 void HomeManager::BuildScene(Engine::Scene& scene) {

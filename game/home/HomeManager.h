@@ -1,8 +1,9 @@
 // Controller of the home scene: when the scene has loaded it sets the frame rate, switches to the
-// home music and builds the home panel and its popups.
+// home music and builds the home panel and its popups. It is where a house ad's tap starts a mode.
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/ads/ModeLauncher.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ namespace Tilora::Game::Home {
 class PanelHome;
 class PopupManager;
 
-class HomeManager : public Engine::Component {
+class HomeManager : public Engine::Component, public Ads::ModeLauncher {
  public:
   static constexpr int FRAME_RATE = 60;
   static constexpr float MUSIC_VOLUME = 0.5f;
@@ -40,6 +41,9 @@ class HomeManager : public Engine::Component {
   // scene that already has its camera, background and canvas. Fails naming the setting when one
   // the home screen needs is missing from the settings file.
   static void BuildScene(Engine::Scene& scene);
+
+  // A house ad's tap: the mode starts as its mode button starts it (nothing before the panel is built).
+  void StartMode(Common::GameMod mode) override;
 
   // The home panel (its mode buttons' actions), once the scene has started.
   PanelHome* Panel() const { return panelHome.get(); }

@@ -1,6 +1,7 @@
 #include "game/home/PanelHome.h"
 
 #include "engine/assets/Template.h"
+#include "engine/base/LocalDate.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/Const.h"
-#include "engine/platform/LocalDate.h"
 #include "game/common/DailyChallenge.h"
 #include "game/common/ExtensionMethod.h"
 #include "game/common/GameManager.h"

@@ -1,6 +1,6 @@
 #include "game/model/GameDataModel.h"
 
-#include "engine/platform/StdCompat.h"
+#include "engine/base/StdCompat.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/GameConfig.h"
 #include "game/common/ModeTable.h"

@@ -2,9 +2,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
+#include "engine/base/LocalDate.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/LocalDate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"

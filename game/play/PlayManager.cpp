@@ -62,6 +62,7 @@ PlayManager::PlayManager() = default;
 
 PlayManager::~PlayManager() {
   if (s_instance == this) s_instance = nullptr;
+  if (Common::BlockPalette::Shown() == &palette) Common::BlockPalette::Show(nullptr);
 }
 
 PlayManager* PlayManager::Instance() { return s_instance; }
@@ -89,12 +90,13 @@ void PlayManager::Awake() {
     sideLayout = SideBySide(Screen::width(), Screen::height(), cam->orthographicSize, Screen::safeArea());
     if (sideLayout) camWidth = sideLayout->boardSide;  // what the bars fit in: the column
   }
-  yellow = ParseHex("FFF11C");
-  green = ParseHex("50F520");
-  purple = ParseHex("F980FF");
-  blue = ParseHex("4CA6FF");
-  magenta = ParseHex("FF3496");
-  red = ParseHex("FF4125");
+  palette.yellow = ParseHex("FFF11C");
+  palette.green = ParseHex("50F520");
+  palette.purple = ParseHex("F980FF");
+  palette.blue = ParseHex("4CA6FF");
+  palette.magenta = ParseHex("FF3496");
+  palette.red = ParseHex("FF4125");
+  Common::BlockPalette::Show(&palette);
 
   Scene& scene = *node()->scene();
   Node* touchNode = scene.CreateNode("TouchController");
@@ -358,6 +360,7 @@ void PlayManager::OnApplicationFocus(bool focused) {
 
 void PlayManager::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
+  if (Common::BlockPalette::Shown() == &palette) Common::BlockPalette::Show(nullptr);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "game/common/Block.h"
+#include "game/common/BlockPalette.h"
 #include "game/common/Enums.h"
 #include "game/rules/Game.h"
 #include "game/rules/Record.h"
@@ -166,18 +167,18 @@ class PlayManager : public Engine::Component {
   void SetPrefBestScore(int score);
 
   // Block tints, in BlockColor order.
-  Engine::Color Yellow() const { return yellow; }
-  void SetYellow(Engine::Color c) { yellow = c; }
-  Engine::Color Green() const { return green; }
-  void SetGreen(Engine::Color c) { green = c; }
-  Engine::Color Purple() const { return purple; }
-  void SetPurple(Engine::Color c) { purple = c; }
-  Engine::Color Blue() const { return blue; }
-  void SetBlue(Engine::Color c) { blue = c; }
-  Engine::Color Magenta() const { return magenta; }
-  void SetMagenta(Engine::Color c) { magenta = c; }
-  Engine::Color Red() const { return red; }
-  void SetRed(Engine::Color c) { red = c; }
+  Engine::Color Yellow() const { return palette.yellow; }
+  void SetYellow(Engine::Color c) { palette.yellow = c; }
+  Engine::Color Green() const { return palette.green; }
+  void SetGreen(Engine::Color c) { palette.green = c; }
+  Engine::Color Purple() const { return palette.purple; }
+  void SetPurple(Engine::Color c) { palette.purple = c; }
+  Engine::Color Blue() const { return palette.blue; }
+  void SetBlue(Engine::Color c) { palette.blue = c; }
+  Engine::Color Magenta() const { return palette.magenta; }
+  void SetMagenta(Engine::Color c) { palette.magenta = c; }
+  Engine::Color Red() const { return palette.red; }
+  void SetRed(Engine::Color c) { palette.red = c; }
 
   // The scene's parents: world-space (grid, tray) and screen-space UI.
   Engine::Node* MainView() const { return mainView; }
@@ -218,12 +219,7 @@ class PlayManager : public Engine::Component {
   float camHeight = 0.f;
   bool isPlayEffect = false;
   bool saveAfterMove = false;
-  Engine::Color yellow{0, 0, 0, 0};
-  Engine::Color green{0, 0, 0, 0};
-  Engine::Color purple{0, 0, 0, 0};
-  Engine::Color blue{0, 0, 0, 0};
-  Engine::Color magenta{0, 0, 0, 0};
-  Engine::Color red{0, 0, 0, 0};
+  Common::BlockPalette palette;  // yellow, green, purple, blue, magenta, red; shown while the controller lives
   Play::TouchController* m_touch = nullptr;
   Play::KeyboardController* m_keys = nullptr;
 };

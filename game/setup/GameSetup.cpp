@@ -1,12 +1,13 @@
 #include "game/setup/GameSetup.h"
 
-#include "engine/assets/AssetReach.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/AssetReach.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CoverView.h"
 #include "engine/render/SpriteRenderer.h"
@@ -15,7 +16,6 @@
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
 #include "game/common/ModeTable.h"
-#include "game/setup/GameDriver.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupStats.h"
 #include "game/play/BlockController.h"
@@ -29,6 +29,7 @@
 #include "game/play/TextComboController.h"
 #include "game/play/TimeBonusController.h"
 #include "game/play/TouchController.h"
+#include "game/setup/GameDriver.h"
 #include "game/stats/StoreCheck.h"
 
 #include <algorithm>
@@ -58,7 +59,8 @@ void BuildStage(Scene& scene) {
 void GameSetup::Register() {
   // What the game stores is looked over each time the store is read.
   Prefs::SetOpenCheck(Stats::StoreCheck::Run);
-  // Component types templates name.
+  // Component types templates name: the engine's, then the game's own.
+  App::RegisterComponents();
   ComponentRegistry::Register<Home::HomeManager>("HomeManager");
   ComponentRegistry::Register<Play::PlayManager>("PlayManager");
   ComponentRegistry::Register<Play::BlockController>("BlockController");

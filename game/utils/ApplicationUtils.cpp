@@ -3,7 +3,7 @@
 #include "engine/assets/Settings.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/prefs/Prefs.h"
-#include "game/play/PlayManager.h"
+#include "game/common/BlockPalette.h"
 
 namespace Tilora::Game::Utils {
 
@@ -39,17 +39,8 @@ void ApplicationUtils::_ShowToast(const std::string& msg, int type) {
 }
 
 Engine::Color ApplicationUtils::GetColor(Common::BlockColor color) {
-  const Play::PlayManager* play = Play::PlayManager::Instance();
-  if (!play) return {1.f, 1.f, 1.f, 1.f};
-  switch (color) {
-    case Common::BlockColor::YELLOW: return play->Yellow();
-    case Common::BlockColor::GREEN: return play->Green();
-    case Common::BlockColor::PURPLE: return play->Purple();
-    case Common::BlockColor::BLUE: return play->Blue();
-    case Common::BlockColor::MAGENTA: return play->Magenta();
-    case Common::BlockColor::RED: return play->Red();
-  }
-  return {1.f, 1.f, 1.f, 1.f};
+  const Common::BlockPalette* palette = Common::BlockPalette::Shown();
+  return palette ? palette->Of(color) : Engine::Color{1.f, 1.f, 1.f, 1.f};
 }
 
 std::string ApplicationUtils::NotSavedLine() {

@@ -2,8 +2,8 @@
 // the home screen, the share of those frames that must be drawn (the window draws only when
 // something visible changed), and the cost of one drawn home frame in software.
 #include "engine/core/Redraw.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "game/common/Const.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"

@@ -2,17 +2,17 @@
 // (the first cell fits), a board in mid-game, and two boards where nothing fits (every anchor is
 // tried for every piece and all three are greyed).
 #include "engine/core/Node.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/setup/GameSetup.h"
 #include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
-#include "game/rules/RandomStream.h"
 #include "game/play/PuzzleManager.h"
+#include "game/rules/RandomStream.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 #include "support/PlayApp.h"
 

@@ -6,11 +6,11 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
-#include "engine/platform/App.h"
 #include "engine/platform/AndroidBridge.h"
+#include "engine/platform/App.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Driver.h"
 #include "engine/render/Camera.h"
 #include "support/HeadlessApp.h"
 

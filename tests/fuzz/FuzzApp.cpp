@@ -1,7 +1,7 @@
 #include "FuzzApp.h"
 
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 

@@ -4,7 +4,7 @@
 // spends its time on parsing and on what the commands do.
 #include "FuzzApp.h"
 
-#include "engine/driver/Driver.h"
+#include "engine/platform/Driver.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "FuzzApp.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/GameManager.h"
 #include "game/model/GameDataModel.h"

@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
+#include "game/ads/HouseAds.h"
 #include "game/common/Const.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
@@ -387,6 +388,12 @@ TEST_F(ContinueTest, OneAdsObjectAndOneNativePanelAcrossScenes) {
   EXPECT_EQ(State()["mode"], 0);
   EXPECT_FALSE(native->PanelNativeAd()->activeInHierarchy());
   EXPECT_TRUE(State()["opened"].is_null());
+  // With the home screen gone, a house ad's tap starts nothing.
+  EXPECT_EQ(Ads::HouseAds::Launcher(), nullptr);
+  Ads::HouseAds::StartMode(GameMod::Time);
+  Frames(1);
+  EXPECT_EQ(State()["scene"], "PlayScene");
+  EXPECT_EQ(State()["mode"], 0);
   SceneManager::LoadScene("HomeScene");
   Frames(2);
   EXPECT_EQ(Ads::AdManager::Instance(), ads);

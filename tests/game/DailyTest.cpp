@@ -1,8 +1,8 @@
 // The day's game in the real app: its records in the store (a worse replay keeps the best, the
 // streak across a gap), the result line, a game saved before midnight and finished after that
 // counts for its own day, a saved game of the wrong day, and the calendar's stars and closed days.
+#include "engine/base/LocalDate.h"
 #include "engine/core/Node.h"
-#include "engine/platform/LocalDate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -9,8 +9,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
-#include "engine/driver/Driver.h"
 #include "engine/input/KeyInput.h"
+#include "engine/platform/Driver.h"
 #include "game/common/Enums.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/core/Node.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsWriter.h"
 #include "engine/ui/Text.h"

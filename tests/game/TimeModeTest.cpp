@@ -11,7 +11,7 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Node.h"
-#include "engine/driver/Driver.h"
+#include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -15,12 +15,11 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
-#include "engine/driver/Driver.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/platform/Driver.h"
 #include "engine/render/Camera.h"
 #include "game/common/GameConfig.h"
 #include "game/common/GameManager.h"
-#include "game/setup/GameSetup.h"
 #include "game/model/RPuzzle.h"
 #include "game/play/BlockController.h"
 #include "game/play/GridManager.h"
@@ -29,6 +28,7 @@
 #include "game/play/PuzzleManager.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/TouchController.h"
+#include "game/setup/GameSetup.h"
 #include "support/PlayApp.h"
 
 namespace Tilora::Game::Play {

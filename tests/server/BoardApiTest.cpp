@@ -69,6 +69,11 @@ class Board : public ::testing::TestWithParam<std::string> {
   static Answer Submit(const ServerProcess& s, const std::string& date, const std::string& body) {
     return Ask(s.Client().Post(("/api/daily/" + date + "/games").c_str(), body, "application/json"));
   }
+  // As sent through a proxy that wrote `forwardedFor`.
+  static Answer SubmitVia(const ServerProcess& s, int day, const ojson& body, const std::string& forwardedFor) {
+    return Ask(s.Client().Post(("/api/daily/" + FormatDay(day) + "/games").c_str(), {{"X-Forwarded-For", forwardedFor}},
+                               body.dump(), "application/json"));
+  }
   static ojson Game(const std::string& key, const std::string& name, const ojson& record) {
     return {{"player", key}, {"name", name}, {"record", record}};
   }
@@ -368,6 +373,19 @@ TEST_P(Board, FloodsFromOneKeyOrOneAddressAreHeldBack) {
     const Answer held = Submit(s, day, Game(KeyOf(20), "Ann", game.record));
     EXPECT_EQ(held.status, 429);
     EXPECT_FALSE(held.retryAfter.empty());
+    // With no proxy trusted, a client naming another address in the header is still itself.
+    EXPECT_EQ(SubmitVia(s, day, Game(KeyOf(21), "Ann", game.record), "203.0.113.50").status, 429);
+  }
+  {
+    // Behind a trusted proxy (the test, on 127.0.0.1), each forwarded client has its own count,
+    // and what a client writes before its proxy's entry changes nothing.
+    const ServerProcess& s = Start({"--limit-address", "8", "--trusted-proxy", "10.9.9.9,127.0.0.1"});
+    for (int i = 0; i < 2; ++i)
+      ASSERT_EQ(SubmitVia(s, day, Game(KeyOf(30 + i), "Ann", game.record), std::to_string(i) + ".0.0.1, 203.0.113.1").status, 200);
+    EXPECT_EQ(SubmitVia(s, day, Game(KeyOf(32), "Ann", game.record), "9.9.9.9, 203.0.113.1").status, 429);
+    EXPECT_EQ(SubmitVia(s, day, Game(KeyOf(33), "Bo", game.record), "203.0.113.2").status, 200);
+    // The proxy's own requests, with no header, are counted as the proxy's.
+    EXPECT_EQ(Submit(s, day, Game(KeyOf(34), "Cy", game.record)).status, 200);
   }
 }
 

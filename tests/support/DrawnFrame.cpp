@@ -1,7 +1,7 @@
 #include "support/DrawnFrame.h"
 
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Driver.h"
 
 #include <atomic>
 #include <sstream>

@@ -4,16 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioPlayback.h"
-#include "game/common/GameManager.h"
-#include "game/setup/GameSetup.h"
-#include "engine/driver/Driver.h"
 #include "engine/platform/AdsSdk.h"
 #include "engine/platform/App.h"
-#include "game/play/GridManager.h"
+#include "engine/platform/Driver.h"
 #include "game/common/GameConfig.h"
+#include "game/common/GameManager.h"
 #include "game/play/BlockController.h"
+#include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/TimebarManager.h"
+#include "game/setup/GameSetup.h"
 
 namespace Tilora::Testing {
 

@@ -1,6 +1,8 @@
 // tilora_board_load: sends verified daily games (or board reads) to a tilora-server from many
 // keep-alive connections for a while, and prints what it saw as one JSON line: requests a second
-// and the latency percentiles.
+// and the latency percentiles. Flat out by default; with --rate, at that many requests a second
+// on a fixed schedule, each latency counted from when its request was due (a slow answer delays
+// the ones behind it, and they count that wait).
 #include "game/rules/Daily.h"
 #include "game/rules/Policy.h"
 #include "game/rules/Record.h"
@@ -30,7 +32,7 @@ namespace {
 
 const char* kUsage =
     "usage: tilora_board_load --port N [--host ADDR] [--mode submit|board] [--seconds S] [--connections C]\n"
-    "                         [--day YYYY-MM-DD] [--keys N] [--key-offset N]\n"
+    "                         [--day YYYY-MM-DD] [--keys N] [--key-offset N] [--rate R]\n"
     "  submit: finished games of the day (64 played by random players), each from a new key\n"
     "  board:  the day's board with the rank of a key drawn from the first --keys keys\n";
 
@@ -65,7 +67,7 @@ std::vector<std::string> PlayGames(int day, int n) {
 int main(int argc, char** argv) {
   std::string host = "127.0.0.1", mode = "submit", date;
   int port = 0, connections = 32;
-  double seconds = 10;
+  double seconds = 10, rate = 0;
   long long keys = 1000000, keyOffset = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string f = argv[i], v = argv[i + 1];
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     else if (f == "--day") date = v;
     else if (f == "--keys") keys = std::stoll(v);
     else if (f == "--key-offset") keyOffset = std::stoll(v);
+    else if (f == "--rate") rate = std::stod(v);
     else {
       std::cerr << kUsage;
       return 2;
@@ -116,8 +119,16 @@ int main(int argc, char** argv) {
       std::mt19937_64 random(static_cast<std::uint64_t>(t) * 7919 + 1);
       std::vector<double> mine;
       std::map<int, long long> seen;
+      // Each connection's share of the rate, its requests spread over the interval.
+      const auto every = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rate > 0 ? connections / rate : 0));
+      Clock::time_point due = start + every * t / connections;
       while (Clock::now() < end) {
-        const auto t0 = Clock::now();
+        if (rate > 0) {
+          std::this_thread::sleep_until(due);
+          if (due >= end) break;
+        }
+        const auto t0 = rate > 0 ? due : Clock::now();
+        due += every;
         auto send = [&]() -> httplib::Result {
           if (mode == "submit") {
             const long long n = next++;
@@ -145,7 +156,7 @@ int main(int argc, char** argv) {
     if (s == 200) ok = n;
     else errors[std::to_string(s)] = n;
   }
-  std::cout << json{{"mode", mode},       {"requests", latencies.size()}, {"ok", ok},
+  std::cout << json{{"mode", mode},       {"rate", rate},                 {"requests", latencies.size()}, {"ok", ok},
                     {"errors", errors},   {"seconds", elapsed},           {"per_second", static_cast<double>(ok) / elapsed},
                     {"p50_ms", pct(0.5)}, {"p99_ms", pct(0.99)},          {"max_ms", latencies.empty() ? 0.0 : latencies.back()}}
                    .dump()

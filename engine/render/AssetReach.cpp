@@ -1,4 +1,4 @@
-#include "engine/assets/AssetReach.h"
+#include "engine/render/AssetReach.h"
 
 #include "engine/render/Sprite.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/MappedFile.h"
+#include "engine/base/MappedFile.h"
 
 #ifndef __EMSCRIPTEN__  // the browser's files live in memory already
 #include <fcntl.h>

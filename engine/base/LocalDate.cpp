@@ -1,4 +1,4 @@
-#include "engine/platform/LocalDate.h"
+#include "engine/base/LocalDate.h"
 
 #include <chrono>
 #include <cstdio>

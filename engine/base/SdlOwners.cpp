@@ -1,4 +1,4 @@
-#include "engine/platform/SdlOwners.h"
+#include "engine/base/SdlOwners.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
