@@ -382,7 +382,7 @@ def heap_after_whole_tour(server, width, height, scale, log):
             web_test.tap(page, mode)
             if mode == "btnDaily":
                 time.sleep(1.2)
-                tap_if_shown(page, "btnPlay")
+                tap_if_shown(page, "btnPlayDaily")
             web_test.wait_scene(page, "PlayScene", 15)
             ended = play_to_the_end(page, log)
             log(f"  {mode[3:]}: {'played to its end' if ended else 'NOT ended'}, heap {page.eval('Module.HEAP8.length') / 2**20:.1f} MB")
@@ -403,7 +403,10 @@ FRAME_PROBE = """(() => {
   window.tiloraTouches = [];
   let t0 = 0, calls = 0;
   for (const kind of ['touchstart', 'touchend'])
-    window.addEventListener(kind, () => window.tiloraTouches.push([kind, performance.now()]), true);
+    window.addEventListener(kind, () => {
+      window.tiloraTouches.push([kind, performance.now()]);
+      if (console.timeStamp) console.timeStamp('tilora-' + kind);  // the same mark in a trace
+    }, true);
   for (const proto of [window.WebGLRenderingContext && WebGLRenderingContext.prototype,
                        window.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
     if (!proto || proto.tiloraCounted) continue;
@@ -443,7 +446,22 @@ def trace_frames_cpu(browser, page):
         browser.events = [e for e in browser.events if e.get("method") not in ("Tracing.dataCollected", "Tracing.tracingComplete")]
         if not done:
             browser.events.append(browser._read_message(deadline))
-    return [e["tdur"] / 1000 for e in events if e.get("name") == "FireAnimationFrame" and e.get("ph") == "X" and "tdur" in e]
+    frames = [(e["ts"] / 1000, e["tdur"] / 1000) for e in events
+              if e.get("name") == "FireAnimationFrame" and e.get("ph") == "X" and "tdur" in e]
+    touches = sorted((e["ts"] / 1000, e["args"]["data"]["message"][len("tilora-"):]) for e in events
+                     if e.get("name") == "TimeStamp" and str(e.get("args", {}).get("data", {}).get("message", "")).startswith("tilora-"))
+    return frames, touches
+
+
+def cpu_place(frame, touches):
+    """Where a traced frame falls: after which touch of the run, and how long after it."""
+    start = frame[0]
+    lifts = [t for t, kind in touches if kind == "touchstart" and t <= start]
+    last = max(((t, kind) for t, kind in touches if t <= start), default=None)
+    if last is None:
+        return f"{frame[1]:.2f} ms, before the first touch"
+    return (f"{frame[1]:.2f} ms, {len(lifts)} touches into the run, "
+            f"{start - last[0]:.0f} ms after a {'lift' if last[1] == 'touchstart' else 'drop'}")
 
 
 def frame_place(start, touches, move, cleared):
@@ -502,7 +520,7 @@ def throttled_frames(server, width, height, scale, rate, moves, log, traced=Fals
                 clears += taken
             if after is None or after.get("status", 0) != 0:
                 break
-        cpu = trace_frames_cpu(browser, page) if traced else []
+        cpu = trace_frames_cpu(browser, page) if traced else ([], [])
         page.send("Emulation.setCPUThrottlingRate", {"rate": 1})
         return frames, clears, cpu
     finally:
@@ -552,8 +570,11 @@ def main():
                 frames, clears, _ = throttled_frames(server, 390, 844, 3, 4, 12, print)
                 # The same moves in a fresh page unthrottled, by the main thread's CPU time: four
                 # times it is what a quiet machine's 4x throttled frame takes, whatever the load.
-                cpu = throttled_frames(server, 390, 844, 3, 1, 12, print, traced=True)[2] or [float("nan")]
+                traced, touches = throttled_frames(server, 390, 844, 3, 1, 12, print, traced=True)[2]
+                cpu = [f[1] for f in traced] or [float("nan")]
                 cpu95.append(percentile(cpu, 95)), cpuMax.append(max(cpu))
+                for f in sorted(traced, key=lambda f: -f[1])[:3]:
+                    print(f"  a long frame by CPU, unthrottled: {cpu_place(f, touches)}")
                 ms = [f[0] for f in frames]
                 cms = [f[0] for f in clears] or [float("nan")]
                 drawn = [f[1] for f in frames if f[1] > 0]
