@@ -7,6 +7,7 @@
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "game/common/ModeTable.h"
+#include "game/online/BoardClient.h"
 
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +30,7 @@
 namespace {
 
 std::string Usage() {
-  return "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--safe-area T,R,B,L] [--script FILE] [--play MODE]\n"
+  return "usage: tilora [--headless] [--data-dir DIR] [--seed N] [--size WxH] [--safe-area T,R,B,L] [--script FILE] [--play MODE] [--board-server URL]\n"
          "  --headless       no window and no audio device; commands from FILE or standard input\n"
          "  --data-dir DIR   where the preferences and saved games live (default: the per-user folder)\n"
          "  --seed N         seed of the game's random generator\n"
@@ -36,7 +38,8 @@ std::string Usage() {
          "  --safe-area T,R,B,L  headless: the screen's safe-area insets in pixels (a notch, the system's bars)\n"
          "  --script FILE    headless commands, one a line\n"
          "  --play MODE      start a game at once: " +
-         Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n";
+         Tilora::Game::Common::ModeTable::NameList() + " (skips the home screen)\n"
+         "  --board-server URL  the online daily board's server, http:// or https:// (default: the store's board_server, else none)\n";
 }
 
 // A whole number of at most five digits, nothing else (no sign, no blanks).
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   Tilora::Engine::AppConfig config;
   config.startScene = Tilora::Game::Common::Const::SCENE_HOME;
   bool safeAreaGiven = false;
+  std::string boardServer;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](const char* flag) -> std::string {
@@ -149,6 +153,14 @@ int main(int argc, char** argv) {
         Tilora::Game::Common::GameManager::Instance()->SetGameMod(m);
         Tilora::Game::Common::GameManager::InstanceAudio()->playGameMusic();
       };
+    } else if (a == "--board-server") {
+      const std::string v = next("--board-server");
+      const auto address = Tilora::Game::Online::BoardClient::ServerAddress(v);
+      if (!address) {
+        std::fprintf(stderr, "tilora: --board-server takes an http:// or https:// address with a host (e.g. http://127.0.0.1:8080)\n");
+        return 2;
+      }
+      boardServer = *address;
     } else if (a == "--help" || a == "-h") {
       std::fputs(Usage().c_str(), stdout);
       return 0;
@@ -190,8 +202,12 @@ int main(int argc, char** argv) {
   // mid-game), the app is taken down the same orderly way before the process ends.
   int status = 1;
   auto& app = Tilora::Engine::App::Instance();
+  // The online board's client lives as long as the app's scenes, which it runs in. Not on main's
+  // stack: in a page, Run hands the loop to the browser and unwinds main as it returns.
+  static std::unique_ptr<Tilora::Game::Online::BoardClient> board;
+  board = Tilora::Game::Common::GameSetup::MakeBoard(boardServer);
   try {
-    Tilora::Game::Common::GameSetup::Register();
+    Tilora::Game::Common::GameSetup::Register(board.get());
     app.Boot(config);
     status = app.Run();
   } catch (const std::exception& e) {
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
   }
   std::cout.flush();
   app.Shutdown();
+  board.reset();
   CheckLeaks();
   // Nothing is left for the exit handlers, and headless ends at once (as if killed at end of input).
   std::_Exit(status);

@@ -12,7 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 web=0
 packages=(cmake g++ ninja-build pkg-config python3 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core
-          xvfb xdotool curl libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libssl-dev libicu-dev)
+          xvfb xdotool curl libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libssl-dev libicu-dev)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -108,7 +108,6 @@ class Animator : public Component {
 
   // Back to the default state at time 0, the rest pose and the declared parameter values.
   void ResetToDefault();
-  void Rebind() { ResetToDefault(); }
 
   // The current state's name ("" when none).
   const std::string& currentState() const;

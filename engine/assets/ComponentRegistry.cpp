@@ -14,8 +14,6 @@ static std::map<std::string, ComponentRegistry::Factory>& Factories() {
 
 void ComponentRegistry::Register(const std::string& type, Factory factory) { Factories()[type] = std::move(factory); }
 
-bool ComponentRegistry::Has(const std::string& type) { return Factories().count(type) > 0; }
-
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
   auto& factories = Factories();
   auto it = factories.find(type);

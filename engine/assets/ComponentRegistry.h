@@ -19,7 +19,6 @@ class ComponentRegistry {
   }
   // Throws std::runtime_error for an unknown type.
   static std::unique_ptr<Component> Create(const std::string& type);
-  static bool Has(const std::string& type);
 };
 
 }  // namespace Tilora::Engine

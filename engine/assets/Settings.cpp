@@ -62,7 +62,6 @@ double Settings::GetNumber(const std::string& key, double fallback) {
   return it == Numbers().end() ? fallback : it->second;
 }
 
-bool Settings::Has(const std::string& key) { return Values().count(key) > 0; }
 
 void Settings::Reload() { g_generation = 0; }
 

@@ -9,7 +9,6 @@ class Settings {
  public:
   // The string under `key`; throws std::runtime_error naming the key when it is missing.
   static const std::string& Get(const std::string& key);
-  static bool Has(const std::string& key);
   // The number under `key`, or `fallback` when there is none.
   static double GetNumber(const std::string& key, double fallback);
   // Re-reads the file (tests).

@@ -169,7 +169,6 @@ void AudioPlayback::StopAllMusic(float fadeOutSeconds) {
 
 void AudioPlayback::StopMusic(const std::shared_ptr<AudioClip>& clip) { Stop(Audio::AudioType::Music, clip); }
 void AudioPlayback::StopSound(const std::shared_ptr<AudioClip>& clip) { Stop(Audio::AudioType::Sound, clip); }
-void AudioPlayback::StopUISound(const std::shared_ptr<AudioClip>& clip) { Stop(Audio::AudioType::UISound, clip); }
 
 void AudioPlayback::Stop(Audio::AudioType type, const std::shared_ptr<AudioClip>& clip) {
   if (!clip) return;

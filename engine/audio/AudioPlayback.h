@@ -45,7 +45,6 @@ class AudioPlayback {
   // sounds at the next update. Nothing happens when the clip is not playing.
   void StopMusic(const std::shared_ptr<AudioClip>& clip);
   void StopSound(const std::shared_ptr<AudioClip>& clip);
-  void StopUISound(const std::shared_ptr<AudioClip>& clip);
 
   // The playing audio with `audioId`, or null once it has ended. Valid until the next Update.
   Audio* GetAudio(int audioId);

@@ -135,16 +135,6 @@ Vec3 Node::lossyScale() const {
   return {w.ScaleX(), w.ScaleY(), z};
 }
 
-Vec3 Node::TransformPoint(Vec3 local) const {
-  Vec2 p = LocalToWorld().Apply(local.xy());
-  return {p.x, p.y, position().z + local.z};
-}
-
-Vec3 Node::InverseTransformPoint(Vec3 world) const {
-  Vec2 p = WorldToLocal().Apply(world.xy());
-  return {p.x, p.y, world.z - position().z};
-}
-
 void Node::SetActive(bool active) {
   if (m_activeSelf == active) return;
   m_activeSelf = active;

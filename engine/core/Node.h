@@ -60,8 +60,6 @@ class Node {
   float rotation() const;
   void SetRotation(float worldDegrees);
   Vec3 lossyScale() const;
-  Vec3 TransformPoint(Vec3 local) const;
-  Vec3 InverseTransformPoint(Vec3 world) const;
 
   // Opacity of this node and everything under it (a group opacity, 0..1): what its subtree draws
   // is multiplied by it and by every ancestor's. 1 draws exactly as without it.

@@ -70,7 +70,6 @@ void Collect(Node* n, std::vector<Component*>& out) {
 
 void SceneManager::Register(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
 
-bool SceneManager::IsRegistered(const std::string& name) { return S().builders.count(name) > 0; }
 
 void SceneManager::LoadScene(const std::string& name) { S().pending = name; }
 

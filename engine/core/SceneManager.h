@@ -26,7 +26,6 @@ class SceneManager {
   using Builder = std::function<void(Scene&)>;
 
   static void Register(const std::string& name, Builder builder);
-  static bool IsRegistered(const std::string& name);
   // Asks for `name` to replace the current scene at the end of this frame.
   static void LoadScene(const std::string& name);
   // Loads `name` at once (boot and tests); throws for an unknown scene, SceneStartError when

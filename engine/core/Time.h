@@ -12,8 +12,6 @@ class Time {
   static float unscaledDeltaTime() { return s_unscaledDeltaTime; }
   // Scaled time since start.
   static double time() { return s_time; }
-  // Unscaled time since start.
-  static double realtimeSinceStartup() { return s_realTime; }
   static long long frameCount() { return s_frameCount; }
 
   static float timeScale() { return s_timeScale; }
@@ -24,12 +22,11 @@ class Time {
     s_unscaledDeltaTime = unscaledDt;
     s_deltaTime = unscaledDt * s_timeScale;
     s_time += s_deltaTime;
-    s_realTime += unscaledDt;
     ++s_frameCount;
   }
   static void Reset() {
     s_deltaTime = s_unscaledDeltaTime = 0.f;
-    s_time = s_realTime = 0.0;
+    s_time = 0.0;
     s_timeScale = 1.f;
     s_frameCount = 0;
   }
@@ -38,7 +35,6 @@ class Time {
   static inline float s_deltaTime = 0.f;
   static inline float s_unscaledDeltaTime = 0.f;
   static inline double s_time = 0.0;
-  static inline double s_realTime = 0.0;
   static inline float s_timeScale = 1.f;
   static inline long long s_frameCount = 0;
 };

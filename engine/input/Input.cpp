@@ -59,10 +59,6 @@ int Input::TouchIdFor(long long platformFinger) {
 
 void Input::ReleaseTouchId(long long platformFinger) { S().fingerIds.erase(platformFinger); }
 
-void Input::CancelAll() {
-  for (auto& t : S().touches) FingerCancel(t.fingerId);
-}
-
 void Input::BeginFrame() {
   auto& s = S();
   // Touches that ended last frame are gone; the others rest until an event moves them.

@@ -31,7 +31,6 @@ class Input {
   // from 1 that no held finger has (0 is the mouse). Released at the finger's up.
   static int TouchIdFor(long long platformFinger);
   static void ReleaseTouchId(long long platformFinger);
-  static void CancelAll();
   // Called by the main loop at the start of each frame: ends last frame's ended touches and
   // gives each touch this frame's phase.
   static void BeginFrame();

@@ -13,7 +13,6 @@ struct State {
   std::vector<KeyInput::Press> queue, frame;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   int stickX = 0, stickY = 0;  // -1, 0, 1: where each stick axis was last pushed
-  long long sinceLast = 1LL << 40;
 };
 State& S() {
   static State s;
@@ -75,7 +74,6 @@ bool KeyInput::Is(const Press& p, std::string_view key, int mods) {
   return p.mods == mods && (SameName(p.key, key) || (SameName(p.key, "AC Back") && SameName(key, "Escape")));
 }
 
-long long KeyInput::framesSinceLastPress() { return S().sinceLast; }
 
 bool KeyInput::KeyDown(std::string_view name, int mods) {
   SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
@@ -139,8 +137,6 @@ void KeyInput::BeginFrame() {
   auto& s = S();
   s.frame.swap(s.queue);
   s.queue.clear();
-  if (s.frame.empty()) ++s.sinceLast;
-  else s.sinceLast = 0;
 }
 
 void KeyInput::Reset() {
@@ -150,7 +146,6 @@ void KeyInput::Reset() {
   s.queue.clear();
   s.frame.clear();
   s.stickX = s.stickY = 0;
-  s.sinceLast = 1LL << 40;
 }
 
 }  // namespace Tilora::Engine

@@ -28,8 +28,6 @@ class KeyInput {
   // True when press `p` is `key` (any letter case) with exactly the modifiers `mods`. A phone's
   // Back ("AC Back": Android's key, the browser's history Back) is Escape too.
   static bool Is(const Press& p, std::string_view key, int mods = 0);
-  // Frames since the last key or controller press (a large number before any).
-  static long long framesSinceLastPress();
 
   // Feeding. KeyDown takes any SDL key name and spells it as SDL does; false for an unknown one.
   static bool KeyDown(std::string_view name, int mods = 0);

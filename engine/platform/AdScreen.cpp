@@ -108,7 +108,6 @@ void AdScreen::Dismiss() {
   if (m_panel) PanelFade::Hide(m_panel);
 }
 
-bool AdScreen::showing() const { return m_panel && PanelFade::IsShown(m_panel); }
 
 void AdScreen::Update() {
   if (m_provider) m_provider->Tick(Time::unscaledDeltaTime(), Application::isPaused());

@@ -31,7 +31,6 @@ class AdScreen : public Component {
   void SetCountdown(float left, float total);
   // Fades the screen out; it takes no touch from now on.
   void Dismiss();
-  bool showing() const;
 
   void Update() override;
   // While the provider it clocks has a load on its way, an event to deliver or a screen up.

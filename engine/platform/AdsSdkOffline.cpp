@@ -127,11 +127,6 @@ bool AdsSdkOffline::RewardedLoading() const {
   return false;
 }
 
-const AdsSdkOffline::HouseAd* AdsSdkOffline::ShowingAd() const {
-  if (!m_showing || m_showingCreative < 0 || m_showingCreative >= static_cast<int>(m_houseAds.size())) return nullptr;
-  return &m_houseAds[static_cast<std::size_t>(m_showingCreative)];
-}
-
 void AdsSdkOffline::Request(Kind kind, void* target) {
   EnsureScreen();  // its Update is the clock that completes the load
   for (const Pending& p : m_pending)

@@ -72,8 +72,6 @@ class AdsSdkOffline : public AdsSdk {
   bool Busy() const { return m_showing || !m_pending.empty() || !m_events.empty() || !m_delivering.empty(); }
   // Whether a rewarded video load is on its way.
   bool RewardedLoading() const;
-  // The house ad on screen now (nullptr when none).
-  const HouseAd* ShowingAd() const;
   // Back to a fresh provider: nothing loaded, pending or shown, filling on, the cap open.
   void Reset();
 

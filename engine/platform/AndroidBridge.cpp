@@ -101,8 +101,6 @@ void AndroidBridge::Reset() { LastShare().reset(); }
 
 #ifndef __ANDROID__
 
-bool AndroidBridge::isAndroid() { return false; }
-
 std::string AndroidBridge::PackageName() { return Settings::Get("packageName"); }
 
 void AndroidBridge::Share(const ShareRequest& request) {

@@ -25,8 +25,6 @@ class AndroidBridge {
   static constexpr const char* COPIED_MESSAGE = "Link copied to the clipboard";
   static constexpr const char* COPY_FAILED_MESSAGE = "Could not copy the link";
 
-  static bool isAndroid();
-
   // The app's package name: the application context's on Android, the "packageName" setting
   // elsewhere. Empty when it cannot be had.
   static std::string PackageName();

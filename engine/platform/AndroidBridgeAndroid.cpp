@@ -106,8 +106,6 @@ void CallHelper(const char* method, const std::string* message) {
 
 }  // namespace
 
-bool AndroidBridge::isAndroid() { return true; }
-
 std::string AndroidBridge::PackageName() {
   JniScope j;
   jobject ctx = ApplicationContext(j, Activity(j));

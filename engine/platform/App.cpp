@@ -100,7 +100,7 @@ void App::Boot(const AppConfig& config) {
 
   std::filesystem::path dataDir = m_config.dataDir;
   if (dataDir.empty()) dataDir = Application::DefaultDataPath();
-  Application::Configure(m_config.headless, dataDir);
+  Application::Configure(m_config.headless);
   Prefs::Open(dataDir, m_config.dataWritable, m_config.notSaved);
   if (m_config.seed) Random::Seed(*m_config.seed);
   else Random::Unseed();

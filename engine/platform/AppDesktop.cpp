@@ -3,7 +3,6 @@
 // headless, the command driver.
 #include "engine/platform/App.h"
 
-#include "engine/core/RoutineScheduler.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"

@@ -15,7 +15,6 @@ struct State {
   bool quit = false;
   int fps = 60;
   std::optional<std::string> opened;
-  std::filesystem::path dataDir;
   bool headless = true;
   bool paused = false;
 };
@@ -50,7 +49,6 @@ bool Application::canQuit() {
 }
 
 const std::optional<std::string>& Application::lastOpenedUrl() { return S().opened; }
-const std::filesystem::path& Application::persistentDataPath() { return S().dataDir; }
 
 std::filesystem::path Application::DefaultDataPath() {
   char* pref = SDL_GetPrefPath("Korvel", "Tilora");
@@ -67,15 +65,10 @@ bool Application::isHeadless() { return S().headless; }
 bool Application::isPaused() { return S().paused; }
 void Application::SetPaused(bool paused) { S().paused = paused; }
 
-void Application::Configure(bool headless, std::filesystem::path dataDir) {
-  S().headless = headless;
-  S().dataDir = std::move(dataDir);
-}
+void Application::Configure(bool headless) { S().headless = headless; }
 
 void Application::Reset() {
-  auto dir = S().dataDir;
   S() = State{};
-  S().dataDir = dir;
   LocalDate::Reset();
 }
 

@@ -19,7 +19,6 @@ class Application {
   static const std::optional<std::string>& lastOpenedUrl();
   // Whether the app can end itself (a Quit button): not in a browser page, which its tab closes.
   static bool canQuit();
-  static const std::filesystem::path& persistentDataPath();
   // The per-user data folder the app uses when it is given none (made when missing).
   static std::filesystem::path DefaultDataPath();
   // A message box with an error, for the window build before it opens its window.
@@ -27,10 +26,10 @@ class Application {
   static bool isHeadless();
   static bool isPaused();
   // Set by the app shell at boot.
-  static void Configure(bool headless, std::filesystem::path dataDir);
+  static void Configure(bool headless);
   static void SetPaused(bool paused);
   // Back to a fresh process's state: no quit asked, no address opened, not paused, 60 frames a
-  // second, the clock's date (the data folder stays until the next Configure).
+  // second, the clock's date.
   static void Reset();
 };
 

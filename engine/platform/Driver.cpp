@@ -226,7 +226,7 @@ void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
     return std::string();
   };
   c["state"] = [](const auto&) { return Driver::Dump(Driver::State()); };
-  c["prefs"] = [](const auto&) { return Driver::Dump(Prefs::All()); };
+  c["prefs"] = [](const auto&) { return Driver::Dump(Prefs::Shown()); };
   c["find"] = [](const auto& a) {
     if (a.empty()) Fail("find needs a name");
     const std::string& name = Driver::RestOfLine();

@@ -91,6 +91,7 @@ struct State {
   std::string notSaved;
   std::set<std::string> toldTooLong;
   std::function<void()> openCheck;  // keys whose too long value was refused (said once each)
+  std::set<std::string> privateKeys;
   nlohmann::json data = nlohmann::json::object();
 };
 State& S() {
@@ -323,12 +324,15 @@ void Prefs::DeleteKey(const std::string& key) {
   if (S().data.erase(Encode(key))) Write();
 }
 
-void Prefs::DeleteAll() {
-  S().data = nlohmann::json::object();
-  Write();
-}
-
 const nlohmann::json& Prefs::All() { return S().data; }
+
+void Prefs::SetPrivate(const std::string& key) { S().privateKeys.insert(Encode(key)); }
+
+nlohmann::json Prefs::Shown() {
+  nlohmann::json shown = S().data;
+  for (const std::string& key : S().privateKeys) shown.erase(key);
+  return shown;
+}
 
 void Prefs::Flush() { PrefsWriter::Instance().Flush(); }
 

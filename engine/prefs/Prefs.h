@@ -49,10 +49,13 @@ class Prefs {
   // cannot use). Empty: none.
   static void SetOpenCheck(std::function<void()> check);
   static void DeleteKey(const std::string& key);
-  static void DeleteAll();
   // The whole store as one JSON object, as the file holds it (bytes that are not UTF-8 appear
   // escaped, see Prefs.cpp).
   static const nlohmann::json& All();
+  // A key whose value is a secret (a player's key): stored as any other, left out of Shown().
+  static void SetPrivate(const std::string& key);
+  // The store as All() gives it without its private keys: what the driver's `prefs` prints.
+  static nlohmann::json Shown();
   // Waits until every change is on disk (the orderly quit, and before reading the file).
   static void Flush();
   // Flushes and stops the writing thread (before a fork; the next change starts it again).

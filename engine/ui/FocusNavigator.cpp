@@ -182,7 +182,6 @@ void FocusNavigator::HandleKeys() {
 }
 
 void FocusNavigator::ClaimKeys() { S().claimed = true; }
-bool FocusNavigator::blocked() { return S().blocked; }
 
 Button* FocusNavigator::Focused() {
   auto& s = S();

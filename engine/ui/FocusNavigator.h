@@ -21,7 +21,6 @@ class FocusNavigator {
   // Claims the next frame's keys: then the navigator neither moves, presses nor draws, and
   // reports no focus. A screen claims them every frame it wants them.
   static void ClaimKeys();
-  static bool blocked();
   // The button under the ring, or nullptr when the ring is not shown.
   static Button* Focused();
   // The buttons the ring may visit: active, interactable and on top at their centre.

@@ -34,7 +34,6 @@ std::string DailyChallenge::NextGameText(int seconds) {
   return text;
 }
 
-std::string DailyChallenge::NextGameText() { return NextGameText(LocalDate::SecondsToMidnight()); }
 
 int DailyChallenge::Today() {
   const LocalDate::Ymd d = LocalDate::Today();

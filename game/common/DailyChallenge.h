@@ -34,7 +34,6 @@ class DailyChallenge {
   static std::string MonthTitle(int year, int month);
   // "Next game in 5 h 12 min" for that many seconds to midnight (whole minutes, rounded up).
   static std::string NextGameText(int secondsToMidnight);
-  static std::string NextGameText();
 
   // The day the next daily game plays: today unless the calendar chose another.
   int Day() const { return chosenDay ? *chosenDay : Today(); }

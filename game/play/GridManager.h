@@ -98,7 +98,6 @@ class GridManager {
   void ShowMove(const Rules::MoveResult& move);
   // A clearing still on screen is shown to its end at once (the next move is about to be shown).
   void FinishShowingMove();
-  bool ShowingMove() const { return clearing.has_value(); }
   // The end-of-move step run on the game as it stands (a board set up by hand) and shown.
   void EndOfMove();
 

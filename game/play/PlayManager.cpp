@@ -395,7 +395,7 @@ void PlayManager::SetPrefBestScore(int score) {
   Prefs::SetInt(BestScoreKey(), score);
 }
 
-void PlayManager::BuildScene(Scene& scene) {
+void PlayManager::BuildScene(Scene& scene, Online::BoardClient* board) {
   Node* view = scene.CreateNode("mainView");
   Node* canvas = scene.Find("Canvas");
   if (!canvas) {
@@ -406,6 +406,7 @@ void PlayManager::BuildScene(Scene& scene) {
   auto* play = holder->AddComponent<PlayManager>();
   play->SetMainView(view);
   play->SetMainCanvas(canvas);
+  play->SetBoard(board);
 }
 
 }  // namespace Tilora::Game::Play

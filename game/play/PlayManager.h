@@ -29,6 +29,10 @@ namespace Tilora::Game::Stats {
 class GameTally;
 }
 
+namespace Tilora::Game::Online {
+class BoardClient;
+}
+
 namespace Tilora::Game::Play {
 
 class GridManager;
@@ -185,20 +189,24 @@ class PlayManager : public Engine::Component {
   void SetMainView(Engine::Node* n) { mainView = n; }
   Engine::Node* MainCanvas() const { return mainCanvas; }
   void SetMainCanvas(Engine::Node* n) { mainCanvas = n; }
+  // The online daily board's client, owned by the app's setup; nullptr in a run without one.
+  Online::BoardClient* Board() const { return boardClient; }
+  void SetBoard(Online::BoardClient* client) { boardClient = client; }
 
   // The level the score rule gives for a total (unchanged when the total is not above the first
   // threshold).
   static Common::GameLevel LevelForScore(int totalScore, Common::GameLevel current);
 
   // Adds the play scene's own objects ("mainView", the controller's node) to a scene that already
-  // has its camera, background and "Canvas" (used as mainCanvas).
-  static void BuildScene(Engine::Scene& scene);
+  // has its camera, background and "Canvas" (used as mainCanvas), with the board's client.
+  static void BuildScene(Engine::Scene& scene, Online::BoardClient* board = nullptr);
 
  private:
   static inline PlayManager* s_instance = nullptr;
 
   Engine::Node* mainView = nullptr;
   Engine::Node* mainCanvas = nullptr;
+  Online::BoardClient* boardClient = nullptr;
   Common::GameState gameStatus = Common::GameState::IS_PLAYING;
   Rules::GameState game;
   Rules::SeededStream itemStream{0};

@@ -52,7 +52,6 @@ class PopupManager : public Ads::Admob::IAdInterface {
   // best this game had to beat. The game is then over for good.
   void ShowPopupGameOver();
 
-  EndStage Stage() const { return stage; }
   bool OfferToCome() const { return stage == EndStage::OFFER_TO_COME; }
   // The lives the game had when it ended; the offer to come spends one of them.
   int LifeAtEnd() const { return lifeAtEnd; }

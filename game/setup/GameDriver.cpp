@@ -4,6 +4,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/base/LocalDate.h"
 #include "engine/platform/Driver.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
@@ -25,14 +26,17 @@
 #include "game/play/ScoreManager.h"
 #include "game/play/TimebarManager.h"
 #include "game/play/TouchController.h"
+#include "game/online/BoardClient.h"
 #include "game/stats/StatsStore.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace Tilora::Game::Common {
 
@@ -144,6 +148,48 @@ std::string GameDriver::Record(const std::vector<std::string>& args) {
   PlayManager* play = SceneManager::ActiveSceneName() == Const::SCENE_PLAY ? PlayManager::Instance() : nullptr;
   if (!play || !play->PuzzleManager()) throw std::runtime_error("not in a game");
   return play->RecordText();
+}
+
+std::string GameDriver::Board(Online::BoardClient* board, const std::vector<std::string>& args) {
+  if (!board) throw std::runtime_error("this run has no board client");
+  const std::string what = args.empty() ? "" : args[0];
+  if (what.empty()) return board->Describe();
+  if (what == "wait") {
+    // Answers come from the network in real time, while headless frames take none: frames run,
+    // a little apart, until the client has nothing under way or due now.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    board->Update();
+    while (!board->Settled()) {
+      if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the board client is still busy after 15 s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Driver::RunFrames(1);
+      board->Update();  // also where no scene runs it
+    }
+    return std::string();
+  }
+  if (what == "optin") {
+    board->SetOptedIn(Driver::WholeNumber(args, 1, 0, 1, "board optin") == 1);
+    return std::string();
+  }
+  if (what == "name") {
+    const std::string& rest = Driver::RestOfLine();
+    std::string why;
+    if (!board->SetName(rest.size() > 4 ? rest.substr(rest.find_first_not_of(' ', 4)) : "", &why)) throw std::runtime_error(why);
+    return std::string();
+  }
+  if (what == "offer") {
+    PlayManager* play = SceneManager::ActiveSceneName() == Const::SCENE_PLAY ? PlayManager::Instance() : nullptr;
+    if (!play || !play->Daily()) throw std::runtime_error("not in a daily game");
+    if (play->GameStatus() != GameState::IS_GAME_OVER) throw std::runtime_error("the daily game has not ended");
+    board->OfferRecord(DailyChallenge::DateText(play->Daily()->Day()), play->RecordText());
+    return std::string();
+  }
+  if (what == "request") {
+    if (args.size() != 2 || !LocalDate::Parse(args[1])) throw std::runtime_error("board request takes a day as YYYY-MM-DD");
+    board->RequestBoard(args[1]);
+    return std::string();
+  }
+  throw std::runtime_error("board takes nothing, wait, optin 0|1, name TEXT, offer or request YYYY-MM-DD");
 }
 
 namespace {

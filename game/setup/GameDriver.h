@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace Tilora::Game::Online {
+class BoardClient;
+}
+
 namespace Tilora::Game::Common {
 
 class GameDriver {
@@ -18,6 +22,11 @@ class GameDriver {
   // `record`: the game record of the game in the play scene (in progress, or ended while its
   // card shows) as its one line of JSON.
   static std::string Record(const std::vector<std::string>& args);
+  // `board`: the online board's client as one line of JSON (whether a player key exists, never
+  // the key); `board wait` runs frames until nothing is under way or due (at most 15 s of the
+  // clock); `board optin 0|1`; `board name TEXT`; `board offer` hands the client the ended
+  // daily game's record; `board request YYYY-MM-DD` reads a day's board.
+  static std::string Board(Online::BoardClient* board, const std::vector<std::string>& args);
   // In the play scene: tray; with a game: mode, status, level, life, effect, grid, counters, time;
   // with its score bar: score, shown, best, timeScale; in the day's game: daily.
   static void PlayState(nlohmann::json& state);

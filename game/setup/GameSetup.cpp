@@ -4,6 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/net/HttpTransport.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
@@ -15,9 +16,12 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/CanvasNativeAds.h"
 #include "game/common/Const.h"
+#include "game/common/GameManager.h"
 #include "game/common/ModeTable.h"
 #include "game/home/HomeManager.h"
 #include "game/home/PopupStats.h"
+#include "game/online/BoardClient.h"
+#include "game/online/BoardPump.h"
 #include "game/play/BlockController.h"
 #include "game/play/CameraShake.h"
 #include "game/play/FadingScore.h"
@@ -29,6 +33,7 @@
 #include "game/play/TextComboController.h"
 #include "game/play/TimeBonusController.h"
 #include "game/play/TouchController.h"
+#include "game/rules/Record.h"
 #include "game/setup/GameDriver.h"
 #include "game/stats/StoreCheck.h"
 
@@ -54,9 +59,28 @@ void BuildStage(Scene& scene) {
   sr->SetSortingLayerName("Background");
   bg->AddComponent<CoverView>();  // the whole window, whatever its size and shape
 }
+
+// The board's client runs in every scene.
+void AddBoard(Scene& scene, Online::BoardClient* board) {
+  if (board) scene.CreateNode("BoardClient")->AddComponent<Online::BoardPump>(board);
+}
 }  // namespace
 
-void GameSetup::Register() {
+std::unique_ptr<Online::BoardClient> GameSetup::MakeBoard(const std::string& server) {
+  Online::BoardSettings settings;
+  settings.server = server;
+  settings.pageOrigin = HttpTransport::PageOrigin();
+  settings.score = [](const std::string& text) {
+    std::string why;
+    const auto record = Rules::ReadRecord(text, why);
+    if (!record) return -1;
+    const Rules::ReplayResult replay = Rules::Replay(*record, GameManager::Instance()->Catalogue());
+    return replay.ok ? static_cast<int>(replay.score) : -1;
+  };
+  return std::make_unique<Online::BoardClient>([] { return HttpTransport::Create(); }, std::move(settings));
+}
+
+void GameSetup::Register(Online::BoardClient* board) {
   // What the game stores is looked over each time the store is read.
   Prefs::SetOpenCheck(Stats::StoreCheck::Run);
   // Component types templates name: the engine's, then the game's own.
@@ -74,17 +98,19 @@ void GameSetup::Register() {
   ComponentRegistry::Register<::RocketController>("RocketController");
 
   // The scenes.
-  SceneManager::Register(Const::SCENE_HOME, [](Scene& scene) {
+  SceneManager::Register(Const::SCENE_HOME, [board](Scene& scene) {
     BuildStage(scene);
+    AddBoard(scene, board);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
     Home::HomeManager::BuildScene(scene);
     Ads::AdManager::AddTo(scene);
     CanvasNativeAds::AddTo(scene);
   });
-  SceneManager::Register(Const::SCENE_PLAY, [](Scene& scene) {
+  SceneManager::Register(Const::SCENE_PLAY, [board](Scene& scene) {
     BuildStage(scene);
+    AddBoard(scene, board);
     scene.CreateNode("Canvas")->AddComponent<Canvas>();
-    Play::PlayManager::BuildScene(scene);
+    Play::PlayManager::BuildScene(scene, board);
     Ads::AdManager::AddTo(scene);  // a game started at once (no home screen first) ends with ads too
   });
   std::vector<std::string> playArt = Play::BlockController::ArtPickedInPlay();
@@ -100,6 +126,9 @@ void GameSetup::Register() {
   // What the headless driver knows of the game.
   Driver::RegisterCommand("drag", GameDriver::Drag);
   Driver::RegisterCommand("record", GameDriver::Record);
+  Driver::RegisterCommand("board", [board](const std::vector<std::string>& args) { return GameDriver::Board(board, args); });
+  // The player's key is the player's alone: the driver's `prefs` leaves it out.
+  Prefs::SetPrivate(Online::BoardClient::PREF_PLAYER);
   Driver::AddStateProvider("home", GameDriver::HomeState);
   Driver::AddStateProvider("play", GameDriver::PlayState);
 

@@ -36,8 +36,6 @@ class GameTally {
   void Abandon(int score);
 
   const GameFigures& Figures() const { return game.figures; }
-  // Counted for good: nothing more happens to this game's figures.
-  bool Recorded() const { return recorded; }
 
  private:
   void Count(int score);
