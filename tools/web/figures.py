@@ -34,7 +34,7 @@ import pages as web_test  # noqa: E402
 
 SEED = 5
 WARM_MOVES = 40   # the game's first moves, played before the timing starts in each build
-TIMED_MOVES = 240
+TIMED_MOVES = 160  # seed 5's greedy game lasts 207 moves
 TURN_LINES = 20   # driver lines a build runs in one turn (10 moves)
 
 
