@@ -226,12 +226,13 @@ PostgresStore::~PostgresStore() {
 
 // Every 50 ms the changes to the counts move into daily_score (a few hundred rows at thousands of
 // games a second), and every few seconds their table is vacuumed, so summing a day's counts stays
-// a walk over its scores and a short list. A failure only waits for the next turn, on a new
-// connection: the counts are exact with or without the fold.
+// a walk over its scores and a short list. A failure only waits for a later turn, on a new
+// connection (tried at most once a second, giving up on one after 5 s unless the URL says
+// otherwise): the counts are exact with or without the fold.
 void PostgresStore::FoldScores() {
   using namespace std::chrono_literals;
   PGconn* c = nullptr;
-  auto lastVacuum = std::chrono::steady_clock::now();
+  auto lastVacuum = std::chrono::steady_clock::now(), nextConnect = lastVacuum;
   std::int64_t movedSinceVacuum = 0;
   std::unique_lock lock(mutex_);
   while (!stop_.wait_for(lock, 50ms, [&] { return stopping_; })) {
@@ -240,11 +241,14 @@ void PostgresStore::FoldScores() {
       PQfinish(c);
       c = nullptr;
     }
-    if (!c) {
-      c = PQconnectdb(url_.c_str());
+    if (!c && std::chrono::steady_clock::now() >= nextConnect) {
+      const char* keys[] = {"connect_timeout", "dbname", nullptr};
+      const char* values[] = {"5", url_.c_str(), nullptr};
+      c = PQconnectdbParams(keys, values, 1);
       if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(c);
         c = nullptr;
+        nextConnect = std::chrono::steady_clock::now() + 1s;
       }
     }
     if (c) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the saved-game reader, the preference file reader, the template loader, the driver's
-# command parser and the game record's reader and replay with libFuzzer (clang, address and
-# undefined-behaviour sanitizers), each for SECONDS (default 60), seeded with the corpora in
-# tests/fuzz/corpus. New inputs go to
+# command parser, the game record's reader and replay and the board client's reading of what
+# the network answers with libFuzzer (clang, address and undefined-behaviour sanitizers), each
+# for SECONDS (default 60), seeded with the corpora in tests/fuzz/corpus. New inputs go to
 # build/fuzz/corpus/<target>; a crash is written to build/fuzz/findings/ and fails the run.
 # Usage: tools/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-60}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(saved_game prefs_file template_loader driver_commands game_record)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(saved_game prefs_file template_loader driver_commands game_record board_answer)
 
 tools/setup.sh --fuzz
 cmake --preset fuzz >/dev/null

@@ -355,22 +355,21 @@ const DayBoard* BoardClient::BoardFor(const std::string& date) const {
   return it == boards.end() ? nullptr : &it->second;
 }
 
-bool BoardClient::CanAsk() const { return transport && Engine::Device::isNetworkReachable() && Now() >= waitUntil; }
-
 bool BoardClient::ReadyToSend() const { return Enabled() && OptedIn() && !name.empty(); }
 
 bool BoardClient::Busy() const { return !asked.empty(); }
 
+bool BoardClient::RetryingSoon() const {
+  if (!transport || !netWas || waitUntil <= 0) return false;
+  const double left = waitUntil - Now();
+  return left > 0 && left <= 3.0 && Wanting();
+}
+
 bool BoardClient::Settled() const {
   if (!asked.empty()) return false;
-  if (!transport || !Engine::Device::isNetworkReachable()) return true;
+  if (!transport || !Wanting()) return true;
   if (Now() < waitUntil) return true;  // waiting out a failure: nothing goes now
-  if (settings.pageOrigin && !healthy) return noBoard;
-  if (!boardsWanted.empty()) return false;
-  if (ReadyToSend())
-    for (const auto& [date, d] : days)
-      if (d.submission.state == Submission::State::Queued) return false;
-  return true;
+  return !Engine::Device::isNetworkReachable();
 }
 
 std::string BoardClient::Url(const std::string& path) const { return base + path; }
@@ -385,32 +384,52 @@ void BoardClient::Send(Ask ask, const std::string& date, const std::string& meth
   asked[id] = Request{ask, date};
 }
 
+bool BoardClient::InFlight(Ask ask) const {
+  return std::any_of(asked.begin(), asked.end(), [ask](const auto& a) { return a.second.ask == ask; });
+}
+
+bool BoardClient::Wanting() const {
+  if (settings.pageOrigin && !healthy) return !noBoard && !InFlight(Ask::Health);
+  if (!boardsWanted.empty()) return true;
+  if (InFlight(Ask::Submit)) return false;
+  const bool queued = std::any_of(days.begin(), days.end(), [](const auto& d) { return d.second.submission.state == Submission::State::Queued; });
+  return queued && ReadyToSend();
+}
+
 void BoardClient::Update() {
   Load();
   if (!transport) return;
-  for (HttpResponse& r : transport->Poll()) {
-    auto it = asked.find(r.id);
-    if (it == asked.end()) continue;
-    const Request request = it->second;
-    asked.erase(it);
-    Take(request, r);
+  if (!asked.empty()) {
+    for (HttpResponse& r : transport->Poll()) {
+      auto it = asked.find(r.id);
+      if (it == asked.end()) continue;
+      const Request request = it->second;
+      asked.erase(it);
+      Take(request, r);
+    }
   }
-  const bool net = Engine::Device::isNetworkReachable();
-  if (net && !netWas) {
-    // The network is back: what waited goes at once.
-    failures = 0;
-    waitUntil = 0;
+  // Most frames end here: nothing would go, so neither the clock nor the network is looked at.
+  if (!Wanting()) return;
+  const double now = Now();
+  // The device's network is looked at right before a request, and while offline or waiting out
+  // a failure at most once a second (on the desktop it reads the routing table).
+  const bool waiting = now < waitUntil;
+  if ((netWas && !waiting) || now >= netCheckAt) {
+    netCheckAt = now + 1.0;
+    const bool net = Engine::Device::isNetworkReachable();
+    if (net && !netWas) {
+      // The network is back: what waited goes at once.
+      failures = 0;
+      waitUntil = 0;
+    }
+    netWas = net;
   }
-  netWas = net;
-  if (!CanAsk()) return;
-  auto inFlight = [this](Ask ask) {
-    return std::any_of(asked.begin(), asked.end(), [ask](const auto& a) { return a.second.ask == ask; });
-  };
+  if (!netWas || now < waitUntil) return;
   if (settings.pageOrigin && !healthy) {
-    if (!noBoard && !inFlight(Ask::Health)) Send(Ask::Health, "", "GET", "/api/health", "");
+    Send(Ask::Health, "", "GET", "/api/health", "");
     return;
   }
-  if (ReadyToSend() && !inFlight(Ask::Submit)) {
+  if (ReadyToSend() && !InFlight(Ask::Submit)) {
     for (auto& [date, d] : days) {
       if (d.submission.state != Submission::State::Queued) continue;
       const std::string& player = PlayerKey(true);

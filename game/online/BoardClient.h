@@ -113,6 +113,9 @@ class BoardClient {
 
   // A request is under way (the window keeps its frames going to take the answer in).
   bool Busy() const;
+  // A retry is due within a few seconds, the network there when last looked at: the window
+  // keeps its frames going for it too (not through a long wait, nor while offline).
+  bool RetryingSoon() const;
   // Nothing under way and nothing that could go now: what scripts wait for.
   bool Settled() const;
   // The client as one JSON object for the driver's `board` (never the key itself).
@@ -137,7 +140,9 @@ class BoardClient {
   void LoadStore();
   void Changed() { ++revision; }
   double Now() const;
-  bool CanAsk() const;
+  bool InFlight(Ask ask) const;
+  // Something would go now, were the network there and no wait on.
+  bool Wanting() const;
   bool ReadyToSend() const;
   const std::string& PlayerKey(bool make);
   std::string Url(const std::string& path) const;
@@ -163,7 +168,8 @@ class BoardClient {
   bool healthy = false;       // a page's origin answered its health
   bool noBoard = false;       // the page's origin answered, without a board: not asked again
   bool reachable = false;
-  bool netWas = true;         // the device's network, last frame
+  bool netWas = true;         // the device's network, when last looked at
+  double netCheckAt = 0;      // the network is looked at again from then
   int failures = 0;
   double waitUntil = 0;       // no request before this time
   int posts = 0;              // games sent in this run

@@ -6,6 +6,6 @@ namespace Tilora::Game::Online {
 
 void BoardPump::Update() { client->Update(); }
 
-bool BoardPump::Scheduled() const { return client->Busy(); }
+bool BoardPump::Scheduled() const { return client->Busy() || client->RetryingSoon(); }
 
 }  // namespace Tilora::Game::Online

@@ -1,5 +1,6 @@
 // Runs the board client once a frame in whichever scene is up, and keeps the window's frames
-// going while a request is under way so that its answer is taken in at once.
+// going while a request is under way, so that its answer is taken in at once, and in the last
+// seconds before a retry.
 #pragma once
 
 #include "engine/core/Component.h"

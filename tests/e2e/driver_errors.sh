@@ -23,6 +23,13 @@ cases=(
   "find ${bad}x|^\{\"active\":false,\"found\":false,.*\"name\":\"${shown}${shown}x\""
   "find   Background  |\"found\":true.*\"name\":\"Background\""
   "focus 2|^error: focus takes 0 or 1$"
+  "board|^\{\"boards\":\{\},\"enabled\":false,\"inFlight\":0,\"key\":false,.*\"posts\":0,"
+  "board fly|^error: board takes nothing, wait, optin 0\|1, name TEXT, offer or request YYYY-MM-DD$"
+  "board optin 2|^error: board optin must be 0 to 1: 2$"
+  "board name  <b>|^error: A name is 1 to 16 letters, digits, spaces or the marks"
+  "board name|^error: A name is 1 to 16 letters"
+  "board offer|^error: not in a daily game$"
+  "board request 2027-02-30|^error: board request takes a day as YYYY-MM-DD$"
 )
 script="$dir/script"
 printf 'frames 1\n' > "$script"

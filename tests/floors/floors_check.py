@@ -3,8 +3,9 @@
 
     floors_check.py SOURCE_DIR [FLOORS_FILE]
 
-Prints each include that runs up or sideways, each folder that has no floor, and each include
-of a file that does not exist under a known folder; exits 1 when there is any.
+Prints each include that runs up or sideways, each folder that has no floor, each include of a
+file that does not exist under a known folder, and each floor the README's Floors table shows
+otherwise than floors.txt; exits 1 when there is any.
 """
 import os
 import re
@@ -84,12 +85,45 @@ def check(src, floors_file):
     return faults, floors
 
 
+TABLE_ROW = re.compile(r"^\|\s*\d+\s*\|(.*)\|(.*)\|\s*$")
+FOLDER = re.compile(r"`([a-z0-9_]+)`")
+
+
+def readme_floors(readme):
+    """The engine's and the game's floors as the README's Floors table shows them, lowest first:
+    the folders in backticks of each column, outside any parenthesis."""
+    engine, game, inside = [], [], False
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                inside = line.strip() == "### Floors"
+                continue
+            m = TABLE_ROW.match(line) if inside else None
+            if not m:
+                continue
+            for column, root, out in ((m.group(1), "engine", engine), (m.group(2), "game", game)):
+                names = FOLDER.findall(re.sub(r"\([^)]*\)", "", column))
+                if names:
+                    out.append([f"{root}/{name}" for name in names])
+    return engine + game
+
+
+def table_faults(readme, floors):
+    shown = readme_floors(readme)
+    if shown == floors:
+        return []
+    return [f"{os.path.basename(readme)}: the Floors table shows {shown}, floors.txt {floors}"]
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     src = sys.argv[1]
     floors_file = sys.argv[2] if len(sys.argv) == 3 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "floors.txt")
     faults, floors = check(src, floors_file)
+    readme = os.path.join(src, "README.md")
+    if os.path.isfile(readme):
+        faults += table_faults(readme, floors)
     for fault in faults:
         print(fault)
     if faults:

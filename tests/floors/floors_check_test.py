@@ -42,6 +42,20 @@ PLANTED = [
 ]
 
 
+# The README's Floors table for FLOORS, as the real README writes it: floors numbered, the
+# engine's folders and the game's in two columns, notes in parentheses.
+README = """# Tilora
+### Floors
+| floor | engine | game |
+|---|---|---|
+| 1 | `low` (the `bottom` pieces) | `base` |
+| 2 | `mid`, `side` | `scene` |
+| 3 | `top` | |
+## Next
+| 4 | `stray` | `row` |
+"""
+
+
 def run(files):
     with tempfile.TemporaryDirectory() as tree:
         for rel, text in files.items():
@@ -69,6 +83,19 @@ class FloorsCheck(unittest.TestCase):
                 self.assertEqual(out.returncode, 1, out.stdout + out.stderr)
                 self.assertIn(said, out.stdout)
                 self.assertEqual(out.stdout.count("\n"), 2, out.stdout)  # the one fault and the count
+
+    def test_the_readme_table_must_show_the_floors_of_the_file(self):
+        tables = [
+            ("the same floors", README, 0),
+            ("two folders swapped between floors", README.replace("`mid`, `side`", "`mid`").replace("| 3 | `top`", "| 3 | `side`, `top`"), 1),
+            ("a game floor missing", README.replace("| `scene` |", "| |"), 1),
+        ]
+        for name, readme, code in tables:
+            with self.subTest(name):
+                out = run(dict(CLEAN, **{"README.md": readme}))
+                self.assertEqual(out.returncode, code, out.stdout + out.stderr)
+                if code:
+                    self.assertIn("README.md: the Floors table shows", out.stdout)
 
     def test_a_folder_on_two_floors_is_refused(self):
         with tempfile.TemporaryDirectory() as tree:
