@@ -67,9 +67,8 @@ bool Device::isNetworkReachable() {
   if (s_forced) return *s_forced;
   if (Application::isHeadless()) return true;
 #ifdef __EMSCRIPTEN__
-  // A page has no routing table to read (asking for one costs a failed file lookup, a fifth of a
-  // frame when the board's client asks every frame): the page's own requests tell whether the
-  // network answers.
+  // A page has no routing table to read (each ask for one is two failed file lookups): the
+  // page's own requests tell whether the network answers.
   return true;
 #else
   return HasDefaultRoute(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route")).value_or(true);
