@@ -64,6 +64,8 @@ class SceneManager {
     ++s_structureVersion;
     Redraw::Request();
   }
+  // Changes with every change MarkStructureChanged tells of (what ActiveComponents lists).
+  static unsigned long long StructureVersion() { return s_structureVersion; }
   static void QueueDestroy(Node* node);
   // Drops every scene and persistent node (tests and shutdown).
   static void Shutdown();

@@ -162,15 +162,25 @@ App::DrawnView App::CurrentView() const {
 
 bool App::FrameOutOfDate() const { return Redraw::requested() || !(CurrentView() == m_drawnView); }
 
-void App::DrawFrameInto(SDL_Renderer* renderer) {
-  Renderer::DrawFrame(renderer, Screen::width(), Screen::height());
+void App::DrawFrameInto(SDL_Renderer* renderer, SDL_Rect* changed) {
+  Renderer::DrawFrame(renderer, Screen::width(), Screen::height(), changed);
   m_drawnView = CurrentView();
   Redraw::Taken();
 }
 
 void App::PresentWindow() {
-  DrawFrameInto(m_renderer.get());
-  SDL_RenderPresent(m_renderer.get());
+  if (!m_windowFrameKept) {
+    DrawFrameInto(m_renderer.get());
+    SDL_RenderPresent(m_renderer.get());
+    m_windowFrameKept = m_windowKeepsFrame;
+    return;
+  }
+  // Only what changed is drawn, and only that is sent to the screen (nothing, when nothing did).
+  SDL_Rect changed{};
+  DrawFrameInto(m_renderer.get(), &changed);
+  if (changed.w <= 0 || changed.h <= 0) return;
+  SDL_RenderFlush(m_renderer.get());
+  SDL_UpdateWindowSurfaceRects(m_window.get(), &changed, 1);
 }
 
 void App::SetDisplay(int width, int height, float density) { Screen::SetDisplay(width, height, density); }
@@ -186,6 +196,7 @@ void App::SetInBackground(bool background) {
     AudioPlayback::Instance().Suspend(false);
     if (m_pausedNotified) NotifyPause(false);
     m_clockRestart = true;
+    m_windowFrameKept = false;
     Redraw::Request();
   }
 }
@@ -230,6 +241,7 @@ void App::HandleEvent(const SDL_Event& e, bool& running) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           Redraw::Request();
+          m_windowFrameKept = false;
           FollowWindowSize();
           m_windowState.Track(m_window.get());
           break;
@@ -317,6 +329,7 @@ void App::Shutdown() {
   m_pausedNotified = false;
   m_inBackground = false;
   m_clockRestart = false;
+  m_windowKeepsFrame = m_windowFrameKept = false;
   m_drawnView = {};
   m_frameObserver = nullptr;
 }

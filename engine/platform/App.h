@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+struct SDL_Rect;
+
 union SDL_Event;
 
 namespace Tilora::Engine {
@@ -111,7 +113,9 @@ class App {
   void FollowWindowSize();
   // One event, in either shell's loop.
   void HandleEvent(const SDL_Event& e, bool& running);
-  void DrawFrameInto(SDL_Renderer* renderer);
+  // Draws the frame; with `changed`, only where it differs from the one `renderer` holds (see
+  // Renderer::DrawFrame).
+  void DrawFrameInto(SDL_Renderer* renderer, SDL_Rect* changed = nullptr);
   void PresentWindow();
   void OrderlyQuit();
   // Once a run: a toast when what the player does is not being saved.
@@ -148,6 +152,10 @@ class App {
   bool m_clockRestart = false;  // the next window frame starts its clock afresh
   bool m_vsync = false;         // the window renderer waits for the display on present
   bool m_presented = false;     // the last frame was drawn into the window
+  // The window renderer draws into the window's own pixels, which keep the frame sent last
+  // (SDL's software renderer), and they still hold it: the next frame sends only what changed.
+  bool m_windowKeepsFrame = false;
+  bool m_windowFrameKept = false;
   bool m_toldNotSaved = false;  // the player was told that nothing is being saved
   unsigned long long m_events = 0;  // events handled so far
 };

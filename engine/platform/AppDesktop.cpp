@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -56,6 +59,8 @@ void App::CreateWindowRenderer() {
   if (!m_renderer) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
   SDL_RendererInfo info;
   m_vsync = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  m_windowKeepsFrame = SDL_GetRendererInfo(m_renderer.get(), &info) == 0 && std::strcmp(info.name, "software") == 0;
+  m_windowFrameKept = false;
 }
 
 void App::CheckDisplay() {
@@ -114,6 +119,11 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
 }
 
 void App::WaitForInput(bool& running) {
+#if defined(__GLIBC__)
+  // Going idle (a scene built, a move settled): what the frames before freed goes back to the
+  // system, not held for the next burst.
+  malloc_trim(0);
+#endif
   SDL_Event e;
   // Idle, the game still runs a frame a minute: what follows the clock (the day's date) moves on.
   constexpr int kIdleWakeMs = 60000;

@@ -14,6 +14,8 @@ namespace {
 constexpr long long kWorthPixels = 20000;
 // The pixels kept for one renderer, in screens of its output.
 constexpr long long kKeptScreens = 4;
+// A frame that changes more than this share of the output is drawn whole (and may keep copies).
+constexpr long long kPartialPercent = 50;
 
 bool s_enabled = true;
 
@@ -23,8 +25,25 @@ std::map<SDL_Renderer*, std::unique_ptr<BlitCache>>& Caches() {
   return *caches;
 }
 
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+long long Area(const SDL_Rect& r) { return Empty(r) ? 0 : static_cast<long long>(r.w) * r.h; }
+
 bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return Empty(inner) || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+                          inner.y + inner.h <= outer.y + outer.h);
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // The pixels `op` may change, with a margin for the renderer's rounding, within the output.
@@ -50,6 +69,19 @@ SDL_Rect Reach(const BlitCache::Op& op, int width, int height) {
   const int ix1 = static_cast<int>(std::clamp(x1, 0.0, static_cast<double>(width)));
   const int iy1 = static_cast<int>(std::clamp(y1, 0.0, static_cast<double>(height)));
   return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+}
+
+// Whether the software renderer makes `op` cut to a clip rectangle the same, pixel for pixel,
+// as it makes it whole: a copy at the texture's own size, or a scaled one that reaches past the
+// output (scaled whole into a buffer of its own, then copied). Scaled within the output, the
+// renderer scales only the part inside the clip, and may round the rest of it otherwise.
+bool Cuttable(const BlitCache::Op& op, int width, int height) {
+  using Kind = BlitCache::Op::Kind;
+  if (op.kind == Kind::Clear || op.kind == Kind::Copy) return true;
+  if (op.kind == Kind::CopyEx) return false;
+  const int x = static_cast<int>(op.dst.x), y = static_cast<int>(op.dst.y);
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  return (w == op.src.w && h == op.src.h) || x < 0 || y < 0 || x + w > width || y + h > height;
 }
 
 }  // namespace
@@ -83,8 +115,6 @@ void BlitCache::SetEnabled(bool enabled) {
 }
 
 void BlitCache::BeginFrame(int width, int height, Uint8 r, Uint8 g, Uint8 b) {
-  SDL_SetRenderDrawColor(m_renderer, r, g, b, 255);
-  SDL_RenderClear(m_renderer);
   // Read back and put in place pixel for pixel: a software renderer drawing at its own size.
   SDL_RendererInfo info{};
   float sx = 0.f, sy = 0.f;
@@ -99,6 +129,7 @@ void BlitCache::BeginFrame(int width, int height, Uint8 r, Uint8 g, Uint8 b) {
     m_entries.clear();
     m_seen.clear();
     m_keptPixels = 0;
+    m_haveLast = false;
   }
   m_on = on;
   m_width = width;
@@ -107,12 +138,17 @@ void BlitCache::BeginFrame(int width, int height, Uint8 r, Uint8 g, Uint8 b) {
   m_calls = 1;  // the clear
   m_callTexture = nullptr;
   m_callBlend = SDL_BLENDMODE_INVALID;
-  m_ops.clear();
-  Op clear;
-  clear.kind = Op::Kind::Clear;
-  clear.r = r, clear.g = g, clear.b = b;
-  clear.reach = {0, 0, width, height};
-  m_ops.push_back(clear);
+  m_plan.clear();
+  if (!m_on) {
+    SDL_SetRenderDrawColor(m_renderer, r, g, b, 255);
+    SDL_RenderClear(m_renderer);
+    return;
+  }
+  Planned clear;
+  clear.op.kind = Op::Kind::Clear;
+  clear.op.r = r, clear.op.g = g, clear.op.b = b;
+  clear.op.reach = {0, 0, width, height};
+  m_plan.push_back(std::move(clear));
 }
 
 bool BlitCache::Worth(const Op& op) const {
@@ -158,61 +194,235 @@ void BlitCache::Copy(Op op, SDL_Texture* texture) {
     return;
   }
   op.texture = reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture));
-  op.reach = Reach(op, m_width, m_height);
-  if (!Worth(op)) {
-    Make(op, texture);
-    m_ops.push_back(op);
-    return;
+  if (op.kind == Op::Kind::CopyF) {
+    // The software renderer places a copy at whole pixels, cut towards zero: copies that differ
+    // only below a pixel are the same copy.
+    op.dst = {std::trunc(op.dst.x), std::trunc(op.dst.y), std::trunc(op.dst.w), std::trunc(op.dst.h)};
   }
-  std::vector<Op> key{op};
-  for (const Op& before : m_ops)
-    if (Overlap(before.reach, op.reach)) key.push_back(before);
-  m_ops.push_back(op);
-  for (Entry& e : m_entries) {
-    if (e.key == key) {
-      SDL_RenderCopy(m_renderer, e.pixels.get(), nullptr, &op.reach);
-      Count(e.pixels.get(), SDL_BLENDMODE_NONE);
-      e.frame = m_frame;
-      ++m_reused;
-      return;
+  op.reach = Reach(op, m_width, m_height);
+  Planned p;
+  p.op = op;
+  p.texture = texture;
+  m_plan.push_back(std::move(p));
+}
+
+void BlitCache::Plan() {
+  for (std::size_t i = 1; i < m_plan.size(); ++i) {
+    Planned& p = m_plan[i];
+    if (!Worth(p.op)) continue;
+    std::vector<Op> key{p.op};
+    for (std::size_t j = 0; j < i; ++j)
+      if (Overlap(m_plan[j].op.reach, p.op.reach)) key.push_back(m_plan[j].op);
+    for (std::size_t e = 0; e < m_entries.size(); ++e) {
+      if (m_entries[e].key == key) {
+        p.entry = static_cast<int>(e);
+        m_entries[e].frame = m_frame;
+        break;
+      }
+    }
+    if (p.entry < 0) p.key = std::move(key);
+  }
+}
+
+void BlitCache::Demote() {
+  for (std::size_t i = m_plan.size(); i-- > 1;) {
+    Planned& p = m_plan[i];
+    if (p.entry < 0) continue;
+    const SDL_Rect& band = m_entries[static_cast<std::size_t>(p.entry)].covered;
+    if (Empty(band)) continue;
+    bool back = false;
+    for (std::size_t j = i + 1; j < m_plan.size() && !back; ++j) {
+      if (m_plan[j].capture && Overlap(m_plan[j].op.reach, band)) break;
+      back = m_plan[j].entry >= 0 && Contains(m_plan[j].op.reach, band);
+    }
+    if (back) continue;
+    // Made as it first was, and kept again whole (or cut another way) once made alike.
+    m_entries[static_cast<std::size_t>(p.entry)].frame = 0;
+    p.entry = -1;
+  }
+}
+
+bool BlitCache::Changed(SDL_Rect& out) const {
+  const std::size_t n = m_plan.size(), m = m_lastOps.size();
+  std::size_t head = 0;
+  while (head < n && head < m && m_plan[head].op == m_lastOps[head]) ++head;
+  if (head == n && n == m) return false;
+  std::size_t tail = 0;
+  while (tail < n - head && tail < m - head && m_plan[n - 1 - tail].op == m_lastOps[m - 1 - tail]) ++tail;
+  SDL_Rect d{};
+  for (std::size_t i = head; i < n - tail; ++i) d = Union(d, m_plan[i].op.reach);
+  for (std::size_t i = head; i < m - tail; ++i) d = Union(d, m_lastOps[i].reach);
+  for (bool grown = true; grown && !Empty(d);) {
+    grown = false;
+    for (const Planned& p : m_plan) {
+      if (p.entry >= 0 || Cuttable(p.op, m_width, m_height) || !Overlap(p.op.reach, d) || Contains(d, p.op.reach)) continue;
+      d = Union(d, p.op.reach);
+      grown = true;
     }
   }
-  Make(op, texture);
-  // Made alike on the frame before (or earlier in this one): worth keeping.
-  auto seen = std::find_if(m_seen.begin(), m_seen.end(), [&](const Entry& e) { return e.key == key; });
-  if (seen == m_seen.end()) {
-    m_seen.push_back({std::move(key), nullptr, m_frame});
-    return;
+  out = d;
+  return true;
+}
+
+void BlitCache::Run(const SDL_Rect* clip) {
+  const Op& clear = m_plan.front().op;
+  SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, 255);
+  if (clip) {
+    // A clear takes no clip: the same colour filled over the clip's pixels only.
+    SDL_RenderSetClipRect(m_renderer, clip);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(m_renderer, clip);
+  } else {
+    SDL_RenderClear(m_renderer);
   }
-  m_seen.erase(seen);
-  Capture(op, std::move(key));
+  for (std::size_t i = 1; i < m_plan.size(); ++i) {
+    Planned& p = m_plan[i];
+    if (clip && !Overlap(p.op.reach, *clip)) continue;
+    const bool whole = !clip || Contains(*clip, p.op.reach);  // its pixels are all on the output now
+    if (p.entry < 0) {
+      Make(p.op, p.texture);
+      if (p.capture && Capture(p.op, std::move(p.key))) Crop(i, m_entries.size() - 1);
+      continue;
+    }
+    const auto e = static_cast<std::size_t>(p.entry);
+    for (const Strip& s : m_entries[e].pixels) {
+      SDL_RenderCopy(m_renderer, s.pixels.get(), nullptr, &s.at);
+      Count(s.pixels.get(), SDL_BLENDMODE_NONE);
+    }
+    ++m_reused;
+    if (whole && Empty(m_entries[e].covered)) Crop(i, e);
+  }
+  if (clip) SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+void BlitCache::Crop(std::size_t i, std::size_t entry) {
+  Entry& e = m_entries[entry];
+  const SDL_Rect r = m_plan[i].op.reach;
+  // The widest band of it that one later copy kept (or being kept) covers from side to side;
+  // each frame checks that it still comes back over it (Demote).
+  SDL_Rect band{};
+  bool across = true;  // the band runs across (the strips kept above and below it)
+  for (std::size_t j = i + 1; j < m_plan.size(); ++j) {
+    const Planned& later = m_plan[j];
+    if (later.entry < 0 && !later.capture) continue;
+    const SDL_Rect& c = later.op.reach;
+    SDL_Rect b{};
+    if (c.x <= r.x && c.x + c.w >= r.x + r.w) {
+      const int y0 = std::max(r.y, c.y), y1 = std::min(r.y + r.h, c.y + c.h);
+      if (y1 > y0) b = {r.x, y0, r.w, y1 - y0};
+    } else if (c.y <= r.y && c.y + c.h >= r.y + r.h) {
+      const int x0 = std::max(r.x, c.x), x1 = std::min(r.x + r.w, c.x + c.w);
+      if (x1 > x0) b = {x0, r.y, x1 - x0, r.h};
+    }
+    if (Area(b) > Area(band)) band = b, across = b.w == r.w;
+  }
+  if (Area(band) * 4 < Area(r)) return;
+  SDL_Rect rest[2];
+  if (across) {
+    rest[0] = {r.x, r.y, r.w, band.y - r.y};
+    rest[1] = {r.x, band.y + band.h, r.w, r.y + r.h - band.y - band.h};
+  } else {
+    rest[0] = {r.x, r.y, band.x - r.x, r.h};
+    rest[1] = {band.x + band.w, r.y, r.x + r.w - band.x - band.w, r.h};
+  }
+  std::vector<Strip> strips;
+  for (const SDL_Rect& s : rest) {
+    if (Empty(s)) continue;
+    TexturePtr t = ReadBack(s);  // the copy was just made or put back here, whole
+    if (!t) return;
+    strips.push_back({s, std::move(t)});
+  }
+  m_keptPixels += Area(rest[0]) + Area(rest[1]) - Area(r);
+  e.pixels = std::move(strips);
+  e.covered = band;
+}
+
+TexturePtr BlitCache::ReadBack(const SDL_Rect& r) {
+  std::vector<Uint32> buffer(static_cast<std::size_t>(Area(r)));
+  const int pitch = r.w * 4;
+  if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, buffer.data(), pitch) != 0) return nullptr;
+  TexturePtr t(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h));
+  if (!t || SDL_UpdateTexture(t.get(), nullptr, buffer.data(), pitch) != 0 ||
+      SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE) != 0)
+    return nullptr;
+  return t;
 }
 
 bool BlitCache::Capture(const Op& op, std::vector<Op> key) {
   const SDL_Rect& r = op.reach;
-  const long long pixels = static_cast<long long>(r.w) * r.h;
+  const long long pixels = Area(r);
   if (m_keptPixels + pixels > kKeptScreens * m_width * m_height) return false;
-  std::vector<Uint32> buffer(static_cast<std::size_t>(pixels));
-  const int pitch = r.w * 4;
-  if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, buffer.data(), pitch) != 0) return false;
-  TexturePtr t(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h));
-  if (!t || SDL_UpdateTexture(t.get(), nullptr, buffer.data(), pitch) != 0 ||
-      SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE) != 0)
-    return false;
-  m_entries.push_back({std::move(key), std::move(t), m_frame});
+  TexturePtr t = ReadBack(r);
+  if (!t) return false;
+  Entry e;
+  e.key = std::move(key);
+  e.pixels.push_back({r, std::move(t)});
+  e.frame = m_frame;
+  m_entries.push_back(std::move(e));
   m_keptPixels += pixels;
   return true;
 }
 
-void BlitCache::EndFrame() {
-  m_lastCalls = m_calls;
+void BlitCache::EndFrame(SDL_Rect* changed) {
+  const SDL_Rect whole{0, 0, m_width, m_height};
+  if (!m_on) {
+    m_lastCalls = m_calls;
+    if (changed) *changed = whole;
+    return;
+  }
+  Plan();
+  Demote();
+  SDL_Rect clip{};
+  bool cut = false;
+  if (changed && m_haveLast) {
+    if (!Changed(clip)) {
+      // Nothing differs from what the output holds: nothing to draw.
+      *changed = {};
+      m_plan.clear();
+      return;
+    }
+    cut = Area(clip) * 100 <= kPartialPercent * Area(whole);
+    // A copy ready to be kept that the cut would draw in part (the backdrop under a breathing
+    // logo): drawn whole once, it is kept, and later cuts put it back instead of making it.
+    for (const Planned& p : m_plan) {
+      if (!cut) break;
+      if (p.key.empty() || !Overlap(p.op.reach, clip) || Contains(clip, p.op.reach) ||
+          m_keptPixels + Area(p.op.reach) > kKeptScreens * Area(whole))
+        continue;
+      cut = std::none_of(m_seen.begin(), m_seen.end(), [&](const Entry& e) { return e.key == p.key; });
+    }
+  }
+  // Made alike on the frame before (or earlier in this one): worth keeping, where it is drawn
+  // whole (a cut frame draws the pixels under a copy right only inside the cut).
+  for (Planned& p : m_plan) {
+    if (p.entry >= 0 || p.key.empty()) continue;
+    auto seen = std::find_if(m_seen.begin(), m_seen.end(), [&](const Entry& e) { return e.key == p.key; });
+    if (seen == m_seen.end()) {
+      Entry e;
+      e.key = p.key;
+      e.frame = m_frame;
+      m_seen.push_back(std::move(e));
+    } else if (cut && !Contains(clip, p.op.reach)) {
+      seen->frame = m_frame;
+    } else {
+      m_seen.erase(seen);
+      p.capture = true;
+    }
+  }
+  Demote();
+  Run(cut ? &clip : nullptr);
+  if (changed) *changed = cut ? clip : whole;
+  if (!cut) m_lastCalls = m_calls;
+  m_lastOps.clear();
+  for (const Planned& p : m_plan) m_lastOps.push_back(p.op);
+  m_haveLast = true;
+  m_plan.clear();
   for (auto it = m_entries.begin(); it != m_entries.end();) {
     if (it->frame == m_frame) {
       ++it;
       continue;
     }
-    const SDL_Rect& r = it->key.front().reach;
-    m_keptPixels -= static_cast<long long>(r.w) * r.h;
+    for (const Strip& s : it->pixels) m_keptPixels -= Area(s.at);
     it = m_entries.erase(it);
   }
   std::erase_if(m_seen, [this](const Entry& e) { return e.frame != m_frame; });

@@ -23,14 +23,23 @@ struct Item {
 }  // namespace
 
 void Renderer::CollectDrawOrder(std::vector<Renderable*>& out) {
-  std::vector<Item> items;
-  for (Component* c : SceneManager::ActiveComponents()) {
-    if (auto* r = dynamic_cast<Renderable*>(c)) {
-      if (r->node()->destroyPending()) continue;
-      Item it{0, 0, r};
-      r->SortKey(it.layer, it.order);
-      items.push_back(it);
-    }
+  // The active components that draw, found again only when the tree changes.
+  static std::vector<Renderable*> drawing;
+  static unsigned long long version = ~0ull;
+  if (version != SceneManager::StructureVersion()) {
+    const std::vector<Component*>& active = SceneManager::ActiveComponents();
+    version = SceneManager::StructureVersion();
+    drawing.clear();
+    for (Component* c : active)
+      if (auto* r = dynamic_cast<Renderable*>(c)) drawing.push_back(r);
+  }
+  static std::vector<Item> items;
+  items.clear();
+  for (Renderable* r : drawing) {
+    if (r->node()->destroyPending()) continue;
+    Item it{0, 0, r};
+    r->SortKey(it.layer, it.order);
+    items.push_back(it);
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.layer != b.layer ? a.layer < b.layer : a.order < b.order; });
@@ -49,9 +58,13 @@ void Renderer::OnReleaseTextures(void (*release)()) { ReleaseHooks().push_back(r
 
 namespace {
 void (*s_drawOnTop)(const RenderContext&) = nullptr;
+bool (*s_drawingOnTop)() = nullptr;
 }  // namespace
 
-void Renderer::DrawOnTop(void (*draw)(const RenderContext& ctx)) { s_drawOnTop = draw; }
+void Renderer::DrawOnTop(void (*draw)(const RenderContext& ctx), bool (*drawing)()) {
+  s_drawOnTop = draw;
+  s_drawingOnTop = drawing;
+}
 
 void Renderer::ReleaseTextures() {
   Sprite::ReleaseTextures();
@@ -66,14 +79,22 @@ int s_drawCalls = 0;
 
 int Renderer::DrawCalls() { return s_drawCalls; }
 
-bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
+bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height, SDL_Rect* changed) {
+  // What is drawn on top goes past the cache: a frame with it, or the first without, is drawn whole.
+  static SDL_Renderer* onTopDrawnInto = nullptr;
+  const bool onTop = s_drawOnTop && s_drawingOnTop && s_drawingOnTop();
+  const bool whole = onTop || onTopDrawnInto == renderer;
+  onTopDrawnInto = onTop ? renderer : (onTopDrawnInto == renderer ? nullptr : onTopDrawnInto);
+  if (changed) *changed = {0, 0, width, height};
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    BlitCache::For(renderer).Forget();
     return false;
   }
   auto ch = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.f); };
+  Sprite::BeginFrame();
   BlitCache& cache = BlitCache::For(renderer);
   cache.BeginFrame(width, height, ch(cam->backgroundColor.r), ch(cam->backgroundColor.g), ch(cam->backgroundColor.b));
   RenderContext ctx(renderer, *cam, width, height);
@@ -86,7 +107,7 @@ bool Renderer::DrawFrame(SDL_Renderer* renderer, int width, int height) {
     r->Draw(ctx);
   }
   ctx.SetGroupAlpha(1.f);
-  cache.EndFrame();
+  cache.EndFrame(whole ? nullptr : changed);
   s_drawCalls = cache.drawCalls();
   if (s_drawOnTop) s_drawOnTop(ctx);
   return true;

@@ -276,18 +276,19 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   h = static_cast<int>(std::lround(m_pixelSize.y * k));
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
   if (auto it = m_textures.find(key); it != m_textures.end()) {
-    it->second.lastUse = ++m_uses;
+    it->second.lastUse = ++s_uses;
     return it->second.texture.get();
   }
   TexturePtr t = MakeTexture(renderer, key);
-  // A sprite drawn at many sizes keeps only its recently used textures.
+  // A sprite drawn at many sizes keeps only its recently used textures, and every one the frame
+  // being drawn uses (its copies are made when it ends).
   if (m_textures.size() >= 12) {
     auto oldest = std::min_element(m_textures.begin(), m_textures.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    m_textures.erase(oldest);
+    if (oldest->second.lastUse <= s_frameStart) m_textures.erase(oldest);
   }
   // A size that cannot be drawn is kept too (as null), so it is tried and told once.
-  return (m_textures[key] = {std::move(t), ++m_uses}).texture.get();
+  return (m_textures[key] = {std::move(t), ++s_uses}).texture.get();
 }
 
 TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
@@ -308,6 +309,8 @@ TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
   }
   return t;
 }
+
+void Sprite::BeginFrame() { s_frameStart = s_uses; }
 
 void Sprite::ReleaseTextures() {
   BlitCache::ReleaseAll();  // the screen pixels kept from copies of them go too

@@ -40,6 +40,8 @@ class Sprite {
   // cannot make it (said once on stderr).
   SDL_Texture* TextureFor(SDL_Renderer* renderer, int w, int h, bool grayscale);
   static void ReleaseTextures();  // before the renderer goes (the BlitCache's pixels too)
+  // A frame starts drawing: the textures it asks for live until it ends.
+  static void BeginFrame();
 
  private:
   // What a sprite's file says of it before it is drawn: its size, units and scale cap.
@@ -70,7 +72,8 @@ class Sprite {
   };
   TexturePtr MakeTexture(SDL_Renderer* renderer, const Key& key) const;
   std::map<Key, Cached> m_textures;
-  unsigned long long m_uses = 0;
+  static inline unsigned long long s_uses = 0;        // textures asked for, of every sprite
+  static inline unsigned long long s_frameStart = 0;  // s_uses when the frame being drawn began
 };
 
 }  // namespace Tilora::Engine

@@ -197,6 +197,12 @@ void FocusNavigator::Forget(const Button* b) {
 
 void FocusNavigator::Reset() { S() = State{}; }
 
+bool FocusNavigator::RingShown() {
+  auto& s = S();
+  Bounds box;
+  return !s.blocked && s.keyMode && s.focused && s.focused->isActiveAndEnabled() && ScreenBox(s.focused, box);
+}
+
 void FocusNavigator::Draw(const RenderContext& ctx) {
   auto& s = S();
   if (s.blocked || !s.keyMode || !s.focused || !s.focused->isActiveAndEnabled()) return;

@@ -30,6 +30,8 @@ class FocusNavigator {
   static void Reset();
   // The ring, drawn over everything.
   static void Draw(const RenderContext& ctx);
+  // Whether Draw would draw a ring now.
+  static bool RingShown();
 
  private:
   static void HandleKeys();

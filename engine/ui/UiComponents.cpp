@@ -17,7 +17,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<Image>("Image");
   ComponentRegistry::Register<Text>("Text");
   ComponentRegistry::Register<Button>("Button");
-  Renderer::DrawOnTop(FocusNavigator::Draw);
+  Renderer::DrawOnTop(FocusNavigator::Draw, FocusNavigator::RingShown);
 }
 
 }  // namespace Tilora::Engine

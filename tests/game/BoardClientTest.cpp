@@ -6,8 +6,14 @@
 #include "engine/platform/Device.h"
 #include "engine/base/LocalDate.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/App.h"
+#include "game/common/Enums.h"
+#include "game/common/GameManager.h"
 #include "game/online/BoardClient.h"
 #include "game/online/BoardName.h"
+#include "game/play/PlayManager.h"
+#include "game/setup/GameSetup.h"
 #include "support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -495,6 +501,54 @@ TEST_F(BoardClientTest, NothingGoesWhileTheDeviceIsOfflineAndAllGoesWhenItIsBack
   now += 1;
   c.Update();
   EXPECT_EQ(Posts(), 2u);
+}
+
+// The client the app owns, run by both scenes' frames and handed to the play controller.
+class BoardInTheAppTest : public Testing::HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    BoardSettings s;
+    s.server = "http://127.0.0.1:8080";
+    client = std::make_unique<BoardClient>(
+        [this] {
+          auto t = std::make_unique<FakeTransport>();
+          fake = t.get();
+          return t;
+        },
+        std::move(s));
+    Game::Common::GameManager::DestroyInstance();
+    Game::Common::GameSetup::Register(client.get());
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    Game::Common::GameSetup::Register();  // no scene keeps the client once it goes
+    client.reset();
+  }
+  std::unique_ptr<BoardClient> client;
+  FakeTransport* fake = nullptr;
+};
+
+TEST_F(BoardInTheAppTest, TheScenesFramesRunTheClientAndThePlayControllerHasIt) {
+  Boot("HomeScene");
+  Frames(2);
+  ASSERT_NE(fake, nullptr);
+  EXPECT_TRUE(fake->sent.empty()) << "nothing to send, nothing asked";
+  client->SetName("Tester", nullptr);
+  client->SetOptedIn(true);
+  client->OfferRecord(kToday, "{\"format\":1}");
+  Frames(1);
+  ASSERT_EQ(fake->sent.size(), 1u) << "the home screen's frame sent it";
+  EXPECT_EQ(fake->sent[0].request.method, "POST");
+  Engine::App::Instance().Shutdown();
+  Boot("PlayScene", nullptr, 720, 1280,
+       [] { Game::Common::GameManager::Instance()->SetGameMod(Game::Common::GameMod::Classic); });
+  Frames(1);
+  ASSERT_NE(Game::Play::PlayManager::Instance(), nullptr);
+  EXPECT_EQ(Game::Play::PlayManager::Instance()->Board(), client.get());
+  fake->Answer(200, kSent);
+  Frames(1);
+  EXPECT_EQ(client->SubmissionFor(kToday)->state, State::Sent) << "the play scene's frame took the answer in";
 }
 
 TEST(BoardNameTest, TheLocalCheckOfAName) {

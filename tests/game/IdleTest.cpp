@@ -4,14 +4,21 @@
 // on the screen keep the frames coming.
 #include "engine/core/Redraw.h"
 #include "engine/platform/App.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/Toast.h"
 #include "game/common/GameManager.h"
 #include "game/setup/GameSetup.h"
 #include "support/PlayApp.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Tilora::Game::Play {
 namespace {
@@ -100,6 +107,57 @@ TEST_F(IdleTest, TheHomeScreenRestsOnceItsLogoHasBreathed) {
   Driver("click btnClose");
   EXPECT_GT(FramesToIdle(120), 0);
   ExpectNothingHappens(300);
+}
+
+// A window that keeps its last frame is drawn again only where a frame changed it: while the logo
+// breathes that is the logo's rectangle (with the ad fading in, at first), or nothing, and every frame comes out as it does drawn
+// whole (two runs of the same start, one drawn each way: a label's look follows what it was
+// drawn at the frame before, so one run draws each frame once).
+TEST_F(IdleTest, TheBreathingLogoDrawnOverTheFrameBeforeComesOutAsDrawnWhole) {
+  constexpr int kFrames = 200;  // the first breath and a half
+  struct Run {
+    std::vector<std::size_t> frames;  // each frame's pixels, hashed
+    int unchanged = 0;
+    int whole = 0;          // frames drawn whole, past the first
+    long long largest = 0;  // pixels of the largest rectangle drawn again alone
+  };
+  auto run = [&](bool overTheLast) {
+    Run out;
+    App::Instance().Shutdown();
+    Common::GameManager::DestroyInstance();
+    Common::GameSetup::Register();
+    Boot("HomeScene");
+    Driver("frames 1");
+    const int w = Screen::width(), h = Screen::height();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) return out;
+    for (int f = 0; f < kFrames; ++f) {
+      Frames(1);
+      SDL_Rect changed{0, 0, w, h};
+      Renderer::DrawFrame(renderer, w, h, overTheLast && f > 0 ? &changed : nullptr);
+      SDL_RenderFlush(renderer);
+      const char* px = static_cast<const char*>(surface->pixels);
+      out.frames.push_back(std::hash<std::string_view>{}(std::string_view(px, static_cast<std::size_t>(w) * h * 4)));
+      if (changed.w <= 0 || changed.h <= 0) ++out.unchanged;
+      else if (changed.w == w && changed.h == h) ++out.whole;
+      else out.largest = std::max(out.largest, static_cast<long long>(changed.w) * changed.h);
+    }
+    Renderer::ReleaseTextures();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return out;
+  };
+  const Run whole = run(false);
+  const Run kept = run(true);
+  ASSERT_EQ(whole.frames.size(), static_cast<std::size_t>(kFrames));
+  ASSERT_EQ(kept.frames.size(), whole.frames.size());
+  for (int f = 0; f < kFrames; ++f)
+    EXPECT_EQ(kept.frames[static_cast<std::size_t>(f)], whole.frames[static_cast<std::size_t>(f)]) << "frame " << f;
+  const long long screen = static_cast<long long>(Screen::width()) * Screen::height();
+  EXPECT_GT(kept.unchanged, kFrames / 4) << "frames where the logo moved less than a pixel draw nothing";
+  EXPECT_LE(kept.whole, 4) << "drawn whole only to keep a copy that later frames put back";
+  EXPECT_LT(kept.largest, screen / 5) << "a breath draws the logo's rectangle (and the ad coming in) only";
 }
 
 }  // namespace
