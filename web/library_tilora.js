@@ -81,4 +81,62 @@ mergeInto(LibraryManager.library, {
       copy();
     }
   },
+
+  // The text field being edited: a real <input> laid over the game's field (render pixels
+  // `x, y, w, h` of a `renderW x renderH` canvas), so a phone's keyboard opens for it. Its keys
+  // stay in it (the game's own key handlers never see them); its text goes to the game as it
+  // changes, Return and Escape as the game's keys. Shown again, it moves and takes the focus.
+  tilora_js_text_show: function(text, x, y, w, h, maxChars, renderW, renderH) {
+    var c = document.getElementById('canvas');
+    if (!c || !(renderW > 0 && renderH > 0)) return;
+    var input = document.getElementById('tilora-text');
+    if (!input) {
+      input = document.createElement('input');
+      input.id = 'tilora-text';
+      input.type = 'text';
+      input.setAttribute('autocomplete', 'off');
+      input.setAttribute('autocorrect', 'off');
+      input.setAttribute('autocapitalize', 'words');
+      input.setAttribute('spellcheck', 'false');
+      input.setAttribute('enterkeyhint', 'done');
+      input.setAttribute('aria-label', 'Your name');
+      input.style.cssText = 'position:fixed;margin:0;padding:0 0.4em;box-sizing:border-box;border:0;outline:none;' +
+          'background:transparent;color:#fff;caret-color:#FFC83D;text-align:center;font-weight:700;' +
+          'font-family:Comfortaa,system-ui,sans-serif;text-shadow:0 2px 3px rgba(5,2,40,.6);z-index:2;' +
+          'user-select:text;-webkit-user-select:text';
+      input.value = UTF8ToString(text);
+      var send = function() { Module.ccall('tilora_text_changed', null, ['string'], [input.value]); };
+      input.addEventListener('input', send);
+      var keep = function(e) { e.stopPropagation(); };
+      input.addEventListener('keydown', function(e) {
+        e.stopPropagation();
+        if (e.isComposing) return;
+        if (e.key === 'Enter' || e.key === 'Escape') {
+          e.preventDefault();
+          send();
+          Module['_tilora_text_key'](e.key === 'Enter' ? 1 : 2);
+        }
+      });
+      input.addEventListener('keyup', keep);
+      input.addEventListener('keypress', keep);
+      document.body.appendChild(input);
+    }
+    input.maxLength = maxChars;
+    var r = c.getBoundingClientRect();
+    var scale = Math.min(r.width / renderW, r.height / renderH);
+    var left = r.left + (r.width - renderW * scale) / 2, top = r.top + (r.height - renderH * scale) / 2;
+    input.style.left = (left + x * scale) + 'px';
+    input.style.top = (top + y * scale) + 'px';
+    input.style.width = (w * scale) + 'px';
+    input.style.height = (h * scale) + 'px';
+    input.style.fontSize = Math.max(12, h * scale * 0.5) + 'px';
+    if (document.activeElement !== input) input.focus({preventScroll: true});
+  },
+
+  tilora_js_text_hide: function() {
+    var input = document.getElementById('tilora-text');
+    if (!input) return;
+    input.blur();  // a phone's keyboard closes with it
+    input.remove();
+  },
 });

@@ -1,5 +1,7 @@
 #include "engine/input/KeyInput.h"
 
+#include "engine/input/TextInput.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -78,6 +80,11 @@ bool KeyInput::Is(const Press& p, std::string_view key, int mods) {
 bool KeyInput::KeyDown(std::string_view name, int mods) {
   SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
   if (k == SDLK_UNKNOWN) return false;
+  // While a text entry is open the keys that type are its own.
+  if (TextInput::TakesKey(k, mods & (kCtrl | kAlt) ? KMOD_CTRL : 0)) {
+    if (k == SDLK_BACKSPACE) TextInput::Backspace();
+    return true;
+  }
   if (k == SDLK_KP_ENTER) k = SDLK_RETURN;  // one Enter, wherever it sits on the keyboard
   Queue(SDL_GetKeyName(k), mods);
   return true;
@@ -104,6 +111,10 @@ bool KeyInput::HandleEvent(const SDL_Event& e) {
   auto& s = S();
   switch (e.type) {
     case SDL_KEYDOWN:
+      if (TextInput::TakesKey(e.key.keysym.sym, e.key.keysym.mod)) {
+        if (e.key.keysym.sym == SDLK_BACKSPACE) TextInput::Backspace();  // held, it repeats
+        return true;
+      }
       if (e.key.repeat && !Repeats(e.key.keysym.sym)) return true;
       KeyDown(SDL_GetKeyName(e.key.keysym.sym), ModsOf(e.key.keysym.mod));
       return true;
@@ -129,7 +140,7 @@ bool KeyInput::HandleEvent(const SDL_Event& e) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
         PadAxis(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, static_cast<float>(e.caxis.value) / 32767.f);
       return true;
-    default: return false;
+    default: return TextInput::HandleEvent(e);
   }
 }
 

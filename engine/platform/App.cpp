@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TextInput.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/AndroidBridge.h"
@@ -70,6 +71,7 @@ void App::ResetEngineState() {
   Time::Reset();
   Input::Reset();
   KeyInput::Reset();
+  TextInput::Reset();
   EventSystem::Reset();
   FocusNavigator::Reset();
   Driver::Reset();
@@ -112,6 +114,7 @@ void App::Boot(const AppConfig& config) {
     OpenWindow(dataDir);
     CreateWindowRenderer();
     FollowWindowSize();
+    SetUpTextEditor();
   }
   AudioPlayback::Instance().Init(m_config.headless);
   SceneManager::AddLoadedListener("AudioPlayback", [] { AudioPlayback::Instance().OnSceneLoaded(); });
@@ -318,6 +321,7 @@ void App::Shutdown() {
   Renderer::ReleaseTextures();
   Font::CloseAll();
   KeyInput::Reset();
+  TextInput::Reset();
   m_offscreenRenderer.reset();
   m_offscreen.reset();
   m_renderer.reset();

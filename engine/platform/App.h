@@ -110,6 +110,8 @@ class App {
   void CheckDisplay();
   void OpenWindow(const std::filesystem::path& dataDir);
   void CreateWindowRenderer();
+  // Where a text field is edited: SDL's text input (the desktop), the page's <input> (the web).
+  void SetUpTextEditor();
   void FollowWindowSize();
   // One event, in either shell's loop.
   void HandleEvent(const SDL_Event& e, bool& running);

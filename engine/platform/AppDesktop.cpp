@@ -3,6 +3,8 @@
 // headless, the command driver.
 #include "engine/platform/App.h"
 
+#include "engine/input/TextInput.h"
+#include "engine/render/Camera.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
@@ -82,6 +84,23 @@ void App::OpenWindow(const std::filesystem::path& dataDir) {
                               w.width > 0 ? w.width : m_config.windowWidth, w.height > 0 ? w.height : m_config.windowHeight,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!m_window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+}
+
+void App::SetUpTextEditor() {
+  // SDL starts text input with the window; it runs only while a field is edited, so that an
+  // input method stays out of play.
+  SDL_StopTextInput();
+  TextInput::SetEditor({[this](const std::string&, TextInput::Box b, int) {
+                          // The input method's window goes by the field (window points, not pixels).
+                          int ww = 0, wh = 0;
+                          SDL_GetWindowSize(m_window.get(), &ww, &wh);
+                          const int pw = Engine::Screen::width();
+                          const float k = pw > 0 && ww > 0 ? static_cast<float>(ww) / static_cast<float>(pw) : 1.f;
+                          SDL_Rect r{static_cast<int>(b.x * k), static_cast<int>(b.y * k), static_cast<int>(b.w * k), static_cast<int>(b.h * k)};
+                          SDL_SetTextInputRect(&r);
+                          if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+                        },
+                        [] { SDL_StopTextInput(); }, false});
 }
 
 void App::FollowWindowSize() {

@@ -3,6 +3,8 @@
 #include "engine/platform/App.h"
 
 #include "engine/audio/AudioPlayback.h"
+#include "engine/input/KeyInput.h"
+#include "engine/input/TextInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/WebPage.h"
 
@@ -13,7 +15,22 @@
 #include <stdexcept>
 #include <string>
 
+// The page's side (web/library_tilora.js).
+extern "C" {
+void tilora_js_text_show(const char* text, double x, double y, double w, double h, int maxChars, int renderW, int renderH);
+void tilora_js_text_hide();
+}
+
 namespace Tilora::Engine {
+
+void App::SetUpTextEditor() {
+  // A real <input> over the field: a phone's keyboard opens for it, and its own caret,
+  // selection and autocorrect work as in any page. It shows the text itself.
+  TextInput::SetEditor({[](const std::string& text, TextInput::Box b, int maxChars) {
+                          tilora_js_text_show(text.c_str(), b.x, b.y, b.w, b.h, maxChars, Screen::width(), Screen::height());
+                        },
+                        [] { tilora_js_text_hide(); }, true});
+}
 
 void App::OpenWindow(const std::filesystem::path& dataDir) {
   m_dataDir = dataDir;
@@ -125,4 +142,12 @@ void App::BrowserFrame() {
 }
 
 }  // namespace Tilora::Engine
+
+// What the page's <input> calls: its text changed; Return (1) or Escape (2) was pressed in it.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tilora_text_changed(const char* text) { Tilora::Engine::TextInput::SetText(text ? text : ""); }
+EMSCRIPTEN_KEEPALIVE void tilora_text_key(int which) {
+  Tilora::Engine::KeyInput::KeyDown(which == 1 ? "Return" : "Escape");
+}
+}
 #endif

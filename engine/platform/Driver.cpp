@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TextInput.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/platform/AdsSdkOffline.h"
 #include "engine/platform/AndroidBridge.h"
@@ -278,6 +279,14 @@ void RegisterBuiltins(std::map<std::string, Driver::Command>& c) {
     Driver::RunFrames(1);
     return std::string();
   };
+  c["type"] = [](const auto& a) {
+    // The rest of the line, into the text field being edited, as a keyboard types it.
+    if (a.empty()) Fail("type needs the text to type");
+    if (!TextInput::Active()) Fail("no text field is being edited");
+    TextInput::Type(Driver::RestOfLine());
+    Driver::RunFrames(1);
+    return std::string();
+  };
   c["pad"] = [](const auto& a) {
     if (a.size() != 1) Fail("pad needs one button name");
     if (!KeyInput::PadButton(a[0])) Fail("unknown controller button " + a[0]);
@@ -402,6 +411,7 @@ nlohmann::json Driver::State() {
     j["share"] = nullptr;
   Button* focused = FocusNavigator::Focused();
   j["focus"] = focused ? nlohmann::json(focused->node()->name()) : nlohmann::json(nullptr);
+  j["typing"] = TextInput::Active() ? nlohmann::json(TextInput::Text()) : nlohmann::json(nullptr);
   for (const auto& [name, provider] : S().providers) provider(j);
   return j;
 }

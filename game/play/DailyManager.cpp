@@ -16,6 +16,8 @@
 #include "game/common/NumberText.h"
 #include "game/common/TransformUtils.h"
 #include "game/model/RBlock.h"
+#include "game/online/BoardClient.h"
+#include "game/play/DailyBoardPanel.h"
 #include "game/play/GridManager.h"
 #include "game/play/PlayManager.h"
 #include "game/play/PuzzleManager.h"
@@ -69,7 +71,12 @@ DailyManager::DailyManager(Node* mainCanvas, PlayManager* owner) : controller(ow
   Bind(panelResult, PATH_RESULT, "btnCalendar", [this] { onCalendar(); });
   Bind(panelResult, PATH_RESULT, "btnShare", [this] { onShare(); });
   Bind(panelResult, PATH_RESULT, "btnHome", [this] { onReturnHome(); });
+
+  client = controller->Board();
+  if (client) boardPanel = std::make_unique<DailyBoardPanel>(mainCanvas, panelResult, client, day);
 }
+
+DailyManager::~DailyManager() = default;
 
 int DailyManager::PiecesLeft() const { return Rules::PiecesLeft(controller->Game()); }
 
@@ -128,10 +135,22 @@ void DailyManager::GameEnded() {
 }
 
 void DailyManager::LateUpdate() {
-  if (ResultShown()) ShowCountdown();
+  if (ResultShown()) {
+    ShowCountdown();
+    if (boardPanel && !boardShown && client->Enabled()) {
+      // The page learns whether its site has a board once it has asked: the section comes then.
+      boardShown = true;
+      boardPanel->Show();
+    }
+    if (boardShown) boardPanel->Update();
+  }
   if (!recordPending) return;
   recordPending = false;
   starsEarned = GameManager::Instance()->Daily().Record(day, controller->ScoreManager()->TotalScore(), onTime);
+  // The board takes the games of today and yesterday only (of every time zone): an older day
+  // played from the calendar is not offered.
+  const int age = DailyChallenge::Today() - day;
+  if (client && age >= 0 && age <= 1) client->OfferRecord(DailyChallenge::DateText(day), controller->RecordText());
 }
 
 void DailyManager::ShowCountdown() {
@@ -169,6 +188,10 @@ void DailyManager::ShowResult() {
   NeedText(panelResult, PATH_RESULT, "txtEndReason")->SetText(EndCaption());
   countdownShown = -1;
   ShowCountdown();
+  if (boardPanel && client->Enabled()) {
+    boardShown = true;
+    boardPanel->Show();
+  }
   for (int i = 0; i < 3; ++i) {
     NeedText(panelResult, PATH_RESULT, Numbered("txtTarget", i))->SetText(Common::NumberText::Grouped(targets[static_cast<std::size_t>(i)]));
     if (Node* star = TransformUtils::GetTransformRecursive(panelResult, Numbered("imgStar", i))) star->SetActive(false);

@@ -2,13 +2,15 @@
 // begun before midnight stays that day's), the deck it deals from and the pieces left, the strip
 // with the date, the pieces left and the day's targets, the day's record the moment the game
 // ends, and the result card: score, stars popping in one by one, targets, streak, and its Replay,
-// Calendar, Share and Home buttons.
+// Calendar, Share and Home buttons, and with a board server the day's board (DailyBoardPanel),
+// to which the day's record is offered the moment the game ends.
 #pragma once
 
 #include "engine/core/Routine.h"
 #include "game/rules/Daily.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,13 @@ class Node;
 class Text;
 }  // namespace Tilora::Engine
 
+namespace Tilora::Game::Online {
+class BoardClient;
+}
+
 namespace Tilora::Game::Play {
 
+class DailyBoardPanel;
 class PlayManager;
 
 class DailyManager {
@@ -32,6 +39,7 @@ class DailyManager {
 
   // Builds the strip under the score bar (after the score bar and the grid) and the hidden card.
   DailyManager(Engine::Node* mainCanvas, PlayManager* controller);
+  ~DailyManager();
 
   int Day() const { return day; }
   const std::array<int, 3>& Targets() const { return targets; }
@@ -64,6 +72,8 @@ class DailyManager {
   bool ResultShown() const;
   int StarsEarned() const { return starsEarned; }
   Engine::Node* Result() const { return panelResult; }
+  // The card's "Today's board" (nullptr without a board client).
+  DailyBoardPanel* Board() const { return boardPanel.get(); }
 
   void onReplay();
   void onCalendar();
@@ -88,6 +98,9 @@ class DailyManager {
   Engine::Node* panelStrip = nullptr;
   Engine::Text* txtPiecesLeft = nullptr;
   Engine::Node* panelResult = nullptr;
+  Online::BoardClient* client = nullptr;
+  std::unique_ptr<DailyBoardPanel> boardPanel;
+  bool boardShown = false;
 };
 
 }  // namespace Tilora::Game::Play

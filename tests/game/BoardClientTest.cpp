@@ -94,7 +94,7 @@ class BoardClientTest : public ::testing::Test {
     Engine::LocalDate::Reset();
   }
   // A client as a new run of the game makes it, on the same store.
-  BoardClient& Start(std::string server = "http://127.0.0.1:8080", bool page = false) {
+  BoardClient& Start(std::string server = "http://127.0.0.1:8080", bool page = false, bool scores = true) {
     client.reset();
     fake = nullptr;
     BoardSettings s;
@@ -102,7 +102,7 @@ class BoardClientTest : public ::testing::Test {
     s.pageOrigin = page;
     s.clock = [this] { return now; };
     // "game:N" scores N; anything else does not replay.
-    s.score = [](const std::string& record) { return record.rfind("game:", 0) == 0 ? std::stoi(record.substr(5)) : -1; };
+    if (scores) s.score = [](const std::string& record) { return record.rfind("game:", 0) == 0 ? std::stoi(record.substr(5)) : -1; };
     client = std::make_unique<BoardClient>(
         [this] {
           ++transportsMade;
@@ -352,6 +352,25 @@ TEST_F(BoardClientTest, OnlyABetterGameOfTheDayTakesThePlaceOfTheOneSent) {
   EXPECT_EQ(StateOf(), State::Sending);
   ASSERT_EQ(Posts(), 3u);
   EXPECT_EQ(json::parse(fake->open.front().request.body)["record"], "game:60");
+}
+
+TEST_F(BoardClientTest, WithNoScoreToCompareEachNewGameGoesAndTheSameGameOnce) {
+  BoardClient& c = Start("http://127.0.0.1:8080", false, false);
+  c.SetName("Tester", nullptr);
+  c.SetOptedIn(true);
+  c.OfferRecord(kToday, "game:40");
+  c.Update();
+  fake->Answer(200, kSent);
+  c.Update();
+  c.Update();
+  fake->open.clear();  // the board read after it
+  c.OfferRecord(kToday, "game:40");
+  c.Update();
+  EXPECT_EQ(Posts(), 1u) << "the same game again";
+  EXPECT_EQ(StateOf(), State::Sent);
+  c.OfferRecord(kToday, "game:30");
+  c.Update();
+  EXPECT_EQ(Posts(), 2u) << "another game: the board keeps the best";
 }
 
 TEST_F(BoardClientTest, AnswersThatAreNotTheBoardsAreFailuresNotCrashes) {

@@ -18,6 +18,7 @@
 #include "support/DrawnFrame.h"
 #include "support/PlayApp.h"
 #include "support/ScreenFit.h"
+#include "support/ScriptedBoard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -189,6 +190,47 @@ TEST_F(ScreenShapeTest, TheDaysResultCardFitsEveryShape) {
     Driver("wait 4");
     ExpectWhole("the day's result card");
     Again();
+  }
+}
+
+// With a board server: the card grown for today's board before the player joins and with the
+// rank and rows, the name popup, and the whole board's popup.
+TEST_F(ScreenShapeTest, TheDaysBoardTheNamePopupAndTheWholeBoardFitEveryShape) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back(i % 3 ? "Player " + std::to_string(i) : "WWWWWWWWWWWWWWWW");
+  for (const Shape& s : kShapes) {
+    Testing::ScriptedBoard board;
+    Common::GameManager::DestroyInstance();
+    Common::GameSetup::Register(board.client.get());
+    shape = s;
+    Boot("HomeScene", nullptr, s.w, s.h, [in = s.insets] { Screen::SetSafeArea(in); });
+    Driver("wait 1");
+    Driver("date 2027-01-03");
+    Driver("click btnDaily");
+    Driver("wait 0.5");
+    Driver("click btnPlayDaily");
+    Driver("wait 1");
+    play()->ScoreManager()->LoadScore(120);
+    EndByNoMove();
+    Driver("wait 4");
+    ExpectWhole("the day's card with its board, not joined");
+    Driver("click btnJoinBoard");
+    Driver("wait 0.8");
+    ExpectWhole("the name popup");
+    Driver("click btnOK");
+    Driver("frames 2");
+    board.transport->Answer("/games", 200, R"({"score":120,"rank":2,"players":340,"beat":0.73,"best":120})");
+    Driver("frames 2");
+    board.transport->Answer("/2027-01-03/board", 200, Testing::BoardAnswer("2027-01-03", 340, names, 2, 0.73));
+    Driver("frames 2");
+    ExpectWhole("the day's card with its rank and rows");
+    Driver("click btnBoardTop");
+    Driver("wait 0.8");
+    ExpectWhole("the whole board");
+    Driver("click btnClose");
+    Driver("wait 0.5");
+    TearDown();
+    SetUp();
   }
 }
 
