@@ -26,6 +26,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
@@ -36,6 +37,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 namespace Tilora::Engine {
@@ -153,6 +157,11 @@ void App::Frame(float dt) {
   // has run a frame.
   m_presented = m_renderer && FrameOutOfDate();
   if (m_presented) PresentWindow();
+  // Once a second of frames: the sizes an animation left that three seconds did not draw.
+  if (m_presented && ++m_framesSinceSweep >= 60) {
+    m_framesSinceSweep = 0;
+    ReleaseStale(180);
+  }
   if (m_frameObserver) m_frameObserver();
   SceneManager::EndOfFrame();
 }
@@ -164,6 +173,13 @@ App::DrawnView App::CurrentView() const {
 }
 
 bool App::FrameOutOfDate() const { return Redraw::requested() || !(CurrentView() == m_drawnView); }
+
+void App::ReleaseStale(unsigned frames) {
+  Sprite::ReleaseStale(frames);
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void App::DrawFrameInto(SDL_Renderer* renderer, SDL_Rect* changed) {
   Renderer::DrawFrame(renderer, Screen::width(), Screen::height(), changed);

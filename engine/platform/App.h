@@ -126,6 +126,9 @@ class App {
   // event comes (what came is handled, and the frame clock restarts).
   void WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& running);
   void WaitForInput(bool& running);
+  // Textures that animations left behind go, and what the process freed goes back to the
+  // system: those no frame drew for `frames` frames, of the sprites on screen.
+  static void ReleaseStale(unsigned frames);
   // The page's loop: one animation frame.
   void BrowserFrame();
   std::uint64_t m_browserLast = 0;  // the performance counter at the last browser frame
@@ -158,6 +161,7 @@ class App {
   // (SDL's software renderer), and they still hold it: the next frame sends only what changed.
   bool m_windowKeepsFrame = false;
   bool m_windowFrameKept = false;
+  unsigned m_framesSinceSweep = 0;  // window frames drawn since stale textures were last looked for
   bool m_toldNotSaved = false;  // the player was told that nothing is being saved
   unsigned long long m_events = 0;  // events handled so far
 };

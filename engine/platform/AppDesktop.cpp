@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Driver.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -138,9 +139,10 @@ void App::WaitForNextFrame(std::uint64_t frameStart, bool presented, bool& runni
 }
 
 void App::WaitForInput(bool& running) {
+  // Going idle (a scene built, a move settled): what the screen at rest does not draw goes, and
+  // what the frames before freed goes back to the system, not held for the next burst.
+  Sprite::ReleaseStale(0);
 #if defined(__GLIBC__)
-  // Going idle (a scene built, a move settled): what the frames before freed goes back to the
-  // system, not held for the next burst.
   malloc_trim(0);
 #endif
   SDL_Event e;

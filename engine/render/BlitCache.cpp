@@ -16,6 +16,9 @@ constexpr long long kWorthPixels = 20000;
 constexpr long long kKeptScreens = 4;
 // A frame that changes more than this share of the output is drawn whole (and may keep copies).
 constexpr long long kPartialPercent = 50;
+// A kept copy that frames drawn in part have not put back for this many frames goes (the mode
+// buttons while only the logo breathes above them); made again, it is kept again.
+constexpr unsigned long long kUnusedFrames = 120;
 
 bool s_enabled = true;
 
@@ -285,6 +288,7 @@ void BlitCache::Run(const SDL_Rect* clip) {
       continue;
     }
     const auto e = static_cast<std::size_t>(p.entry);
+    m_entries[e].drawn = m_frame;
     for (const Strip& s : m_entries[e].pixels) {
       SDL_RenderCopy(m_renderer, s.pixels.get(), nullptr, &s.at);
       Count(s.pixels.get(), SDL_BLENDMODE_NONE);
@@ -357,7 +361,7 @@ bool BlitCache::Capture(const Op& op, std::vector<Op> key) {
   Entry e;
   e.key = std::move(key);
   e.pixels.push_back({r, std::move(t)});
-  e.frame = m_frame;
+  e.frame = e.drawn = m_frame;
   m_entries.push_back(std::move(e));
   m_keptPixels += pixels;
   return true;
@@ -418,7 +422,7 @@ void BlitCache::EndFrame(SDL_Rect* changed) {
   m_haveLast = true;
   m_plan.clear();
   for (auto it = m_entries.begin(); it != m_entries.end();) {
-    if (it->frame == m_frame) {
+    if (it->frame == m_frame && it->drawn + kUnusedFrames >= m_frame) {
       ++it;
       continue;
     }

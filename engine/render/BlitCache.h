@@ -83,7 +83,8 @@ class BlitCache {
     std::vector<Op> key;        // the copy, then its overlapping predecessors in order
     std::vector<Strip> pixels;  // what the copy left over its reach, but for `covered`
     SDL_Rect covered{};         // the band a later kept copy puts back over it (empty: none)
-    unsigned long long frame = 0;
+    unsigned long long frame = 0;  // the last frame that made this copy
+    unsigned long long drawn = 0;  // the last frame that put it back (or read it)
   };
   // A copy of this frame and how it is made: from kept pixels (`entry`), made and read back,
   // or made.

@@ -277,6 +277,7 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
   Key key{renderer, Bucket(w), Bucket(h), grayscale};
   if (auto it = m_textures.find(key); it != m_textures.end()) {
     it->second.lastUse = ++s_uses;
+    it->second.lastFrame = s_frame;
     return it->second.texture.get();
   }
   TexturePtr t = MakeTexture(renderer, key);
@@ -288,7 +289,7 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, int w, int h, bool grays
     if (oldest->second.lastUse <= s_frameStart) m_textures.erase(oldest);
   }
   // A size that cannot be drawn is kept too (as null), so it is tried and told once.
-  return (m_textures[key] = {std::move(t), ++s_uses}).texture.get();
+  return (m_textures[key] = {std::move(t), ++s_uses, s_frame}).texture.get();
 }
 
 TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
@@ -310,7 +311,28 @@ TexturePtr Sprite::MakeTexture(SDL_Renderer* renderer, const Key& key) const {
   return t;
 }
 
-void Sprite::BeginFrame() { s_frameStart = s_uses; }
+void Sprite::BeginFrame() {
+  s_frameStart = s_uses;
+  ++s_frame;
+}
+
+std::size_t Sprite::ReleaseStale(unsigned frames) {
+  std::size_t freed = 0;
+  for (Sprite* s : Live()) {
+    const bool onScreen = std::any_of(s->m_textures.begin(), s->m_textures.end(),
+                                      [](const auto& t) { return t.second.lastFrame == s_frame; });
+    if (!onScreen) continue;
+    for (auto it = s->m_textures.begin(); it != s->m_textures.end();) {
+      if (it->second.lastFrame + frames >= s_frame) {
+        ++it;
+        continue;
+      }
+      freed += static_cast<std::size_t>(it->first.w) * static_cast<std::size_t>(it->first.h) * 4;
+      it = s->m_textures.erase(it);
+    }
+  }
+  return freed;
+}
 
 void Sprite::ReleaseTextures() {
   BlitCache::ReleaseAll();  // the screen pixels kept from copies of them go too

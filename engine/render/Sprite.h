@@ -42,6 +42,10 @@ class Sprite {
   static void ReleaseTextures();  // before the renderer goes (the BlitCache's pixels too)
   // A frame starts drawing: the textures it asks for live until it ends.
   static void BeginFrame();
+  // Frees the textures, of the sprites the last frame drew, that none of the last `frames`
+  // frames drew: the sizes an animation that has ended left (a card that popped in, a logo that
+  // has breathed). Sprites not on screen keep theirs, for the next time they come. The bytes freed.
+  static std::size_t ReleaseStale(unsigned frames);
 
  private:
   // What a sprite's file says of it before it is drawn: its size, units and scale cap.
@@ -69,11 +73,13 @@ class Sprite {
   struct Cached {
     TexturePtr texture;
     unsigned long long lastUse;
+    unsigned long long lastFrame = 0;  // s_frame when it was last drawn
   };
   TexturePtr MakeTexture(SDL_Renderer* renderer, const Key& key) const;
   std::map<Key, Cached> m_textures;
   static inline unsigned long long s_uses = 0;        // textures asked for, of every sprite
   static inline unsigned long long s_frameStart = 0;  // s_uses when the frame being drawn began
+  static inline unsigned long long s_frame = 0;       // frames drawn
 };
 
 }  // namespace Tilora::Engine
