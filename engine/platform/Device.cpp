@@ -63,6 +63,34 @@ std::optional<bool> Device::HasDefaultRoute(const std::string& ipv4Table, const 
   return Ipv4Default(ipv4Table) || Ipv6Default(ipv6Table);
 }
 
+bool Device::IsLoopbackHost(std::string_view host) {
+  if (!host.empty() && host.front() == '[') {
+    const std::size_t close = host.find(']');
+    return close != std::string_view::npos && host.substr(1, close - 1) == "::1";
+  }
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  // A dotted IPv4 address whose first number is 127.
+  int parts = 0, digits = 0;
+  for (char c : host) {
+    if (c == '.') {
+      if (digits == 0) return false;
+      ++parts;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 3) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && digits > 0 && host.substr(0, 4) == "127.";
+}
+
+bool Device::isHostReachable(std::string_view host) {
+  if (!s_forced && IsLoopbackHost(host)) return true;
+  return isNetworkReachable();
+}
+
 bool Device::isNetworkReachable() {
   if (s_forced) return *s_forced;
   if (Application::isHeadless()) return true;

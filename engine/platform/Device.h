@@ -4,12 +4,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Tilora::Engine {
 
 class Device {
  public:
   static bool isNetworkReachable();
+  // Whether a server at `host` (a URL's host, with or without its port) can be reached: one on
+  // this machine's loopback always can, needing no network; any other as isNetworkReachable.
+  // The driver's `net 0|1` forces both.
+  static bool isHostReachable(std::string_view host);
+  // 127.0.0.0/8, "localhost", ::1, in a URL's spelling ("127.0.0.1:8080", "[::1]:80").
+  static bool IsLoopbackHost(std::string_view host);
   // Forces reachability on or off until Reset (the driver's `net`).
   static void SetNetworkReachable(bool on) { s_forced = on; }
   static void Reset() { s_forced.reset(); }

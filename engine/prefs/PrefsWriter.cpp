@@ -71,9 +71,10 @@ bool PrefsWriter::WriteAtomic(const fs::path& file, const std::string& text, std
   std::string tmp;
   int fd = -1;
   // O_EXCL with O_NOFOLLOW: never an existing file, never through a link planted under the name.
+  // Owner only: the store holds the player's board key, which other users must not read.
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     tmp = TempName(file);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {

@@ -56,6 +56,8 @@ const ModeRules* ModeTable::Named(std::string_view name) {
 
 std::string ModeTable::LowerName(const ModeRules& row) { return Lower(row.name); }
 
+std::string ModeTable::RecordKey(const ModeRules& row) { return row.saveKey + std::string("_record"); }
+
 std::string ModeTable::NameList() {
   std::string list;
   for (std::size_t i = 0; i < kModes.size(); ++i) {

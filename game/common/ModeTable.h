@@ -39,6 +39,8 @@ class ModeTable {
   static const ModeRules* Named(std::string_view name);
   // The row's name in lower case ("classic"): `--play`'s value, the driver's name of the mode.
   static std::string LowerName(const ModeRules& row);
+  // The preference holding the record of the mode's last finished game: the save key and "_record".
+  static std::string RecordKey(const ModeRules& row);
   // Every mode's name in lower case, as a list: "classic, time or bomb".
   static std::string NameList();
 };

@@ -154,6 +154,8 @@ void BoardClient::LoadStore() {
   if (!settings.pageOrigin) {
     base = ServerAddress(settings.server.empty() ? Prefs::GetString(PREF_SERVER) : settings.server).value_or("");
     board = !base.empty();
+    const std::size_t from = base.find("://") == std::string::npos ? 0 : base.find("://") + 3;
+    host = base.substr(from, base.find('/', from) - from);
   }
   if (board && makeTransport) transport = makeTransport();
   key = Prefs::GetString(PREF_PLAYER);
@@ -369,7 +371,7 @@ bool BoardClient::Settled() const {
   if (!asked.empty()) return false;
   if (!transport || !Wanting()) return true;
   if (Now() < waitUntil) return true;  // waiting out a failure: nothing goes now
-  return !Engine::Device::isNetworkReachable();
+  return !Engine::Device::isHostReachable(host);
 }
 
 std::string BoardClient::Url(const std::string& path) const { return base + path; }
@@ -416,7 +418,7 @@ void BoardClient::Update() {
   const bool waiting = now < waitUntil;
   if ((netWas && !waiting) || now >= netCheckAt) {
     netCheckAt = now + 1.0;
-    const bool net = Engine::Device::isNetworkReachable();
+    const bool net = Engine::Device::isHostReachable(host);
     if (net && !netWas) {
       // The network is back: what waited goes at once.
       failures = 0;

@@ -159,6 +159,7 @@ class BoardClient {
   std::unique_ptr<Engine::HttpTransport> transport;
   BoardSettings settings;
   std::string base;  // the server's address without a trailing /, or "" for the page's origin
+  std::string host;  // its host and port: one on the loopback needs no network
   bool loaded = false;
   std::string key, name;
   std::map<std::string, Day> days;

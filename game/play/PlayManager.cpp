@@ -323,7 +323,7 @@ std::string PlayManager::RecordText() const {
 
 void PlayManager::RecordRevive() { record.entries.push_back(Rules::RecordEntry::ReviveAt(game.ticks)); }
 
-std::string PlayManager::PrefKeyLastRecord() const { return Common::ModeTable::Current().saveKey + std::string("_record"); }
+std::string PlayManager::PrefKeyLastRecord() const { return Common::ModeTable::RecordKey(Common::ModeTable::Current()); }
 
 void PlayManager::KeepFinishedRecord() { Prefs::SetString(PrefKeyLastRecord(), RecordText()); }
 

@@ -69,6 +69,8 @@ void StoreCheck::Run() {
   std::vector<std::pair<std::string, std::string>> aside;  // key, why
   const std::string best = DailyChallenge::PREF_BEST, stars = DailyChallenge::PREF_STARS;
   const std::string dailySave = std::string(ModeTable::Of(Common::GameMod::Daily).saveKey) + "_";
+  // The daily game's last record shares the saves' prefix ("pref_daily_record"), but is no day.
+  const std::string dailyRecord = ModeTable::RecordKey(ModeTable::Of(Common::GameMod::Daily));
   const long long maxScore = Model::GameDataModel::MAX_SCORE;
   int firstRecord = INT_MAX;
   for (const auto& [key, v] : Prefs::All().items()) {
@@ -80,6 +82,8 @@ void StoreCheck::Run() {
       else if (isBest && !IntWithin(v, 0, maxScore)) why = Range(0, maxScore);
       else if (!isBest && !IntWithin(v, 0, 3)) why = Range(0, 3);
       else firstRecord = std::min(firstRecord, day);
+    } else if (key == dailyRecord) {
+      if (!v.is_string()) why = "not a record";
     } else if (StartsWith(key, dailySave)) {
       const std::string date = key.substr(dailySave.size());
       why = DayOf(date) < 0 ? "not a date" : DailySaveProblem(date, v);

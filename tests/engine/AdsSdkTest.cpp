@@ -174,4 +174,27 @@ TEST(DeviceTest, ADefaultRouteThatIsUpOffTheLoopbackMeansReachable) {
   }
 }
 
+// A server on this machine's loopback is reached with no network at all (a machine with no
+// default route still reaches a board on 127.0.0.1); the driver's forcing still wins.
+TEST(DeviceTest, ALoopbackHostNeedsNoNetwork) {
+  struct Case {
+    const char* host;
+    bool loopback;
+  };
+  for (const Case& c : {Case{"127.0.0.1", true}, Case{"127.0.0.1:8080", true}, Case{"127.4.5.6", true},
+                        Case{"localhost:80", true}, Case{"[::1]:8080", true}, Case{"[::1]", true},
+                        Case{"127.0.0.1.example", false}, Case{"1127.0.0.1", false}, Case{"127.0.0", false},
+                        Case{"[::2]:80", false}, Case{"board.example:443", false}, Case{"", false},
+                        Case{"localhost.example", false}}) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(Device::IsLoopbackHost(c.host), c.loopback);
+  }
+  Device::SetNetworkReachable(false);
+  EXPECT_FALSE(Device::isHostReachable("127.0.0.1:8080")) << "the driver's net 0 holds for the loopback too";
+  Device::SetNetworkReachable(true);
+  EXPECT_TRUE(Device::isHostReachable("board.example"));
+  Device::Reset();
+  EXPECT_TRUE(Device::isHostReachable("127.0.0.1:8080"));
+}
+
 }  // namespace

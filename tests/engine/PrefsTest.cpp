@@ -62,8 +62,11 @@ TEST(PrefsTest, ValuesSurviveReopeningAndAbsentKeysReadAsTheDefault) {
   // The file is one object, and no temp file is left beside it.
   EXPECT_EQ(ReadJson(dir.path / "prefs.json"),
             (nlohmann::json{{"star_count", 4}, {"pref_classical", "{\"score\":12}"}, {"0best_score", -7}}));
-  for (const auto& e : fs::directory_iterator(dir.path))
+  // Only its owner reads it, its back-up too (it holds the board's player key).
+  for (const auto& e : fs::directory_iterator(dir.path)) {
     EXPECT_TRUE(e.path().filename() == "prefs.json" || e.path().filename() == "prefs.json.bak") << e.path();
+    EXPECT_EQ(fs::status(e.path()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << e.path();
+  }
 }
 
 TEST(PrefsTest, AnUnreadableFileIsKeptAsideAndTheGenerationBeforeItUsed) {

@@ -451,7 +451,8 @@ TEST_F(DailyTest, TheStoresDailyAndStatisticsEntriesOutOfRangeAreSetAsideWhenRea
   const std::string stats = R"({"games":2,"best":9,"lines":1,"combo":1,"seconds":30,"last":[4,9]})";
   const json kept = {{"daily_best_2026-12-22", 1'000'000'000}, {"daily_stars_2026-12-22", 1}, {"daily_stars_2026-12-23", 3},
                      {"daily_best_2026-12-23", 0},           {"stats_classic", stats},     {"stats_daily_from", kChristmas - 10},
-                     {"2best_score", 7},                     {"pref_daily_2026-12-25", save("2026-12-25", 5)}};
+                     {"2best_score", 7},                     {"pref_daily_2026-12-25", save("2026-12-25", 5)},
+                     {"pref_daily_record", "a finished game's record"}};
   const json spoilt = {{"daily_best_2026-12-20", -5},
                        {"daily_best_2026-12-21", 1'000'000'001},
                        {"daily_best_2026-02-30", 10},
