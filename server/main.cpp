@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -29,14 +30,16 @@ namespace {
 
 std::string Usage() {
   return "usage: tilora-server [--bind ADDR] [--port N] [--site DIR] [--db sqlite:PATH|postgresql://…]\n"
-         "                     [--threads N] [--limit-key N] [--limit-address N] [--trusted-proxy ADDR]\n"
-         "                     [--resources DIR]\n"
+         "                     [--threads N] [--connections N] [--limit-key N] [--limit-address N]\n"
+         "                     [--trusted-proxy ADDR] [--resources DIR]\n"
          "  --bind ADDR         the address to listen on (default 127.0.0.1)\n"
          "  --port N            the port (default 8080; 0: any free port, printed on standard output)\n"
          "  --site DIR          the web site to serve (default: the web build's site, when it was built)\n"
          "  --db URL            the store: sqlite:PATH (default: board.sqlite in the game's data folder)\n"
          "                      or a PostgreSQL connection URL\n"
-         "  --threads N         requests served at once (default 32)\n"
+         "  --threads N         requests served at once (default 32; with PostgreSQL, its connections)\n"
+         "  --connections N     client connections open at once (default 256, at least --threads): an\n"
+         "                      open connection holds a thread of its own while it is kept alive\n"
          "  --limit-key N       games a player key may send a minute (default 6; 0: no limit)\n"
          "  --limit-address N   games an address may send a minute (default 120; 0: no limit); board\n"
          "                      reads: five times as many\n"
@@ -121,7 +124,7 @@ void Send(httplib::Response& res, const Reply& reply) {
 int main(int argc, char** argv) {
   std::string bind = "127.0.0.1", site, db = DefaultStore(), resources = DefaultResources();
   bool siteGiven = false;
-  int port = 8080, threads = 32;
+  int port = 8080, threads = 32, connections = 256;
   Limits limits;
   ClientAddress clients;
   for (int i = 1; i < argc; ++i) {
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
     else if (flag == "--site") site = value, siteGiven = true;
     else if (flag == "--db") db = value;
     else if (flag == "--threads") ok = ParseCount(value, 1, 1024, threads);
+    else if (flag == "--connections") ok = ParseCount(value, 1, 4096, connections);
     else if (flag == "--limit-key") ok = ParseCount(value, 0, 1000000, limits.submitsPerKeyPerMinute);
     else if (flag == "--limit-address") {
       ok = ParseCount(value, 0, 1000000, limits.submitsPerAddressPerMinute);
@@ -174,7 +178,11 @@ int main(int argc, char** argv) {
   BoardService service(*store, *verifier, limits);
 
   httplib::Server http;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  // The library serves a connection on one thread for as long as it is kept alive, idle or not,
+  // so it gets many more threads than the requests the store serves at once: a kept-alive client
+  // (or a load balancer's pool of connections) must not shut the others out.
+  const auto workers = static_cast<std::size_t>(std::max(connections, threads));
+  http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http.set_payload_max_length(BoardService::MAX_BODY);
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(5);

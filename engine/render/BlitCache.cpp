@@ -231,7 +231,7 @@ void BlitCache::Demote() {
   for (std::size_t i = m_plan.size(); i-- > 1;) {
     Planned& p = m_plan[i];
     if (p.entry < 0) continue;
-    const SDL_Rect& band = m_entries[static_cast<std::size_t>(p.entry)].covered;
+    const SDL_Rect& band = m_entries[static_cast<std::size_t>(p.entry)].covered;  // what it lacks
     if (Empty(band)) continue;
     bool back = false;
     for (std::size_t j = i + 1; j < m_plan.size() && !back; ++j) {
@@ -302,33 +302,21 @@ void BlitCache::Run(const SDL_Rect* clip) {
 void BlitCache::Crop(std::size_t i, std::size_t entry) {
   Entry& e = m_entries[entry];
   const SDL_Rect r = m_plan[i].op.reach;
-  // The widest band of it that one later copy kept (or being kept) covers from side to side;
-  // each frame checks that it still comes back over it (Demote).
+  // The largest part of it that one later copy kept (or being kept) covers; each frame checks
+  // that it still comes back over it (Demote).
   SDL_Rect band{};
-  bool across = true;  // the band runs across (the strips kept above and below it)
   for (std::size_t j = i + 1; j < m_plan.size(); ++j) {
     const Planned& later = m_plan[j];
     if (later.entry < 0 && !later.capture) continue;
-    const SDL_Rect& c = later.op.reach;
     SDL_Rect b{};
-    if (c.x <= r.x && c.x + c.w >= r.x + r.w) {
-      const int y0 = std::max(r.y, c.y), y1 = std::min(r.y + r.h, c.y + c.h);
-      if (y1 > y0) b = {r.x, y0, r.w, y1 - y0};
-    } else if (c.y <= r.y && c.y + c.h >= r.y + r.h) {
-      const int x0 = std::max(r.x, c.x), x1 = std::min(r.x + r.w, c.x + c.w);
-      if (x1 > x0) b = {x0, r.y, x1 - x0, r.h};
-    }
-    if (Area(b) > Area(band)) band = b, across = b.w == r.w;
+    if (SDL_IntersectRect(&r, &later.op.reach, &b) && Area(b) > Area(band)) band = b;
   }
   if (Area(band) * 4 < Area(r)) return;
-  SDL_Rect rest[2];
-  if (across) {
-    rest[0] = {r.x, r.y, r.w, band.y - r.y};
-    rest[1] = {r.x, band.y + band.h, r.w, r.y + r.h - band.y - band.h};
-  } else {
-    rest[0] = {r.x, r.y, band.x - r.x, r.h};
-    rest[1] = {band.x + band.w, r.y, r.x + r.w - band.x - band.w, r.h};
-  }
+  // What is left around it: the rows above and below, and beside it the rows it spans.
+  const SDL_Rect rest[4] = {{r.x, r.y, r.w, band.y - r.y},
+                            {r.x, band.y + band.h, r.w, r.y + r.h - band.y - band.h},
+                            {r.x, band.y, band.x - r.x, band.h},
+                            {band.x + band.w, band.y, r.x + r.w - band.x - band.w, band.h}};
   std::vector<Strip> strips;
   for (const SDL_Rect& s : rest) {
     if (Empty(s)) continue;
@@ -336,7 +324,8 @@ void BlitCache::Crop(std::size_t i, std::size_t entry) {
     if (!t) return;
     strips.push_back({s, std::move(t)});
   }
-  m_keptPixels += Area(rest[0]) + Area(rest[1]) - Area(r);
+  for (const Strip& kept : strips) m_keptPixels += Area(kept.at);
+  m_keptPixels -= Area(r);
   e.pixels = std::move(strips);
   e.covered = band;
 }

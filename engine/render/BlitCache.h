@@ -7,8 +7,8 @@
 // pixels: they are read back once it has been made so on two frames in a row, and copied in
 // place of it from then on. The result is the same to the bit; a big panel blended (or scaled)
 // over the backdrop costs one plain copy instead of a blend per pixel. Where a later kept copy
-// always covers a band of one (the board's frame over the glow behind it), only the rest of it
-// is kept.
+// covers part of one (the board over its frame, the frame over the glow behind it), only the
+// rest of it is kept.
 //
 // The copies are made when the frame ends, once all of them are known: a frame drawn into an
 // output that still holds the frame before (a window's own pixels) draws only the rectangle
@@ -82,7 +82,7 @@ class BlitCache {
   struct Entry {
     std::vector<Op> key;        // the copy, then its overlapping predecessors in order
     std::vector<Strip> pixels;  // what the copy left over its reach, but for `covered`
-    SDL_Rect covered{};         // the band a later kept copy puts back over it (empty: none)
+    SDL_Rect covered{};         // the part a later kept copy puts back over it (empty: none)
     unsigned long long frame = 0;  // the last frame that made this copy
     unsigned long long drawn = 0;  // the last frame that put it back (or read it)
   };

@@ -119,6 +119,25 @@ TEST_P(Board, ServesTheSiteAndTheApiOnOneOrigin) {
   fs::remove_all(site, ec);
 }
 
+TEST_P(Board, KeptAliveClientsDoNotShutOthersOut) {
+  // More clients keep their connections open than the store serves requests at once: each is
+  // still answered at once, not after another's connection times out.
+  const ServerProcess& s = Start({"--threads", "2"});
+  std::vector<std::unique_ptr<httplib::Client>> clients;
+  for (int i = 0; i < 6; ++i) {
+    clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", s.Port()));
+    clients.back()->set_keep_alive(true);
+    clients.back()->set_read_timeout(2);
+    clients.back()->set_connection_timeout(2);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      const auto r = clients[i]->Get("/api/health");
+      ASSERT_TRUE(r) << "client " << i << " got no answer in round " << round;
+      EXPECT_EQ(r->status, 200);
+    }
+}
+
 TEST_P(Board, LegalGameIsKeptWithTheReplayedScore) {
   const ServerProcess& s = Start();
   const int day = TodayUtc();
