@@ -50,6 +50,7 @@ void AudioPlayback::Shutdown() {
   suspendedChannels_.clear();
   holdLong_ = keepMusic_ = false;
   waiting_.clear();
+  preparing_.clear();
   std::fill(channels_.begin(), channels_.end(), nullptr);
 }
 
@@ -204,7 +205,19 @@ void AudioPlayback::Suspend(bool suspended) {
   }
 }
 
+void AudioPlayback::Prepare(const std::shared_ptr<AudioClip>& clip) {
+  if (device_ && clip && !clip->Loaded()) preparing_.push_back(clip);
+}
+
 void AudioPlayback::Update(float unscaledDt) {
+  while (!preparing_.empty()) {
+    const std::shared_ptr<AudioClip> clip = preparing_.front().lock();
+    preparing_.erase(preparing_.begin());
+    if (clip && !clip->Loaded() && !clip->Pending()) {
+      clip->Chunk();
+      break;
+    }
+  }
   const float dt = std::max(0.f, unscaledDt);
   for (std::size_t i = 0; i < playing_.size();) {
     Audio& audio = *playing_[i];

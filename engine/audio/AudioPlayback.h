@@ -71,7 +71,12 @@ class AudioPlayback {
   // that never shrinks). Off: it gives its samples back.
   void KeepDecodedMusic(bool keep) { keepMusic_ = keep; }
 
-  // Once per frame with the unscaled frame time: fades, ends, device volumes.
+  // Decodes `clip`'s samples ahead of its first play, in a later Update (one clip an Update), so
+  // that the frame that first plays it does not decode it (a few milliseconds an effect where Ogg
+  // Vorbis is decoded on the page's one thread). Nothing happens without a device.
+  void Prepare(const std::shared_ptr<AudioClip>& clip);
+
+  // Once per frame with the unscaled frame time: fades, ends, device volumes, a prepared clip.
   void Update(float unscaledDt);
   // After a scene load: looping audio that does not persist stops; one-shots play out.
   void OnSceneLoaded();
@@ -103,6 +108,7 @@ class AudioPlayback {
   bool holdLong_ = false;
   bool keepMusic_ = false;
   std::vector<int> waiting_;  // audio ids whose channels start when the hold ends
+  std::vector<std::weak_ptr<AudioClip>> preparing_;  // clips to decode ahead, first asked first
   std::vector<int> suspendedChannels_;  // the channels Suspend paused (not those paused before)
   int nextId_ = 0;
   std::vector<std::unique_ptr<Audio>> playing_;  // oldest first

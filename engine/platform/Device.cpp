@@ -8,7 +8,7 @@
 namespace Tilora::Engine {
 
 namespace {
-std::string ReadFile(const char* path) {
+[[maybe_unused]] std::string ReadFile(const char* path) {  // not in a page, which has no /proc
   std::ifstream in(path);
   if (!in) return "";
   std::ostringstream s;
@@ -94,7 +94,13 @@ bool Device::isHostReachable(std::string_view host) {
 bool Device::isNetworkReachable() {
   if (s_forced) return *s_forced;
   if (Application::isHeadless()) return true;
+#ifdef __EMSCRIPTEN__
+  // A page has no routing table to read (each ask for one is two failed file lookups): the
+  // page's own requests tell whether the network answers.
+  return true;
+#else
   return HasDefaultRoute(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route")).value_or(true);
+#endif
 }
 
 }  // namespace Tilora::Engine

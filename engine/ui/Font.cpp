@@ -8,17 +8,23 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <utility>
 
 namespace Tilora::Engine {
 
 namespace {
 constexpr const char* kFallback = "DejaVu";
 
-// Null for a font that cannot be opened, so it is tried (and told) once. Never destroyed at exit,
-// when the font library may be gone already: `CloseAll` closes them while it is up.
-std::map<std::pair<std::string, int>, FontPtr>& Open() {
-  static auto* m = new std::map<std::pair<std::string, int>, FontPtr>();
+// A family's font, opened once and set to each size asked for: its file is read and its face
+// made ready (the hinter's look at every glyph the font has among it) once, not at every new
+// size a label grows through.
+struct Opened {
+  FontPtr font;  // null for a font that cannot be opened, so it is tried (and told) once
+  int px = 0;
+};
+// Never destroyed at exit, when the font library may be gone already: `CloseAll` closes them
+// while it is up.
+std::map<std::string, Opened>& Open() {
+  static auto* m = new std::map<std::string, Opened>();
   return *m;
 }
 std::map<std::string, std::string>& SetFiles() {
@@ -71,10 +77,18 @@ TTF_Font* Font::Get(const std::string& family, int pixelSize) {
   }
   if (pixelSize < 4) pixelSize = 4;
   if (pixelSize > 400) pixelSize = 400;
-  auto key = std::make_pair(family, pixelSize);
   auto& open = Open();
-  if (auto it = open.find(key); it != open.end()) return it->second.get();
-  if (open.size() > 48) CloseAll();
+  if (auto it = open.find(family); it != open.end()) {
+    Opened& o = it->second;
+    if (o.font && o.px != pixelSize) {
+      if (TTF_SetFontSize(o.font.get(), pixelSize) != 0) {
+        std::fprintf(stderr, "font \"%s\" at %d px: %s\n", family.c_str(), pixelSize, TTF_GetError());
+        return nullptr;
+      }
+      o.px = pixelSize;
+    }
+    return o.font.get();
+  }
   std::string error;
   FontPtr f = OpenFile(PathOf(family), pixelSize, error);
   if (!f && family != kFallback) {
@@ -87,7 +101,7 @@ TTF_Font* Font::Get(const std::string& family, int pixelSize) {
   } else if (!f && Told().insert(family).second) {
     std::fprintf(stderr, "font \"%s\" cannot be used (%s): no text is drawn\n", family.c_str(), error.c_str());
   }
-  return (open[key] = std::move(f)).get();
+  return (open[family] = Opened{std::move(f), pixelSize}).font.get();
 }
 
 void Font::CloseAll() { Open().clear(); }

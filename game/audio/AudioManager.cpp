@@ -98,6 +98,11 @@ void AudioManager::StopSound(const Clip& clip) { AudioPlayback::Instance().StopS
 void AudioManager::PlaySoundLoop(const Clip& clip) { _Play(clip, SOUND_LOOP, 1.f); }
 void AudioManager::StopSoundLoop(const Clip& clip) { StopSound(clip); }
 
+void AudioManager::PrepareMoveSounds() {
+  for (const Clip* clip : {&clipLifted, &clipDroppedSuccess, &clipDroppedFail, &clipDelete, &clipRocket})
+    AudioPlayback::Instance().Prepare(*clip);
+}
+
 void AudioManager::playHomeMusic() { PlayMusic(musicHomeScreen, 0.5f); }
 void AudioManager::stopHomeMusic() { StopMusic(musicHomeScreen); }
 void AudioManager::playGameMusic() { PlayMusic(musicGamePlay, 0.5f); }

@@ -46,6 +46,10 @@ class AudioManager {
   void PlaySoundLoop(const Clip& clip);
   void StopSoundLoop(const Clip& clip);
 
+  // Has the sounds of a move (a lift, a drop, a clear, a rocket) decoded over the next frames,
+  // before the first move plays them.
+  void PrepareMoveSounds();
+
   void playHomeMusic();
   void stopHomeMusic();
   void playGameMusic();

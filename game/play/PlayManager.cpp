@@ -122,6 +122,7 @@ void PlayManager::Start() {
   tally->Begin(restored);
   game.level = LevelForScore(game.score, game.level);
   if (dailyManager) dailyManager->ShowPiecesLeft();
+  GameManager::InstanceAudio()->PrepareMoveSounds();
 }
 
 Rules::RandomStream& PlayManager::ItemStream() {

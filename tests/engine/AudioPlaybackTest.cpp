@@ -347,6 +347,33 @@ TEST_F(AudioPlaybackTest, SamplesAreDecodedWhenFirstPlayedAndMusicGivesThemBackW
   EXPECT_EQ(music->MemoryBytes(), decoded) << "kept for the next scene that plays it";
 }
 
+// Effects asked to be ready are decoded one an update, ahead of their first play; a clip that is
+// gone by its turn, or one already decoded, is passed over; without a device nothing is decoded.
+TEST_F(AudioPlaybackTest, PreparedEffectsAreDecodedOneAnUpdateBeforeTheyPlay) {
+  playback_.Prepare(shortClip_);
+  Frames(1);
+  EXPECT_EQ(shortClip_->MemoryBytes(), 0u) << "no device: nothing to decode for";
+  EXPECT_FALSE(shortClip_->Loaded());
+
+  SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  playback_.Init(false);
+  ASSERT_TRUE(playback_.HasDevice());
+  ClipPtr shortClip = AudioClip::Load("Test/Short"), tick = AudioClip::Load("Test/Tick");
+  ClipPtr gone = AudioClip::Load("Test/Tick");
+  playback_.Prepare(gone);
+  playback_.Prepare(shortClip);
+  playback_.Prepare(shortClip);
+  playback_.Prepare(tick);
+  gone.reset();
+  EXPECT_EQ(shortClip->MemoryBytes(), 0u) << "decoded in an update, not when asked";
+  Frames(1);
+  EXPECT_GT(shortClip->MemoryBytes(), 0u) << "the first one still here";
+  EXPECT_EQ(tick->MemoryBytes(), 0u) << "one clip an update";
+  Frames(1);
+  EXPECT_GT(tick->MemoryBytes(), 0u) << "its second ask passed over";
+  EXPECT_TRUE(Playing().empty()) << "decoded, not played";
+}
+
 // A page holds music back until its first frame shows: the request is kept (fading, listed as
 // playing) and the samples are decoded and started when the hold ends; effects play at once.
 TEST_F(AudioPlaybackTest, MusicAskedForWhileHeldStartsWhenTheHoldEnds) {

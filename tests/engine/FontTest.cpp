@@ -41,4 +41,32 @@ TEST(FontTest, ABrokenOrMissingUiFontFallsBackToDejaVu) {
   Font::CloseAll();
 }
 
+// A family's font is set to each size asked for: what it measures at a size is what a font opened
+// at that size measures, back and forth between sizes, outlined or not.
+TEST(FontTest, EverySizeAskedMeasuresAsAFontOpenedAtThatSize) {
+  const std::string path = Font::PathOf("Comfortaa");
+  for (int px : {40, 12, 96, 40, 13}) {
+    SCOPED_TRACE(px);
+    TTF_Font* shared = Font::Get("Comfortaa", px);
+    ASSERT_NE(shared, nullptr);
+    TTF_Font* own = TTF_OpenFont(path.c_str(), px);
+    ASSERT_NE(own, nullptr) << TTF_GetError();
+    TTF_SetFontHinting(own, TTF_HINTING_LIGHT);
+    EXPECT_EQ(TTF_FontHeight(shared), TTF_FontHeight(own));
+    EXPECT_EQ(TTF_FontAscent(shared), TTF_FontAscent(own));
+    for (int stroke : {0, 3}) {
+      TTF_SetFontOutline(shared, stroke);
+      TTF_SetFontOutline(own, stroke);
+      int sharedW = 0, ownW = 0, sharedH = 0, ownH = 0;
+      ASSERT_EQ(TTF_SizeUTF8(shared, "Best 1,234", &sharedW, &sharedH), 0);
+      ASSERT_EQ(TTF_SizeUTF8(own, "Best 1,234", &ownW, &ownH), 0);
+      EXPECT_EQ(sharedW, ownW) << "stroke " << stroke;
+      EXPECT_EQ(sharedH, ownH) << "stroke " << stroke;
+    }
+    TTF_SetFontOutline(shared, 0);
+    TTF_CloseFont(own);
+  }
+  Font::CloseAll();
+}
+
 }  // namespace

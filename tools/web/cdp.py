@@ -4,6 +4,8 @@
 import base64
 import fcntl
 import functools
+import gzip
+import io
 import http.server
 import json
 import os
@@ -182,17 +184,42 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Server:
-    """The site on 127.0.0.1, on a port of its own that stays the same across stop and start."""
+class _Gzip(_Quiet):
+    """Each file compressed with gzip (level 6) for a browser that accepts it, as static servers
+    send them: a throttled link then carries the bytes a phone's would."""
+    cache = {}
 
-    def __init__(self, root):
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if "gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(path):
+            return super().send_head()
+        stamp = os.stat(path).st_mtime_ns
+        body = self.cache.get((path, stamp))
+        if body is None:
+            with open(path, "rb") as f:
+                body = gzip.compress(f.read(), compresslevel=6)
+            self.cache[(path, stamp)] = body
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        return io.BytesIO(body)
+
+
+class Server:
+    """The site on 127.0.0.1, on a port of its own that stays the same across stop and start;
+    with `gzip`, files go compressed to a browser that accepts it."""
+
+    def __init__(self, root, gzip=False):
         self.root = root
+        self.gzip = gzip
         self.port = 0
         self.httpd = None
         self.start()
 
     def start(self):
-        handler = functools.partial(_Quiet, directory=self.root)
+        handler = functools.partial(_Gzip if self.gzip else _Quiet, directory=self.root)
         http.server.ThreadingHTTPServer.allow_reuse_address = True
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), handler)
         self.port = self.httpd.server_address[1]

@@ -34,7 +34,7 @@ import pages as web_test  # noqa: E402
 
 SEED = 5
 WARM_MOVES = 40   # the game's first moves, played before the timing starts in each build
-TIMED_MOVES = 240
+TIMED_MOVES = 160  # seed 5's greedy game lasts 207 moves
 TURN_LINES = 20   # driver lines a build runs in one turn (10 moves)
 
 
@@ -52,13 +52,21 @@ def spread(values, unit=""):
             f"{len(values)} runs)")
 
 
-def first_frame(server, page_url):
+# DevTools' slow 4G: 150 ms of latency, 1.6 Mbit/s down, 750 kbit/s up.
+SLOW_4G = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+
+
+def first_frame(server, page_url, link=None):
+    """Navigation to the first drawn home frame in a fresh browser (cold), over `link`'s emulated
+    network conditions when given."""
     browser = cdp.Browser()
     try:
         page = browser.new_page()
         page.send("Network.enable")
-        page.navigate(page_url)
-        page.wait_for("performance.getEntriesByName('tilora-first-frame').length > 0", 30, "the first frame")
+        if link:
+            page.send("Network.emulateNetworkConditions", link)
+        page.navigate(page_url, timeout=60)
+        page.wait_for("performance.getEntriesByName('tilora-first-frame').length > 0", 60, "the first frame")
         ms = page.eval("performance.getEntriesByName('tilora-first-frame')[0].startTime")
         runtime = page.eval("performance.getEntriesByName('tilora-runtime')[0].startTime")
         print(f"  run: game fetched and compiled at {runtime:.0f} ms, first frame at {ms:.0f} ms")
@@ -278,13 +286,17 @@ def touch_move(page, choose):
     if not block or not block.get("active"):
         return None
     # The piece a finger there reaches may not be one that can be played (after a revive only the
-    # single blocks can): then the other slots, across the tray at the same height.
+    # single blocks can): then the other slots, across the tray, at that height and a block or two
+    # above and below it (the block found is the top one of a standing piece, the others' middles
+    # may lie lower).
     width = page.eval("window.innerWidth")
+    side = block.get("pageH") or 20
+    tries = [(block["pageX"], block["pageY"], 1.5)] + \
+        [(width * k / 6, block["pageY"] + dy * side, 0.5) for dy in (0, 1, 2, -1) for k in (1, 3, 5)]
     lifted = False
-    for x in [block["pageX"]] + [width * k / 6 for k in (1, 3, 5)]:
-        y = block["pageY"]
+    for x, y, wait in tries:
         page.touch("touchStart", x, y)
-        if wait_until(page, HELD, 1.5):
+        if wait_until(page, HELD, wait):
             lifted = True
             break
         page.touch("touchEnd")
@@ -370,7 +382,7 @@ def heap_after_whole_tour(server, width, height, scale, log):
             web_test.tap(page, mode)
             if mode == "btnDaily":
                 time.sleep(1.2)
-                tap_if_shown(page, "btnPlay")
+                tap_if_shown(page, "btnPlayDaily")
             web_test.wait_scene(page, "PlayScene", 15)
             ended = play_to_the_end(page, log)
             log(f"  {mode[3:]}: {'played to its end' if ended else 'NOT ended'}, heap {page.eval('Module.HEAP8.length') / 2**20:.1f} MB")
@@ -384,10 +396,17 @@ def heap_after_whole_tour(server, width, height, scale, log):
 
 
 # The game's own time in each animation frame (the main loop's body, the page's work around it
-# left out), and the WebGL draw calls each frame made.
+# left out), the WebGL draw calls each frame made, when it started, and the touches as the page saw
+# them (to tell which frame of a move the longest one is).
 FRAME_PROBE = """(() => {
   window.tiloraFrames = [];
+  window.tiloraTouches = [];
   let t0 = 0, calls = 0;
+  for (const kind of ['touchstart', 'touchend'])
+    window.addEventListener(kind, () => {
+      window.tiloraTouches.push([kind, performance.now()]);
+      if (console.timeStamp) console.timeStamp('tilora-' + kind);  // the same mark in a trace
+    }, true);
   for (const proto of [window.WebGLRenderingContext && WebGLRenderingContext.prototype,
                        window.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
     if (!proto || proto.tiloraCounted) continue;
@@ -398,7 +417,7 @@ FRAME_PROBE = """(() => {
     proto.tiloraCounted = true;
   }
   Module.preMainLoop = () => { t0 = performance.now(); calls = 0; };
-  Module.postMainLoop = () => { window.tiloraFrames.push([performance.now() - t0, calls]); };
+  Module.postMainLoop = () => { window.tiloraFrames.push([performance.now() - t0, calls, t0]); };
   return true;
 })()"""
 
@@ -407,14 +426,71 @@ def frames_taken(page):
     return page.eval("(() => { const f = window.tiloraFrames; window.tiloraFrames = []; return f; })()")
 
 
+def trace_start(page):
+    page.send("Tracing.start", {"categories": "devtools.timeline,disabled-by-default-devtools.timeline",
+                                "transferMode": "ReportEvents"})
+
+
+def trace_frames_cpu(browser, page):
+    """Ends the trace begun by trace_start; the main thread's CPU time (ms) in each animation-frame
+    callback since, as the scheduler counts it: the time the thread waits for a core on a busy
+    machine, or stands still under the emulated throttling, is not in it."""
+    page.send("Tracing.end")
+    events, done = [], False
+    deadline = time.monotonic() + 120
+    while not done:
+        for e in browser.events:
+            if e.get("method") == "Tracing.dataCollected":
+                events += e["params"]["value"]
+            done = done or e.get("method") == "Tracing.tracingComplete"
+        browser.events = [e for e in browser.events if e.get("method") not in ("Tracing.dataCollected", "Tracing.tracingComplete")]
+        if not done:
+            browser.events.append(browser._read_message(deadline))
+    frames = [(e["ts"] / 1000, e["tdur"] / 1000) for e in events
+              if e.get("name") == "FireAnimationFrame" and e.get("ph") == "X" and "tdur" in e]
+    touches = sorted((e["ts"] / 1000, e["args"]["data"]["message"][len("tilora-"):]) for e in events
+                     if e.get("name") == "TimeStamp" and str(e.get("args", {}).get("data", {}).get("message", "")).startswith("tilora-"))
+    return frames, touches
+
+
+def cpu_place(frame, touches):
+    """Where a traced frame falls: after which touch of the run, and how long after it."""
+    start = frame[0]
+    lifts = [t for t, kind in touches if kind == "touchstart" and t <= start]
+    last = max(((t, kind) for t, kind in touches if t <= start), default=None)
+    if last is None:
+        return f"{frame[1]:.2f} ms, before the first touch"
+    return (f"{frame[1]:.2f} ms, {len(lifts)} touches into the run, "
+            f"{start - last[0]:.0f} ms after a {'lift' if last[1] == 'touchstart' else 'drop'}")
+
+
+def frame_place(start, touches, move, cleared):
+    """Where a frame that started at `start` falls in its move: after the lift or the drop, and
+    how many frames after it."""
+    last = None
+    for kind, t in touches:
+        if t <= start:
+            last = (kind, t)
+    what = "before the lift" if last is None else ("after the lift" if last[0] == "touchstart" else "after the drop")
+    return {"move": move + 1, "cleared": cleared, "what": what, "since": None if last is None else start - last[1]}
+
+
+def describe(frame):
+    p = frame[3]
+    since = "" if p["since"] is None else f" ({p['since']:.0f} ms {p['what'][6:]})"
+    return (f"{frame[0]:.2f} ms, {frame[1]} draw calls, move {p['move']}{' (lines cleared)' if p['cleared'] else ''}, "
+            f"{p['what']}{since}")
+
+
 def percentile(values, p):
     v = sorted(values)
     return v[min(len(v) - 1, int(round(p / 100 * (len(v) - 1))))] if v else float("nan")
 
 
-def throttled_frames(server, width, height, scale, rate, moves, log):
+def throttled_frames(server, width, height, scale, rate, moves, log, traced=False):
     """At `rate` times CPU throttling: the frames of a touch drag and the move after, and of a
-    greedy Classic game's touch moves (lines cleared every few moves)."""
+    greedy Classic game's touch moves (lines cleared every few moves); `traced`, the main thread's
+    CPU time in each animation frame too (unthrottled only: the throttling counts as CPU time)."""
     browser = cdp.Browser()
     try:
         page = browser.new_page(width=width, height=height, scale=scale, touch=True)
@@ -427,19 +503,26 @@ def throttled_frames(server, width, height, scale, rate, moves, log):
         page.eval(FRAME_PROBE)
         page.send("Emulation.setCPUThrottlingRate", {"rate": rate})
         frames, clears = [], []
-        for _ in range(moves):
+        if traced:
+            trace_start(page)
+        for move in range(moves):
             before = page.state()
             frames_taken(page)
+            page.eval("window.tiloraTouches = []")
             after = touch_move(page, greedy)
             time.sleep(1.2)  # the clear, its effects and the deal
             taken = frames_taken(page)
+            cleared = after is not None and len(after["grid"]["cells"]) < len(before["grid"]["cells"])
+            touches = page.eval("window.tiloraTouches")
+            taken = [f + [frame_place(f[2], touches, move, cleared)] for f in taken]
             frames += taken
-            if after is not None and len(after["grid"]["cells"]) < len(before["grid"]["cells"]):
+            if cleared:
                 clears += taken
             if after is None or after.get("status", 0) != 0:
                 break
+        cpu = trace_frames_cpu(browser, page) if traced else ([], [])
         page.send("Emulation.setCPUThrottlingRate", {"rate": 1})
-        return frames, clears
+        return frames, clears, cpu
     finally:
         browser.close()
 
@@ -474,31 +557,43 @@ def main():
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "release", "tilora"))
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--parts", default="site,busy,heap,frames,tour,idle",
-                    help="which figures, comma-separated: site, busy, heap, frames, tour, idle")
+    ap.add_argument("--parts", default="site,slow4g,busy,heap,frames,tour,idle",
+                    help="which figures, comma-separated: site, slow4g, busy, heap, frames, tour, idle")
     args = ap.parse_args()
     parts = set(args.parts.split(","))
     print(load())
     server = cdp.Server(args.site)
     try:
         if "frames" in parts:
-            p95, longest, clear95, clearMax, calls = [], [], [], [], []
+            p95, longest, clear95, clearMax, calls, cpu95, cpuMax = [], [], [], [], [], [], []
             for _ in range(args.runs):
-                frames, clears = throttled_frames(server, 390, 844, 3, 4, 12, print)
+                frames, clears, _ = throttled_frames(server, 390, 844, 3, 4, 12, print)
+                # The same moves in a fresh page unthrottled, by the main thread's CPU time: four
+                # times it is what a quiet machine's 4x throttled frame takes, whatever the load.
+                traced, touches = throttled_frames(server, 390, 844, 3, 1, 12, print, traced=True)[2]
+                cpu = [f[1] for f in traced] or [float("nan")]
+                cpu95.append(percentile(cpu, 95)), cpuMax.append(max(cpu))
+                for f in sorted(traced, key=lambda f: -f[1])[:3]:
+                    print(f"  a long frame by CPU, unthrottled: {cpu_place(f, touches)}")
                 ms = [f[0] for f in frames]
                 cms = [f[0] for f in clears] or [float("nan")]
                 drawn = [f[1] for f in frames if f[1] > 0]
                 p95.append(percentile(ms, 95)), longest.append(max(ms))
                 clear95.append(percentile(cms, 95)), clearMax.append(max(cms))
                 calls.append(percentile(drawn, 50) if drawn else 0)
+                for f in sorted(frames, key=lambda f: -f[0])[:3]:
+                    print(f"  a long frame: {describe(f)}")
                 print(f"  run: {len(frames)} frames of touch moves, {len(clears)} of them in moves that cleared lines; "
                       f"p95 {p95[-1]:.2f} ms, longest {longest[-1]:.2f} ms; clearing moves p95 {clear95[-1]:.2f} ms, "
                       f"longest {clearMax[-1]:.2f} ms; draw calls a drawn frame: median {calls[-1]:.0f}, "
-                      f"most {max(drawn) if drawn else 0}; {load()}")
+                      f"most {max(drawn) if drawn else 0}; unthrottled, the main thread's CPU time in an animation frame: "
+                      f"p95 {cpu95[-1]:.2f} ms, longest {cpuMax[-1]:.2f} ms; {load()}")
             print(f"the game's own time per frame at 4x CPU throttling, 390x844 at pixel ratio 3, greedy touch moves: "
                   f"p95 {spread(p95, ' ms')}; longest {spread(longest, ' ms')}")
             print(f"  the moves that cleared lines: p95 {spread(clear95, ' ms')}; longest {spread(clearMax, ' ms')}")
             print(f"  WebGL draw calls a drawn frame (median of the run): {spread(calls)}")
+            print(f"  unthrottled, the main thread's CPU time in an animation frame, times 4 (the load left out): "
+                  f"p95 {spread([4 * x for x in cpu95], ' ms')}; longest {spread([4 * x for x in cpuMax], ' ms')}")
         if "idle" in parts:
             runs = [idle_home(server, 390, 844, 3, 10) for _ in range(args.runs)]
             for drawn, cpu, loops in runs:
@@ -510,6 +605,18 @@ def main():
             n = heap_after_whole_tour(server, 390, 844, 3, print)
             print(f"wasm memory, the live page at 390x844, pixel ratio 3, after every home popup and every mode "
                   f"played to its end (offers, rewarded video, card, interstitial, the Bomb blast): {n / 2**20:.1f} MB")
+        if "slow4g" in parts:
+            # The site as a static server sends it (gzip), over the emulated link.
+            zipped = cdp.Server(args.site, gzip=True)
+            try:
+                times = []
+                for _ in range(args.runs):
+                    ms, _ = first_frame(zipped, zipped.url(), SLOW_4G)
+                    times.append(ms)
+                    print(f"  {load()}")
+            finally:
+                zipped.stop()
+            print(f"navigation to the first home frame, cold, slow 4G (150 ms, 1.6 Mbit/s, gzip): {spread(times, ' ms')}")
         if not parts & {"site", "busy", "heap"}:
             return
         files = sorted(os.path.relpath(os.path.join(d, f), args.site) for d, _, fs in os.walk(args.site) for f in fs)
