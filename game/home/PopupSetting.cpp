@@ -111,10 +111,6 @@ void PopupSetting::onQuit() {
   Engine::Application::Quit();
 }
 
-}  // namespace Tilora::Game::Home
-
-namespace Tilora::Game::Home {
-
 bool PopupSetting::PromptOpen() const { return prompt && prompt->IsOpen(); }
 
 Online::BoardNamePrompt* PopupSetting::Prompt() {
@@ -127,6 +123,9 @@ void PopupSetting::Update() {
   if (prompt) prompt->Update();
   if (client && client->Revision() != shownRevision) RefreshBoard();
 }
+
+// On the board: opted in, under a name (a game goes on it only then).
+bool PopupSetting::Joined() const { return client && client->OptedIn() && !client->Name().empty(); }
 
 void PopupSetting::LayOutBoard(bool shown) {
   boardShown = shown;
@@ -148,7 +147,7 @@ void PopupSetting::RefreshBoard() {
   const bool enabled = client && client->Enabled();
   if (enabled != boardShown) LayOutBoard(enabled);
   if (!enabled) return;
-  const bool joined = client->OptedIn() && !client->Name().empty();
+  const bool joined = Joined();
   SwitchButton::Show(joined, btnBoard, icBoardOn, icBoardOff);
   // The name is the player's own: it is drawn as plain text, smaller when it is wide.
   const Engine::Color white{1, 1, 1, 1}, label{0.86f, 0.84f, 1.f, 1.f};
@@ -162,7 +161,7 @@ void PopupSetting::RefreshBoard() {
 void PopupSetting::onTurnBoard() {
   if (!client) return;
   GameManager::InstanceAudio()->playClicked();
-  if (client->OptedIn()) {
+  if (Joined()) {
     client->SetOptedIn(false);
   } else if (client->Name().empty()) {
     // The first time: a name, then the player is on the board.

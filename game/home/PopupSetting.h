@@ -79,6 +79,7 @@ class PopupSetting : public BasePopup {
   // the board is there and is as it always was when not.
   void RefreshBoard();
   void LayOutBoard(bool shown);
+  bool Joined() const;
   Online::BoardNamePrompt* Prompt();
 
   Online::BoardClient* client = nullptr;
