@@ -156,7 +156,7 @@ test.describe('on a phone', () => {
       await game.open(server.url());
       await game.home();
       await game.tapUntil('btnDaily', (s) => s.popup === 'Home/PopupCalendar', 'the calendar');
-      await game.tap('btnPlayDaily');
+      await game.tapUntil('btnPlayDaily', (s) => s.scene === 'PlayScene', 'the day\'s game');
       const end = await playToTheCard(game, filler);
       const date = end.daily.date;
       expect(end.score, 'the game scored').toBeGreaterThan(0);
