@@ -11,6 +11,10 @@ std::optional<LocalDate::Ymd>& SetDate() {
   static std::optional<LocalDate::Ymd> date;
   return date;
 }
+std::optional<int>& SetTime() {
+  static std::optional<int> seconds;
+  return seconds;
+}
 }  // namespace
 
 LocalDate::Ymd LocalDate::Today() {
@@ -22,6 +26,7 @@ LocalDate::Ymd LocalDate::Today() {
 }
 
 int LocalDate::SecondsToMidnight() {
+  if (SetTime()) return 86400 - *SetTime();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (!localtime_r(&now, &local)) return 86400;
@@ -31,7 +36,12 @@ int LocalDate::SecondsToMidnight() {
 
 void LocalDate::Set(Ymd date) { SetDate() = date; }
 
-void LocalDate::Reset() { SetDate().reset(); }
+void LocalDate::SetTimeOfDay(int seconds) { SetTime() = seconds < 0 ? 0 : seconds > 86399 ? 86399 : seconds; }
+
+void LocalDate::Reset() {
+  SetDate().reset();
+  SetTime().reset();
+}
 
 std::optional<LocalDate::Ymd> LocalDate::Parse(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

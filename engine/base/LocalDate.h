@@ -20,7 +20,10 @@ class LocalDate {
   // Today: the date set last, or the clock's.
   static Ymd Today();
   static void Set(Ymd date);
-  // Back to the clock.
+  // Holds the time of day at `seconds` after midnight (0 to 86399), for a test whose frames must
+  // not see the clock's minute turn.
+  static void SetTimeOfDay(int seconds);
+  // Back to the clock, the date and the time of day.
   static void Reset();
   // "YYYY-MM-DD" of a real calendar day (years 1 to 9999); none for anything else.
   static std::optional<Ymd> Parse(std::string_view text);

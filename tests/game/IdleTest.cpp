@@ -2,6 +2,7 @@
 // (neither the screen nor the game), so the window may sleep until the next event; an untouched
 // game and a paused one get there, and a countdown, a toast, a move that is settling or a finger
 // on the screen keep the frames coming.
+#include "engine/base/LocalDate.h"
 #include "engine/core/Redraw.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
@@ -127,6 +128,8 @@ TEST_F(IdleTest, TheBreathingLogoDrawnOverTheFrameBeforeComesOutAsDrawnWhole) {
     Common::GameManager::DestroyInstance();
     Common::GameSetup::Register();
     Boot("HomeScene");
+    // The home screen's countdown to the next daily game must not turn a minute between the runs.
+    Engine::LocalDate::SetTimeOfDay(12 * 3600 + 30);
     Driver("frames 1");
     const int w = Screen::width(), h = Screen::height();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
