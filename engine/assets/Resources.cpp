@@ -1,5 +1,7 @@
 #include "engine/assets/Resources.h"
 
+#include "engine/base/JsonDepth.h"
+
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
@@ -36,26 +38,6 @@ std::map<std::string, nlohmann::json>& JsonCache() {
 unsigned long long& GenerationCounter() {
   static unsigned long long n = 1;
   return n;
-}
-// The deepest nesting of arrays and objects in JSON text, counted before parsing so that no
-// deep tree is ever built (copying or printing one recurses once per level).
-int NestingDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 bool SafeRelative(const std::string& p) {
   // Resource paths are relative and never climb out of the asset root.
@@ -113,7 +95,7 @@ nlohmann::json ParseJsonFile(const std::string& resourcePath) {
   if (!in) throw std::runtime_error("cannot read resource \"" + resourcePath + "\"");
   std::stringstream text;
   text << in.rdbuf();
-  if (NestingDepth(text.str()) > Resources::kMaxJsonDepth)
+  if (JsonNestingDepth(text.str()) > Resources::kMaxJsonDepth)
     throw std::runtime_error("resource \"" + resourcePath + "\" nests deeper than " + std::to_string(Resources::kMaxJsonDepth) + " levels");
   nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
   if (j.is_discarded()) throw std::runtime_error("invalid JSON in resource \"" + resourcePath + "\"");

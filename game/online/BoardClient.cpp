@@ -1,11 +1,13 @@
 #include "game/online/BoardClient.h"
 
+#include "engine/base/JsonDepth.h"
 #include "engine/base/LocalDate.h"
 #include "engine/net/HttpTransport.h"
 #include "engine/net/SecureRandom.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "game/online/BoardName.h"
+#include "game/rules/Daily.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,8 @@ using json = nlohmann::json;
 
 namespace {
 
+int DayOf(const LocalDate::Ymd& d) { return Rules::DayNumber({d.year, d.month, d.day}); }
+
 // The longest record kept: a daily game's is well under 2 KB, and the board takes 16 KB at most.
 constexpr std::size_t kMaxRecord = 15 * 1024;
 constexpr std::size_t kMaxSentence = 240;
@@ -31,42 +35,14 @@ constexpr int kMaxTop = 100;
 // Answers nest two levels deep; anything much deeper is not one of them.
 constexpr int kMaxDepth = 8;
 
-// Days since 1970-01-01 of a calendar date.
-int CivilDay(const LocalDate::Ymd& d) {
-  const int y = d.year - (d.month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 bool IsKey(const std::string& k) {
   return k.size() == 32 && std::all_of(k.begin(), k.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The text nests no deeper than `limit` (brackets outside strings), checked before parsing.
-bool ShallowJson(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > limit) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 std::optional<json> ParseObject(const std::string& text) {
-  if (!ShallowJson(text, kMaxDepth)) return std::nullopt;
+  if (Engine::JsonNestingDepth(text) > kMaxDepth) return std::nullopt;
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
@@ -215,10 +191,10 @@ void BoardClient::LoadStore() {
 }
 
 void BoardClient::Prune() {
-  const int today = CivilDay(LocalDate::Today());
+  const int today = DayOf(LocalDate::Today());
   for (auto it = days.begin(); it != days.end();) {
     const auto ymd = LocalDate::Parse(it->first);
-    if (ymd && CivilDay(*ymd) < today - KEEP_DAYS) {
+    if (ymd && DayOf(*ymd) < today - KEEP_DAYS) {
       Prefs::DeleteKey(PREF_DAY_PREFIX + it->first);
       it = days.erase(it);
     } else {
