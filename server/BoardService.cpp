@@ -1,5 +1,6 @@
 #include "server/BoardService.h"
 
+#include "engine/base/JsonDepth.h"
 #include "server/DayWindow.h"
 #include "server/PlayerKey.h"
 
@@ -21,26 +22,6 @@ Reply Busy(int seconds) {
   Reply r = Fail(429, "Too many requests; try again in " + std::to_string(seconds) + " s.");
   r.retryAfter = seconds;
   return r;
-}
-
-// The deepest nesting of arrays and objects, counted before parsing, so no deep tree is built.
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 // The share of the day's other players below a score, 0 with nobody else.
@@ -125,7 +106,7 @@ Reply BoardService::Submit(std::string_view date, std::string_view body, const s
   if (!OpenDaysAt(std::chrono::system_clock::now()).Contains(*day))
     return Fail(409, "The board of " + std::string(date) + " does not take games now: only today's and yesterday's do.");
   if (body.size() > MAX_BODY) return Fail(413, "The request is larger than a game's record can be.");
-  if (NestingDepth(body) > MAX_DEPTH) return Fail(400, "The request nests too deep to be a game.");
+  if (Engine::JsonNestingDepth(body) > MAX_DEPTH) return Fail(400, "The request nests too deep to be a game.");
   const ordered request = ordered::parse(body, nullptr, false);
   if (request.is_discarded()) return Fail(400, "The request is not valid JSON.");
   if (!request.is_object()) return Fail(400, "The request is not a JSON object.");
@@ -147,7 +128,7 @@ Reply BoardService::Submit(std::string_view date, std::string_view body, const s
   if (!names_.Normalise(name->get_ref<const std::string&>(), s.name, why)) return Fail(400, why);
 
   s.record = record->is_string() ? record->get<std::string>() : record->dump();
-  if (record->is_string() && NestingDepth(s.record) > MAX_DEPTH) return Fail(400, "The record nests too deep to be a game.");
+  if (record->is_string() && Engine::JsonNestingDepth(s.record) > MAX_DEPTH) return Fail(400, "The record nests too deep to be a game.");
   const Verdict verdict = verifier_.Verify(s.record, *day);
   switch (verdict.kind) {
     case Verdict::Kind::Proven: break;
