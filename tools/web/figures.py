@@ -17,6 +17,7 @@
   ratio 3 after a tour of every home popup, a move, the pause panel and a second mode.
 The machine's load average is printed with the figures: they move with it."""
 import argparse
+import contextlib
 import gzip
 import json
 import os
@@ -184,18 +185,26 @@ def busy_board(server, exe, warm, timed):
     return cpu, wall, writes, write_ms
 
 
-def heap_after_touch_move(server, width, height, scale):
+@contextlib.contextmanager
+def live_page(server, width, height, scale):
+    """A phone-shaped page of the live site, touch on, started, in a browser of its own that is
+    closed after."""
     browser = cdp.Browser()
     try:
         page = browser.new_page(width=width, height=height, scale=scale, touch=True)
         page.navigate(server.url())
         web_test.live_started(page)
+        yield browser, page
+    finally:
+        browser.close()
+
+
+def heap_after_touch_move(server, width, height, scale):
+    with live_page(server, width, height, scale) as (browser, page):
         time.sleep(2)  # a player looks at the home screen first: its music is in by then
         web_test.play_one_touch_move(page)
         time.sleep(1)  # the clear's effects and the tray's deal have played
         return page.eval("Module.HEAP8.length")
-    finally:
-        browser.close()
 
 
 def open_every_home_popup(page):
@@ -210,11 +219,7 @@ def open_every_home_popup(page):
 def heap_after_tour(server, width, height, scale):
     """The heap once every home popup has opened and closed, a touch move, the pause panel, home
     again and a Time game: the art and music of each loaded one after the other."""
-    browser = cdp.Browser()
-    try:
-        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
-        page.navigate(server.url())
-        web_test.live_started(page)
+    with live_page(server, width, height, scale) as (browser, page):
         time.sleep(2)
         open_every_home_popup(page)
         web_test.play_one_touch_move(page)
@@ -224,8 +229,6 @@ def heap_after_tour(server, width, height, scale):
         web_test.wait_scene(page, "PlayScene")
         time.sleep(1.5)
         return page.eval("Module.HEAP8.length")
-    finally:
-        browser.close()
 
 
 # ---- a game played by touch on the live page -------------------------------------------------
@@ -245,34 +248,15 @@ def settled(page, name, tries=60):
     return last
 
 
-def placements(state, piece):
-    """Every cell where `piece`'s first block can go on the board of `state`, with the lines it fills."""
-    size = state["grid"]["size"]
-    filled = {(c[0], c[1]) for c in state["grid"]["cells"] if c[2] == 2}
-    out = []
-    for col in range(size):
-        for row in range(size):
-            cells = [(col + dx, row + dy) for dx, dy in piece["blocks"]]
-            if not all(0 <= x < size and 0 <= y < size and (x, y) not in filled for x, y in cells):
-                continue
-            after = filled | set(cells)
-            lines = sum(all((x, y) in after for x in range(size)) for y in {y for _, y in cells}) + \
-                sum(all((x, y) in after for y in range(size)) for x in {x for x, _ in cells})
-            gain = sum(sum((x, y) in after for x in range(size)) ** 2 for y in {y for _, y in cells}) + \
-                sum(sum((x, y) in after for y in range(size)) ** 2 for x in {x for x, _ in cells})
-            out.append({"col": col, "row": row, "lines": lines, "gain": gain})
-    return out
-
-
 def greedy(state, piece):
     """The placement that fills the most of its rows and columns (lines clear every few moves)."""
-    options = placements(state, piece)
+    options = web_test.placements(state, piece)
     return max(options, key=lambda o: o["gain"]) if options else None
 
 
 def filler(state, piece):
     """A placement that clears nothing, away from the middle: the board fills and the game ends."""
-    options = placements(state, piece)
+    options = web_test.placements(state, piece)
     if not options:
         return None
     size = state["grid"]["size"]
@@ -371,11 +355,7 @@ def heap_after_whole_tour(server, width, height, scale, log):
     """The heap after every home popup, then each mode played to its end by touch (the Bomb game's
     blast among them): each end's first offer watched to its reward, the second declined, the
     card and the interstitial over it."""
-    browser = cdp.Browser()
-    try:
-        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
-        page.navigate(server.url())
-        web_test.live_started(page)
+    with live_page(server, width, height, scale) as (browser, page):
         time.sleep(2)
         open_every_home_popup(page)
         for mode in ("btnBomb", "btnClassic", "btnTime", "btnDaily"):
@@ -391,8 +371,6 @@ def heap_after_whole_tour(server, width, height, scale, log):
             web_test.wait_scene(page, "HomeScene", 15)
             time.sleep(1.0)
         return page.eval("Module.HEAP8.length")
-    finally:
-        browser.close()
 
 
 # The game's own time in each animation frame (the main loop's body, the page's work around it
@@ -491,11 +469,7 @@ def throttled_frames(server, width, height, scale, rate, moves, log, traced=Fals
     """At `rate` times CPU throttling: the frames of a touch drag and the move after, and of a
     greedy Classic game's touch moves (lines cleared every few moves); `traced`, the main thread's
     CPU time in each animation frame too (unthrottled only: the throttling counts as CPU time)."""
-    browser = cdp.Browser()
-    try:
-        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
-        page.navigate(server.url())
-        web_test.live_started(page)
+    with live_page(server, width, height, scale) as (browser, page):
         time.sleep(2)
         web_test.tap(page, "btnClassic")
         web_test.wait_scene(page, "PlayScene")
@@ -523,18 +497,12 @@ def throttled_frames(server, width, height, scale, rate, moves, log, traced=Fals
         cpu = trace_frames_cpu(browser, page) if traced else ([], [])
         page.send("Emulation.setCPUThrottlingRate", {"rate": 1})
         return frames, clears, cpu
-    finally:
-        browser.close()
 
 
 def idle_home(server, width, height, scale, seconds):
     """The home screen nobody touches, from 10 s after it came: the frames it draws a second
     (those that made draw calls) and the page's main-thread busy time as a share of a core."""
-    browser = cdp.Browser()
-    try:
-        page = browser.new_page(width=width, height=height, scale=scale, touch=True)
-        page.navigate(server.url())
-        web_test.live_started(page)
+    with live_page(server, width, height, scale) as (browser, page):
         page.eval(FRAME_PROBE)
         time.sleep(10)
         frames_taken(page)
@@ -548,8 +516,6 @@ def idle_home(server, width, height, scale, seconds):
         taken = frames_taken(page)
         drawn = sum(1 for _, calls in taken if calls > 0)
         return drawn / (t1 - t0), 100 * (b1 - b0) / (t1 - t0), len(taken) / (t1 - t0)
-    finally:
-        browser.close()
 
 
 def main():

@@ -79,26 +79,34 @@ class DesktopDriver:
         self.proc.wait(timeout=60)
 
 
-def best_move(state):
-    """A greedy player's drag: the placement that fills the most of its rows and columns."""
+def placements(state, piece):
+    """Every cell where `piece`'s first block can go on the board of `state`, with the lines it fills."""
     size = state["grid"]["size"]
     filled = {(c[0], c[1]) for c in state["grid"]["cells"] if c[2] == 2}
+    out = []
+    for col in range(size):
+        for row in range(size):
+            cells = [(col + dx, row + dy) for dx, dy in piece["blocks"]]
+            if not all(0 <= x < size and 0 <= y < size and (x, y) not in filled for x, y in cells):
+                continue
+            after = filled | set(cells)
+            lines = sum(all((x, y) in after for x in range(size)) for y in {y for _, y in cells}) + \
+                sum(all((x, y) in after for y in range(size)) for x in {x for x, _ in cells})
+            gain = sum(sum((x, y) in after for x in range(size)) ** 2 for y in {y for _, y in cells}) + \
+                sum(sum((x, y) in after for y in range(size)) ** 2 for x in {x for x, _ in cells})
+            out.append({"col": col, "row": row, "lines": lines, "gain": gain})
+    return out
+
+
+def best_move(state):
+    """A greedy player's drag: the placement that fills the most of its rows and columns."""
     best = None
     for slot, piece in enumerate(state["tray"]):
         if not piece or not piece["selectable"]:
             continue
-        for col in range(size):
-            for row in range(size):
-                cells = [(col + dx, row + dy) for dx, dy in piece["blocks"]]
-                if not all(0 <= x < size and 0 <= y < size and (x, y) not in filled for x, y in cells):
-                    continue
-                after = filled | set(cells)
-                rows = {y for _, y in cells}
-                cols = {x for x, _ in cells}
-                gain = sum(sum((x, y) in after for x in range(size)) ** 2 for y in rows) + \
-                    sum(sum((x, y) in after for y in range(size)) ** 2 for x in cols)
-                if best is None or gain > best[0]:
-                    best = (gain, slot, col, row)
+        for option in placements(state, piece):
+            if best is None or option["gain"] > best[0]:
+                best = (option["gain"], slot, option["col"], option["row"])
     return None if best is None else best[1:]
 
 
