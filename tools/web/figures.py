@@ -514,7 +514,7 @@ def idle_home(server, width, height, scale, seconds):
         time.sleep(seconds)
         t1, b1 = time.monotonic(), busy()
         taken = frames_taken(page)
-        drawn = sum(1 for _, calls in taken if calls > 0)
+        drawn = sum(1 for frame in taken if frame[1] > 0)  # [time, draw calls, start]
         return drawn / (t1 - t0), 100 * (b1 - b0) / (t1 - t0), len(taken) / (t1 - t0)
 
 
